@@ -1,0 +1,20 @@
+#include "protocol/Base64Helper.h"
+
+#include <stdexcept>
+
+namespace lumeno {
+
+QString Base64Helper::encode(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QByteArray Base64Helper::decode(const QString &text)
+{
+    auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        throw std::invalid_argument("invalid Base64 text");
+    return std::move(result.decoded);
+}
+
+} // namespace lumeno

@@ -1,0 +1,72 @@
+#include "protocol/FrameClock.h"
+
+#include "protocol/Clock.h"
+#include "protocol/Dispatcher.h"
+#include "protocol/Events.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace lumeno {
+
+FrameClock &FrameClock::instance()
+{
+    static FrameClock clock;
+    return clock;
+}
+
+FrameClock::FrameClock()
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(16);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        const qint64 now = Clock::instance().monotonicMs();
+        const double dt = m_lastTickMs ? std::clamp((now - m_lastTickMs) / 1000.0, 0.0, 0.25) : 1.0 / 60.0;
+        m_lastTickMs = now;
+        step(dt);
+    });
+}
+
+void FrameClock::start()
+{
+    m_lastTickMs = 0;
+    m_timer.start();
+}
+
+void FrameClock::stop()
+{
+    m_timer.stop();
+}
+
+void FrameClock::step(double dt)
+{
+    m_time += dt;
+    ++m_frames;
+    Dispatcher::RunPending();
+    emit frame(dt);
+
+    std::vector<Pending> due;
+    auto it = std::partition(m_pending.begin(), m_pending.end(), [this](const Pending &p) { return p.due > m_time; });
+    due.assign(std::make_move_iterator(it), std::make_move_iterator(m_pending.end()));
+    m_pending.erase(it, m_pending.end());
+    std::sort(due.begin(), due.end(), [](const Pending &a, const Pending &b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    for (auto &p : due) {
+        if (p.hasContext && !p.context)
+            continue;
+        try {
+            p.action();
+        } catch (const std::exception &e) {
+            Events::Error(e);
+        }
+    }
+}
+
+void FrameClock::after(double seconds, QObject *context, std::function<void()> action)
+{
+    m_pending.push_back(Pending{m_time + seconds, m_order++, QPointer<QObject>(context), context != nullptr, std::move(action)});
+}
+
+} // namespace lumeno

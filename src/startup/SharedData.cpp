@@ -1,0 +1,88 @@
+#include "startup/SharedData.h"
+
+#include "platform/DeviceInfo.h"
+#include "protocol/EnvelopeDefaults.h"
+#include "protocol/Events.h"
+#include "startup/Config.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace lumeno {
+
+namespace {
+const QString kAppName = QStringLiteral("LumenoGame2");
+
+EnvelopeDefaults currentDefaults()
+{
+    EnvelopeDefaults d;
+    d.userId = SharedData::UserData::UserId;
+    d.storedUserId = SharedData::UserData::UserId;
+    d.language = SharedData::UserData::Language;
+    d.appName = SharedData::AppName;
+    d.market = Config::MARKET_NAME;
+    d.country = SharedData::Country;
+    d.appVersion = static_cast<float>(Config::APP_VERSION);
+    return d;
+}
+} // namespace
+
+void SharedData::SetAppData()
+{
+    Config::Prepare();
+    const platform::DeviceInfo device = platform::DeviceInfo::current();
+    Model = device.model;
+    OperatingSystem = device.operatingSystem;
+    ApplicationPersistentDataPath = DataDirectoryOverride.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+        : QDir(DataDirectoryOverride).absolutePath();
+    TemporaryCachePath = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    ApplicationId = device.applicationId;
+    AppName = kAppName;
+    if (UserData::Language.isNull())
+        UserData::Language = Config::DEFAULT_LANGUAGE_CODE;
+    Debug = Debug || device.debugBuild;
+    Events::setDebug(Debug);
+    EnvelopeDefaults::setProvider(&currentDefaults);
+}
+
+void SharedData::SetData(GameSettings gs)
+{
+    LOBBY_ID = gs.lobbyID;
+    ids = std::move(gs.ids);
+    scores = std::move(gs.scores);
+    Winner = gs.winner;
+    lobbyName = std::move(gs.lobbyName);
+    gameMatrix = std::move(gs.gameMatrix);
+    numbers = std::move(gs.numbers);
+    CollectableMatrix = std::move(gs.collectableMatrix);
+
+    position = gs.yourPosition;
+
+    playerNames = std::move(gs.playerNames);
+    const bool hasPlayerIds = gs.playerIDs.has_value();
+    playerIDs = std::move(gs.playerIDs);
+    questions = std::move(gs.questions);
+    playerScores = std::move(gs.playerScores);
+    gameDimension = gs.gameDimension;
+    WinnerCoins = gs.WinnerCoins;
+    EntryCoins = gs.EntryCoins;
+    WinnerScore = gs.WinnerScore;
+    LoserScore = gs.LoserScore;
+    WinnerTickets = gs.WinnerTickets;
+    PowerUpPrice = std::move(gs.powerUpPrice);
+
+    if (hasPlayerIds) {
+        gamerTags = std::move(gs.gamerTags);
+        playerPositions = std::move(gs.playerPositions);
+    }
+}
+
+void SharedData::ResetData()
+{
+    Team = -1;
+    SetData(GameSettings{});
+    position = -1;
+}
+
+} // namespace lumeno

@@ -1,0 +1,110 @@
+#pragma once
+// Process-wide state that pages hand to each other: the device and application description,
+// the signed-in user's numbers, the current match, the entry fees and the store's products.
+// Main thread only; request envelopes built on workers carry a copy (EnvelopeDefaults).
+
+#include "protocol/WireTypes.h"
+#include "protocol/records/GameSettings.h"
+#include "protocol/records/Position.h"
+#include "protocol/records/Product.h"
+#include "protocol/records/Question.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace lumeno {
+
+class SharedData
+{
+public:
+    static inline QString AppName;
+    static inline QString ApplicationId;
+    static inline QString Model;
+    static inline QString OperatingSystem;
+    static inline float SdkVersion = 0.0f;
+    static inline QString ApplicationPersistentDataPath;
+    static inline QString TemporaryCachePath;
+    static inline bool Debug = false;
+    static inline QString Country;
+    static inline bool CanPlaySound = false;
+    static inline bool CanPlayMusic = false;
+    static inline QStringList AvailableGames;
+    static inline int TicketTimeCharge = 0;
+    static inline int LOBBY_REQUEST_ID = 0;
+
+    // The current match.
+    static inline int LOBBY_ID = 0;
+    static inline int position = -1;
+    static inline List<QString> gamerTags;
+    static inline List<QString> playerNames;
+    static inline List<int> ids;
+    static inline List<int> scores;
+    static inline QString lobbyName;
+    static inline List<Question> questions;
+    static inline List<Position> playerPositions;
+    static inline List<int> playerIDs;
+    static inline List<int> playerScores;
+    static inline int gameDimension = 0;
+    static inline List<int> numbers;
+    static inline QString gameRule;
+    static inline Grid gameMatrix;
+    static inline Grid CollectableMatrix;
+    static inline int WinnerCoins = 0;
+    static inline int EntryCoins = 0;
+    static inline int WinnerTickets = 0;
+    static inline int WinnerScore = 0;
+    static inline int LoserScore = 0;
+    static inline IntMap PowerUpPrice;
+    static inline int Team = -1;
+    static inline int Winner = -1;
+    static inline int GivenCoins = 0;
+    static inline int GivenScore = 0;
+
+    struct UserData
+    {
+        static inline int UserId = 0;
+        static inline QString GamerTag = QStringLiteral("...");
+        static inline QString Uuid;
+        static inline QString Language;
+        static inline int Coins = 0;
+        static inline int Tickets = 0;
+        static inline int Score = 0;
+        static inline int Level = 0;
+        static inline int CurrentLevelScore = 0;
+        static inline int NextLevelScore = 0;
+        static inline QString LastAssetsCheckTime = QStringLiteral("0");
+    };
+
+    // Entry fee in cups of each game; -1 until fetched.
+    struct EntryFee
+    {
+        static inline int BB = -1;
+        static inline int DB = -1;
+        static inline int TF = -1;
+        static inline int QW = -1;
+        static inline int MCH = -1;
+        static inline int C4 = -1;
+        static inline int WE = -1;
+    };
+
+    struct Store
+    {
+        static inline QList<Product> Products;
+    };
+
+    // Fills the device, application and user fields at start, and makes new envelopes read
+    // their construction defaults from here.
+    static void SetAppData();
+
+    // Takes over a match description: its arrays move into the shared state (pass the record
+    // with std::move to hand them over without a copy).
+    static void SetData(GameSettings gameSettings);
+
+    // Clears the match state before a new match.
+    static void ResetData();
+
+    // Where the data directory is when no deployment setting names one.
+    static inline QString DataDirectoryOverride;
+};
+
+} // namespace lumeno
