@@ -1,0 +1,11 @@
+#include "protocol/Timings.h"
+
+namespace lumeno {
+
+Timings &Timings::current()
+{
+    static Timings timings;
+    return timings;
+}
+
+} // namespace lumeno
