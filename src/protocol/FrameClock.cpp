@@ -47,7 +47,7 @@ void FrameClock::step(double dt)
     emit frame(dt);
 
     std::vector<Pending> due;
-    auto it = std::partition(m_pending.begin(), m_pending.end(), [this](const Pending &p) { return p.due > m_time; });
+    auto it = std::partition(m_pending.begin(), m_pending.end(), [this](const Pending &p) { return p.due > m_time + 1e-9; });
     due.assign(std::make_move_iterator(it), std::make_move_iterator(m_pending.end()));
     m_pending.erase(it, m_pending.end());
     std::sort(due.begin(), due.end(), [](const Pending &a, const Pending &b) {

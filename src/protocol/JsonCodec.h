@@ -175,6 +175,8 @@ struct Codec<QByteArray>
         if (auto err = v.get_string().get(s))
             return ctx.fail(err == simdjson::INCORRECT_TYPE ? std::string("expected a Base64 string")
                                                             : std::string(simdjson::error_message(err)));
+        if (s.size() % 4 != 0)
+            return ctx.fail("invalid Base64");
         auto decoded = QByteArray::fromBase64Encoding(
             QByteArray::fromRawData(s.data(), static_cast<qsizetype>(s.size())),
             QByteArray::AbortOnBase64DecodingErrors);

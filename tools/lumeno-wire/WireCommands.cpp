@@ -4,6 +4,8 @@
 #include "protocol/ProtocolRecords.h"
 #include "startup/SharedData.h"
 
+#include <QStringDecoder>
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -100,7 +102,12 @@ int run(const QStringList &argsIn, Streams io)
         if (command == QLatin1String("new")) {
             result = it->second.fresh();
         } else {
-            const QString text = io.in.readAll();
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = utf8.decode(io.input);
+            if (utf8.hasError()) {
+                io.err << "lumeno-wire: the input is not valid UTF-8\n";
+                return 1;
+            }
             result = it->second.roundtrip(text);
             if (!result) {
                 io.err << "lumeno-wire: the input is not a valid " << args.first() << "\n";

@@ -1,6 +1,7 @@
 #pragma once
 // The subcommands of lumeno-wire, each taking its arguments and the standard streams.
 
+#include <QByteArray>
 #include <QStringList>
 #include <QTextStream>
 
@@ -8,7 +9,7 @@ namespace lumeno::wire {
 
 struct Streams
 {
-    QTextStream &in;
+    QByteArray input; // standard input, read whole
     QTextStream &out;
     QTextStream &err;
 };

@@ -3,6 +3,7 @@
 #include "WireCommands.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -10,8 +11,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lumeno"));
-    QTextStream in(stdin), out(stdout), err(stderr);
+    QTextStream out(stdout), err(stderr);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    return lumeno::wire::run(args, {in, out, err});
+    // Standard input is read only by the commands that take a document.
+    QByteArray input;
+    if (args.contains(QLatin1String("roundtrip"))) {
+        QFile in;
+        if (in.open(stdin, QIODevice::ReadOnly))
+            input = in.readAll();
+    }
+    return lumeno::wire::run(args, {input, out, err});
 }

@@ -1,0 +1,122 @@
+// Shared state: taking over match settings, resetting between matches, start-up values, and
+// the envelope defaults that new requests read from here.
+
+#include "protocol/DataClass.h"
+#include "protocol/JsonHelper.h"
+#include "startup/SharedData.h"
+
+#include <QtTest>
+
+using namespace lumeno;
+
+namespace {
+GameSettings match()
+{
+    GameSettings gs;
+    gs.lobbyID = 9;
+    gs.yourPosition = 1;
+    gs.position = 3;
+    gs.winner = -1;
+    gs.gamerTags = QList<QString>{"ali", "sara"};
+    gs.playerIDs = QList<int>{11, 12};
+    gs.playerPositions = QList<Position>{Position{}, Position{}};
+    gs.playerScores = QList<int>{100, 200};
+    gs.gameDimension = 9;
+    gs.powerUpPrice = QMap<QString, int>{{"bomb", 5}};
+    gs.WinnerCoins = 40;
+    return gs;
+}
+} // namespace
+
+class TestSharedData : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initialValues()
+    {
+        QCOMPARE(SharedData::position, -1);
+        QCOMPARE(SharedData::Winner, -1);
+        QCOMPARE(SharedData::Team, -1);
+        QCOMPARE(SharedData::UserData::GamerTag, QStringLiteral("..."));
+        QCOMPARE(SharedData::UserData::LastAssetsCheckTime, QStringLiteral("0"));
+        QVERIFY(SharedData::Country.isNull());
+        for (int fee : {SharedData::EntryFee::BB, SharedData::EntryFee::DB, SharedData::EntryFee::TF,
+                        SharedData::EntryFee::QW, SharedData::EntryFee::MCH, SharedData::EntryFee::C4,
+                        SharedData::EntryFee::WE})
+            QCOMPARE(fee, -1);
+        QVERIFY(SharedData::Store::Products.isEmpty());
+    }
+
+    void setDataTakesOverTheMatch()
+    {
+        SharedData::SetData(match());
+        QCOMPARE(SharedData::LOBBY_ID, 9);
+        QCOMPARE(SharedData::position, 1); // yourPosition, not position
+        QCOMPARE(*SharedData::gamerTags, QList<QString>({"ali", "sara"}));
+        QCOMPARE(*SharedData::playerIDs, QList<int>({11, 12}));
+        QCOMPARE(SharedData::playerPositions->size(), 2);
+        QCOMPARE(SharedData::gameDimension, 9);
+        QCOMPARE(SharedData::PowerUpPrice->value("bomb"), 5);
+        QCOMPARE(SharedData::WinnerCoins, 40);
+        QCOMPARE(SharedData::Winner, -1);
+    }
+
+    void settingsWithoutPlayerIdsKeepTheTags()
+    {
+        SharedData::SetData(match());
+        GameSettings later;
+        later.gamerTags = QList<QString>{"other"};
+        later.winner = 1;
+        SharedData::SetData(later);
+        QCOMPARE(*SharedData::gamerTags, QList<QString>({"ali", "sara"}));
+        QVERIFY(!SharedData::playerIDs);
+        QCOMPARE(SharedData::Winner, 1);
+    }
+
+    void resetClearsTheMatch()
+    {
+        SharedData::SetData(match());
+        SharedData::ResetData();
+        QCOMPARE(SharedData::position, -1);
+        QCOMPARE(SharedData::Winner, 0);
+        QCOMPARE(SharedData::Team, -1);
+        QVERIFY(!SharedData::playerIDs);
+        QVERIFY(!SharedData::PowerUpPrice);
+        QCOMPARE(SharedData::gameDimension, 0);
+        QCOMPARE(*SharedData::gamerTags, QList<QString>({"ali", "sara"}));
+        QCOMPARE(SharedData::playerPositions->size(), 2);
+    }
+
+    void envelopesReadTheSharedState()
+    {
+        SharedData::SetAppData();
+        QCOMPARE(SharedData::AppName, QStringLiteral("LumenoGame2"));
+        SharedData::UserData::UserId = 31;
+        SharedData::UserData::Language = QStringLiteral("FA");
+        SharedData::Country = QStringLiteral("IR");
+        DataClass d;
+        QCOMPARE(d.account->id, 31);
+        QCOMPARE(d.language, QStringLiteral("FA"));
+        QCOMPARE(d.country, QStringLiteral("IR"));
+        QCOMPARE(d.appName, QStringLiteral("LumenoGame2"));
+        QCOMPARE(d.market, QStringLiteral("GooglePlay"));
+        QCOMPARE(d.appVersion, 10.0f);
+        QCOMPARE(d.platform, QStringLiteral("Android"));
+        QCOMPARE(d.apiVersion, 1);
+        QCOMPARE(ReportClass().appName, QStringLiteral("LumenoGame2"));
+
+        // An envelope read from storage gets its standard fields refreshed.
+        auto stored = JsonHelper::GetObject<DataClass>(
+            QStringLiteral(R"({"account":{"id":5,"credential":"tok"},"language":"EN","market":"Old"})"));
+        stored->SetData();
+        QCOMPARE(stored->userID, 31);
+        QCOMPARE(stored->account->id, 31);
+        QCOMPARE(stored->account->credential, QStringLiteral("tok"));
+        QCOMPARE(stored->language, QStringLiteral("FA"));
+        QCOMPARE(stored->market, QStringLiteral("GooglePlay"));
+        SharedData::UserData::UserId = 0;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSharedData)
+#include "tst_shareddata.moc"
