@@ -1,0 +1,263 @@
+#include "AutomationBridge.h"
+
+#include "shell/router/SharedResources.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHostAddress>
+#include <QInputMethodEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace lumeno {
+
+namespace {
+
+const QStringList kDialogNames = { "YesOrNoDialog", "MessageDialog", "WaitingDialog", "UpdateDialog", "Toast",
+    "DialogAuthentication", "DialogLogin", "DialogPassword", "DialogQuitGame", "GoToStore",
+    "DialogSubmitInfo", "DialogPrizes", "ProfileDialog", "DialogMainMenu" };
+
+QJsonObject ok()
+{
+    return QJsonObject { { "ok", true } };
+}
+
+QJsonObject fail(const QString &error)
+{
+    return QJsonObject { { "ok", false }, { "error", error } };
+}
+
+bool isShown(QObject *o)
+{
+    auto *item = qobject_cast<QQuickItem *>(o);
+    return item ? item->isVisible() && item->opacity() > 0.0 : false;
+}
+
+// Every object below `root` in tree order: visual children first, then other QObject children.
+void collect(QObject *root, QList<QObject *> &out)
+{
+    QList<QObject *> kids;
+    if (auto *item = qobject_cast<QQuickItem *>(root))
+        for (QQuickItem *child : item->childItems())
+            kids.append(child);
+    for (QObject *child : root->children())
+        if (!kids.contains(child))
+            kids.append(child);
+    for (QObject *child : kids) {
+        out.append(child);
+        collect(child, out);
+    }
+}
+
+QObject *pick(QObject *root, const QString &name)
+{
+    QList<QObject *> all;
+    collect(root, all);
+    QObject *firstMatch = nullptr;
+    for (QObject *o : all) {
+        if (o->objectName() != name)
+            continue;
+        if (isShown(o))
+            return o;
+        if (!firstMatch)
+            firstMatch = o;
+    }
+    return firstMatch;
+}
+
+bool isTextItem(QObject *o)
+{
+    const QMetaObject *mo = o->metaObject();
+    for (; mo; mo = mo->superClass()) {
+        const QByteArray n = mo->className();
+        if (n == "QQuickText" || n == "QQuickTextInput" || n == "QQuickTextEdit")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+AutomationBridge::AutomationBridge(QQuickWindow *window, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+{
+}
+
+bool AutomationBridge::listen(quint16 port)
+{
+    m_server = new QTcpServer(this);
+    connect(m_server, &QTcpServer::newConnection, this, &AutomationBridge::onConnection);
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+void AutomationBridge::onConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void AutomationBridge::onReadyRead(QTcpSocket *socket)
+{
+    while (socket->canReadLine()) {
+        const QByteArray line = socket->readLine().trimmed();
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error {};
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        const QJsonObject reply
+            = doc.isObject() ? handle(doc.object()) : fail(QStringLiteral("not a JSON object"));
+        socket->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
+        socket->flush();
+        if (doc.object().value("cmd").toString() == QLatin1String("quit"))
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+}
+
+QObject *AutomationBridge::find(const QString &path) const
+{
+    if (!m_window)
+        return nullptr;
+    QObject *at = m_window->contentItem();
+    for (const QString &step : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at = pick(at, step);
+        if (!at)
+            return nullptr;
+    }
+    return at == m_window->contentItem() ? nullptr : at;
+}
+
+QJsonObject AutomationBridge::describe(QObject *o) const
+{
+    QJsonObject r = ok();
+    r["found"] = o != nullptr;
+    if (!o)
+        return r;
+    r["visible"] = isShown(o);
+    r["enabled"] = o->property("enabled").isValid() ? o->property("enabled").toBool() : true;
+    const QVariant text = o->property("text");
+    r["text"] = text.isValid() ? text.toString() : QString();
+    if (auto *item = qobject_cast<QQuickItem *>(o)) {
+        const QPointF p = item->mapToScene(QPointF(0, 0));
+        r["x"] = p.x();
+        r["y"] = p.y();
+        r["w"] = item->width();
+        r["h"] = item->height();
+    }
+    return r;
+}
+
+QJsonObject AutomationBridge::click(const QString &name)
+{
+    auto *item = qobject_cast<QQuickItem *>(find(name));
+    if (!item)
+        return fail(QStringLiteral("no item named ") + name);
+    if (!isShown(item))
+        return fail(name + QStringLiteral(" is hidden"));
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = m_window->mapToGlobal(centre.toPoint());
+    QMouseEvent press(
+        QEvent::MouseButtonPress, centre, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, centre, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &press);
+    QCoreApplication::sendEvent(m_window, &release);
+    return ok();
+}
+
+QJsonObject AutomationBridge::type(const QString &name, const QString &text, bool submit)
+{
+    auto *item = qobject_cast<QQuickItem *>(find(name));
+    if (!item)
+        return fail(QStringLiteral("no item named ") + name);
+    item->forceActiveFocus(Qt::OtherFocusReason);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(item, &commit);
+    if (submit) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(m_window, &press);
+        QCoreApplication::sendEvent(m_window, &release);
+    }
+    return ok();
+}
+
+QJsonObject AutomationBridge::texts() const
+{
+    QList<QObject *> all;
+    if (m_window)
+        collect(m_window->contentItem(), all);
+    QJsonArray list;
+    for (QObject *o : all)
+        if (isTextItem(o) && isShown(o) && !o->property("text").toString().isEmpty())
+            list.append(o->property("text").toString());
+    QJsonObject r = ok();
+    r["texts"] = list;
+    return r;
+}
+
+QJsonObject AutomationBridge::dialogs() const
+{
+    QList<QObject *> all;
+    if (m_window)
+        collect(m_window->contentItem(), all);
+    QJsonArray showing;
+    for (QObject *o : all)
+        if (kDialogNames.contains(o->objectName()) && isShown(o) && !showing.contains(o->objectName()))
+            showing.append(o->objectName());
+    QJsonObject r = ok();
+    r["showing"] = showing;
+    return r;
+}
+
+QJsonObject AutomationBridge::handle(const QJsonObject &command)
+{
+    const QString cmd = command.value("cmd").toString();
+    if (cmd == QLatin1String("page")) {
+        QJsonObject r = ok();
+        r["page"] = SharedResources::CURRENT_PAGE;
+        return r;
+    }
+    if (cmd == QLatin1String("find"))
+        return describe(find(command.value("name").toString()));
+    if (cmd == QLatin1String("click"))
+        return click(command.value("name").toString());
+    if (cmd == QLatin1String("type"))
+        return type(command.value("name").toString(), command.value("text").toString(),
+            command.value("submit").toBool());
+    if (cmd == QLatin1String("key")) {
+        if (command.value("key").toString() != QLatin1String("back"))
+            return fail(QStringLiteral("unknown key"));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &press);
+        QCoreApplication::sendEvent(m_window, &release);
+        return ok();
+    }
+    if (cmd == QLatin1String("dialogs"))
+        return dialogs();
+    if (cmd == QLatin1String("texts"))
+        return texts();
+    if (cmd == QLatin1String("screenshot")) {
+        const QString path = command.value("path").toString();
+        if (path.isEmpty() || !m_window)
+            return fail(QStringLiteral("no path"));
+        if (!m_window->grabWindow().save(path, "PNG"))
+            return fail(QStringLiteral("cannot write ") + path);
+        return ok();
+    }
+    if (cmd == QLatin1String("quit"))
+        return ok();
+    return fail(QStringLiteral("unknown command ") + cmd);
+}
+
+} // namespace lumeno

@@ -1,0 +1,44 @@
+#pragma once
+// The bridge that end-to-end tests drive the app through: one JSON object per line each way,
+// on 127.0.0.1 only, and only when the app is started with --automation PORT.
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+
+class QQuickItem;
+class QQuickWindow;
+class QTcpServer;
+class QTcpSocket;
+
+namespace lumeno {
+
+class AutomationBridge : public QObject
+{
+    Q_OBJECT
+public:
+    AutomationBridge(QQuickWindow *window, QObject *parent = nullptr);
+    // Listens on loopback; false when the port is taken.
+    bool listen(quint16 port);
+
+    // One command, one reply (also used directly by in-process tests).
+    QJsonObject handle(const QJsonObject &command);
+
+    // The object named by a name or a "/"-separated path of names: visible ones win, then the
+    // first in tree order.
+    QObject *find(const QString &path) const;
+
+private:
+    void onConnection();
+    void onReadyRead(QTcpSocket *socket);
+    QJsonObject describe(QObject *object) const;
+    QJsonObject click(const QString &name);
+    QJsonObject type(const QString &name, const QString &text, bool submit);
+    QJsonObject texts() const;
+    QJsonObject dialogs() const;
+
+    QPointer<QQuickWindow> m_window;
+    QTcpServer *m_server = nullptr;
+};
+
+} // namespace lumeno

@@ -1,0 +1,106 @@
+#include "DeploymentSettings.h"
+
+#include "startup/Config.h"
+#include "startup/SharedData.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace lumeno {
+
+namespace {
+const QString kIniName = QStringLiteral("lumeno.ini");
+
+void readIni(DeploymentSettings &s, const QString &dataDir)
+{
+    // lumeno.ini lives beside the data directory: <parent of data dir>/lumeno.ini.
+    const QString path = QFileInfo(QDir(dataDir).absolutePath()).absolutePath() + QLatin1Char('/') + kIniName;
+    if (!QFileInfo::exists(path))
+        return;
+    QSettings ini(path, QSettings::IniFormat);
+    s.server = ini.value(QStringLiteral("server/host"), s.server).toString();
+    s.port = ini.value(QStringLiteral("server/port"), s.port).toInt();
+    s.http = ini.value(QStringLiteral("server/http"), s.http).toString();
+    s.geoip = ini.value(QStringLiteral("server/geoip"), s.geoip).toString();
+    s.debug = ini.value(QStringLiteral("app/debug"), s.debug).toBool();
+}
+} // namespace
+
+QString DeploymentSettings::usage()
+{
+    return QStringLiteral(
+        "Usage: lumeno [options]\n"
+        "  --local             start the reference game server inside the app and play on it\n"
+        "  --server HOST       game server host (default 127.0.0.1)\n"
+        "  --port N            game server port (default 2345)\n"
+        "  --http URL          HTTP API base address ending in /v1/\n"
+        "  --geoip URL         geo-IP lookup address\n"
+        "  --data-dir DIR      where the app keeps its data\n"
+        "  --debug             debug behaviour and logging\n"
+        "  --automation PORT   end-to-end test bridge on 127.0.0.1:PORT\n"
+        "  --help, --version   this text, the version\n"
+        "  -platform NAME      Qt platform plugin (offscreen, xcb, wayland…)\n");
+}
+
+QString DeploymentSettings::parse(const QStringList &arguments)
+{
+    QCommandLineParser p;
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption local(QStringLiteral("local"));
+    const QCommandLineOption server(QStringLiteral("server"), {}, QStringLiteral("host"));
+    const QCommandLineOption port(QStringLiteral("port"), {}, QStringLiteral("n"));
+    const QCommandLineOption http(QStringLiteral("http"), {}, QStringLiteral("url"));
+    const QCommandLineOption geoip(QStringLiteral("geoip"), {}, QStringLiteral("url"));
+    const QCommandLineOption dataDirOpt(QStringLiteral("data-dir"), {}, QStringLiteral("dir"));
+    const QCommandLineOption debugOpt(QStringLiteral("debug"));
+    const QCommandLineOption automation(QStringLiteral("automation"), {}, QStringLiteral("port"));
+    p.addOptions({ local, server, port, http, geoip, dataDirOpt, debugOpt, automation });
+    if (!p.parse(arguments))
+        return p.errorText();
+    if (!p.positionalArguments().isEmpty())
+        return QStringLiteral("unexpected argument: ") + p.positionalArguments().first();
+
+    dataDir = p.isSet(dataDirOpt) ? p.value(dataDirOpt)
+                                  : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    readIni(*this, dataDir);
+    if (p.isSet(server))
+        this->server = p.value(server);
+    if (p.isSet(port)) {
+        bool ok = false;
+        this->port = p.value(port).toInt(&ok);
+        if (!ok || this->port <= 0 || this->port > 65535)
+            return QStringLiteral("--port takes a port number");
+    }
+    if (p.isSet(http))
+        this->http = p.value(http);
+    if (p.isSet(geoip))
+        this->geoip = p.value(geoip);
+    if (p.isSet(automation)) {
+        bool ok = false;
+        automationPort = p.value(automation).toInt(&ok);
+        if (!ok || automationPort <= 0 || automationPort > 65535)
+            return QStringLiteral("--automation takes a port number");
+    }
+    debug = debug || p.isSet(debugOpt);
+    this->local = p.isSet(local);
+    return {};
+}
+
+void DeploymentSettings::apply() const
+{
+    if (!server.isEmpty())
+        Config::SERVER_ADDRESS = server;
+    if (port > 0)
+        Config::SERVER_PORT = port;
+    if (!http.isEmpty())
+        Config::SERVER_LINK = http;
+    if (!geoip.isEmpty())
+        Config::GEO_IP_LINK = geoip;
+    SharedData::DataDirectoryOverride = dataDir;
+    SharedData::Debug = debug;
+}
+
+} // namespace lumeno

@@ -1,0 +1,30 @@
+#pragma once
+// Where the servers are and where the data lives: read from lumeno.ini beside the data
+// directory, then overridden by the command line.
+
+#include <QString>
+#include <QStringList>
+
+namespace lumeno {
+
+struct DeploymentSettings
+{
+    QString server; // game server host (socket link and pipeline)
+    int port = 0; // game server port
+    QString http; // HTTP API base, a URL ending in /v1/
+    QString geoip; // geo-IP JSON endpoint
+    QString dataDir; // the application's data directory
+    bool debug = false; // debug behaviour: socket link forced, assets checked every start
+    bool local = false; // start the reference server inside the app and use it
+    int automationPort = 0;
+
+    // Parses the command line (the ini file named by --data-dir, or the default data
+    // directory, is read first). Returns an error text, or an empty string.
+    QString parse(const QStringList &arguments);
+    // Writes the settings into the build configuration and shared state.
+    void apply() const;
+
+    static QString usage();
+};
+
+} // namespace lumeno

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Window
+import Lumeno.Shell
+
+// The phone-shaped root window: the page on screen, the bottom bar, the shared dialogs and
+// toast above it, and the fader that hides page switches.
+Window {
+    id: window
+
+    width: 360
+    height: 640
+    minimumWidth: 320
+    minimumHeight: 560
+    visible: true
+    title: "Lumeno"
+    color: Theme.night
+
+    Item {
+        id: root
+        objectName: "Root"
+        anchors.fill: parent
+        focus: true
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+        LayoutMirroring.childrenInherit: true
+
+        Keys.onReleased: event => {
+            if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
+                SharedResources.backKeyPressed()
+                event.accepted = true
+            }
+        }
+
+        SceneHost {
+            id: scenes
+            objectName: "Scenes"
+            anchors.fill: parent
+        }
+
+        Rectangle {
+            id: fader
+            objectName: "SceneFader"
+            anchors.fill: parent
+            visible: SharedResources.faderVisible
+            color: SharedResources.faderColor
+        }
+    }
+}

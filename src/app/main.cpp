@@ -1,0 +1,75 @@
+// lumeno: the hub client.
+
+#include "AppWiring.h"
+#include "AutomationBridge.h"
+#include "DeploymentSettings.h"
+
+#include "protocol/FrameClock.h"
+#include "shell/router/SharedResources.h"
+#include "startup/Config.h"
+#include "startup/SharedData.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <cstring>
+
+Q_IMPORT_QML_PLUGIN(Lumeno_ShellPlugin)
+
+int main(int argc, char **argv)
+{
+    // --help and --version answer without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(qPrintable(lumeno::DeploymentSettings::usage()), stdout);
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--version")) {
+            std::printf("lumeno %s\n", LUMENO_VERSION);
+            return 0;
+        }
+    }
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("lumeno"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Lumeno"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(LUMENO_VERSION));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    lumeno::DeploymentSettings settings;
+    const QString error = settings.parse(QGuiApplication::arguments());
+    if (!error.isEmpty()) {
+        std::fprintf(
+            stderr, "lumeno: %s\n%s", qPrintable(error), qPrintable(lumeno::DeploymentSettings::usage()));
+        return 2;
+    }
+    settings.apply();
+    lumeno::SharedData::SetAppData();
+
+    lumeno::AppWiring::registerScenes();
+    lumeno::AppWiring::wireRouter(app);
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/App/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (settings.automationPort > 0) {
+        auto *bridge = new lumeno::AutomationBridge(window, &app);
+        if (!bridge->listen(static_cast<quint16>(settings.automationPort))) {
+            std::fprintf(
+                stderr, "lumeno: cannot listen on 127.0.0.1:%d for automation\n", settings.automationPort);
+            return 2;
+        }
+    }
+
+    lumeno::FrameClock::instance().start();
+    lumeno::SharedResources::OnPageSelected(lumeno::Config::PAGE_SPLASH_SCREEN);
+    return app.exec();
+}

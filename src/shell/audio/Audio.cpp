@@ -1,0 +1,178 @@
+#include "shell/audio/Audio.h"
+
+#include "startup/SharedData.h"
+
+namespace lumeno {
+
+namespace {
+using A = SharedResources::Audio;
+
+std::array<CuePlayer *, A::SlotCount> g_players {};
+std::function<bool(const QString &)> g_preference;
+
+const QString kSound = QStringLiteral("canPlaySound");
+const QString kMusic = QStringLiteral("canPlayMusic");
+
+bool pref(const QString &key)
+{
+    return g_preference && g_preference(key);
+}
+
+// The gate a cue obeys before it plays or stops.
+enum class Gate { Always, SoundFlag, Sound, SoundAndMusic, Music };
+
+bool open(Gate gate)
+{
+    switch (gate) {
+    case Gate::Always:
+        return true;
+    case Gate::SoundFlag:
+        return SharedData::CanPlaySound;
+    case Gate::Sound:
+        return SharedData::CanPlaySound && pref(kSound);
+    case Gate::SoundAndMusic:
+        return SharedData::CanPlaySound && pref(kMusic);
+    case Gate::Music:
+        return pref(kMusic);
+    }
+    return false;
+}
+
+void play(A::Slot slot, Gate gate)
+{
+    if (CuePlayer *p = g_players[slot]; p && open(gate))
+        p->play();
+}
+
+void stop(A::Slot slot, Gate gate)
+{
+    if (CuePlayer *p = g_players[slot]; p && open(gate))
+        p->stop();
+}
+} // namespace
+
+void A::Bind(const std::array<CuePlayer *, SlotCount> &players)
+{
+    g_players = players;
+}
+
+CuePlayer *A::player(Slot slot)
+{
+    return g_players[slot];
+}
+
+void A::SetPreferenceReader(std::function<bool(const QString &)> reader)
+{
+    g_preference = std::move(reader);
+}
+
+void A::PlayClickSound()
+{
+    play(ClickSound, Gate::SoundFlag);
+}
+void A::PlayTabButtonSound()
+{
+    play(TabButtonSound, Gate::Sound);
+}
+void A::PlayJoinSound()
+{
+    play(JoinSound, Gate::Sound);
+}
+void A::PlayDbClick()
+{
+    play(DBSound, Gate::Sound);
+}
+void A::PlayEndLoadingSound()
+{
+    play(EndLoadingSound, Gate::Sound);
+}
+void A::PlayFillSquareDbSound()
+{
+    play(FillSquareDbSound, Gate::Sound);
+}
+void A::PlayCorrectOptionSound()
+{
+    play(CorrectOptionSound, Gate::Sound);
+}
+void A::PlayInCorrectOptionSound()
+{
+    play(InCorrectOptionSound, Gate::Sound);
+}
+void A::PlayDrowningSound()
+{
+    play(DrowningSound, Gate::Sound);
+}
+void A::PlayExplosionSound()
+{
+    play(explosionSound, Gate::Sound);
+}
+void A::PlayBombTimerSound()
+{
+    play(bombTimerSound, Gate::Sound);
+}
+void A::StopBombTimerSound()
+{
+    stop(bombTimerSound, Gate::Always);
+}
+void A::PlayWinnerSound()
+{
+    play(WinnerSound, Gate::SoundAndMusic);
+}
+void A::stopWinnerSound()
+{
+    stop(WinnerSound, Gate::Always);
+}
+void A::PlayLoserSound()
+{
+    play(LoserSound, Gate::SoundAndMusic);
+}
+void A::stopLoserSound()
+{
+    stop(LoserSound, Gate::Always);
+}
+void A::PlayBackGroundMainMenuMusic()
+{
+    play(BackgroundMusic, Gate::Music);
+}
+void A::PauseBackgroundMainMenuMusic()
+{
+    stop(BackgroundMusic, Gate::Music);
+}
+bool A::IsMainMenuMusicPlaying()
+{
+    return g_players[BackgroundMusic] && g_players[BackgroundMusic]->isPlaying();
+}
+void A::PlayBackGroundBb()
+{
+    play(BackgroundBB, Gate::Music);
+}
+void A::PlayBackGroundTf()
+{
+    play(BackgroundTF, Gate::Music);
+}
+void A::PlayBackGroundQw()
+{
+    play(BackgroundQW, Gate::Music);
+}
+void A::PlayBackGroundDb()
+{
+    play(BackgroundDB, Gate::Music);
+}
+void A::StopBackGroundBb()
+{
+    stop(BackgroundBB, Gate::Music);
+}
+void A::StopBackGroundTf()
+{
+    stop(BackgroundTF, Gate::Music);
+}
+void A::StopBackGroundQw()
+{
+    stop(BackgroundQW, Gate::Music);
+}
+void A::StopBackGroundDb()
+{
+    stop(BackgroundDB, Gate::Music);
+}
+
+} // namespace lumeno

@@ -1,0 +1,85 @@
+#pragma once
+// The eighteen cue slots of the shell and one operation per cue, gated by the sound and music
+// settings. The players are made by the app (or a recording fake in tests) and outlive pages.
+
+#include "shell/router/SharedResources.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace lumeno {
+
+// One sound player: a clip, looping or not, set up by whoever made it.
+class CuePlayer
+{
+public:
+    virtual ~CuePlayer() = default;
+    virtual void play() = 0; // restarts a cue that is already playing
+    virtual void stop() = 0; // the next play starts from the beginning
+    virtual bool isPlaying() const = 0;
+};
+
+class SharedResources::Audio
+{
+public:
+    enum Slot {
+        ClickSound,
+        JoinSound,
+        WinnerSound,
+        DBSound,
+        BackgroundMusic,
+        EndLoadingSound,
+        TabButtonSound,
+        FillSquareDbSound,
+        CorrectOptionSound,
+        InCorrectOptionSound,
+        DrowningSound,
+        explosionSound,
+        bombTimerSound,
+        BackgroundBB,
+        BackgroundTF,
+        BackgroundQW,
+        BackgroundDB,
+        LoserSound,
+        SlotCount
+    };
+
+    // Assigns the players in slot order (player 0 to the click cue); extra players are ignored.
+    static void Bind(const std::array<CuePlayer *, SlotCount> &players);
+    static CuePlayer *player(Slot slot);
+
+    // Reads a boolean preference (1 on; 2, 0 or absent off): "canPlaySound", "canPlayMusic".
+    static void SetPreferenceReader(std::function<bool(const QString &)> reader);
+
+    static void PlayClickSound();
+    static void PlayTabButtonSound();
+    static void PlayJoinSound();
+    static void PlayDbClick();
+    static void PlayEndLoadingSound();
+    static void PlayFillSquareDbSound();
+    static void PlayCorrectOptionSound();
+    static void PlayInCorrectOptionSound();
+    static void PlayDrowningSound();
+    static void PlayExplosionSound();
+    static void PlayBombTimerSound();
+    static void StopBombTimerSound();
+    static void PlayWinnerSound();
+    static void stopWinnerSound();
+    static void PlayLoserSound();
+    static void stopLoserSound();
+    static void PlayBackGroundMainMenuMusic();
+    static void PauseBackgroundMainMenuMusic();
+    static bool IsMainMenuMusicPlaying();
+    static void PlayBackGroundBb();
+    static void PlayBackGroundTf();
+    static void PlayBackGroundQw();
+    static void PlayBackGroundDb();
+    static void StopBackGroundBb();
+    static void StopBackGroundTf();
+    static void StopBackGroundQw();
+    static void StopBackGroundDb();
+};
+
+} // namespace lumeno

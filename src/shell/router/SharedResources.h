@@ -1,0 +1,143 @@
+#pragma once
+// The application shell: one object from the first scene to the end of the run. It owns the
+// page router (the current page, page switches with their music and bottom-bar changes, the
+// scene load behind a fade, the back key), and the shared dialogs, audio cues and toast.
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <array>
+#include <functional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace lumeno {
+
+class BottomNavEventManager;
+
+class SharedResources : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString currentPage READ currentPage NOTIFY currentPageChanged)
+    Q_PROPERTY(bool faderVisible READ faderVisible NOTIFY faderChanged)
+    Q_PROPERTY(QColor faderColor READ faderColor NOTIFY faderChanged)
+
+public:
+    class SceneLoader;
+    class Audio;
+    class Toast;
+
+    // The dialogs that the back key asks, in the order it asks them.
+    enum class BackSlot {
+        YesOrNo,
+        Waiting,
+        Update,
+        Message,
+        PlayerCard,
+        GoToStore,
+        QuitGame,
+        AvatarChooser,
+        MainMenuDialog,
+        SubmitInfo,
+        Password,
+        Prizes,
+        Count
+    };
+
+    // What the router asks of parts that live above it; the app wires them.
+    struct Hooks
+    {
+        std::function<void()> quitApplication;
+        std::function<void()> askToQuit; // the yes/no question on the main menu
+        std::function<bool()> mainMenuPanelOpen; // MainMenuEventManager.check
+        std::function<void(bool)> setMainMenuPanel; // MainMenuEventManager.Close(open)
+        std::function<void()> showQuitGameDialog; // only when the dialog exists
+        std::function<void()> disconnectPipeline; // DataTransportDriver.Disconnect
+    };
+
+    static inline QString CURRENT_PAGE;
+    static inline SharedResources *sharedResources = nullptr;
+
+    // The one shell (made on first use).
+    static SharedResources *instance();
+    static SharedResources *create(QQmlEngine *, QJSEngine *);
+
+    static void OnPageSelected(const QString &page);
+    static QString GetPageForState(int state);
+
+    static Hooks &hooks();
+    // BaseDialog.Close of the dialog in that slot: true when it was showing.
+    static void SetBackHandler(BackSlot slot, std::function<bool()> close);
+
+    // The device back key (Escape on the desktop); handled in the next frame.
+    Q_INVOKABLE void backKeyPressed();
+
+    // The scene host reports how far the background load of the scene has come (0..1), and
+    // that the scene it was allowed to activate is now on screen.
+    Q_INVOKABLE void reportSceneProgress(double progress);
+    Q_INVOKABLE void reportSceneActivated();
+
+    QString currentPage() const { return CURRENT_PAGE; }
+    bool faderVisible() const { return m_faderVisible; }
+    QColor faderColor() const { return m_faderColor; }
+
+    // For tests: forget the pages and any load in progress.
+    static void resetForTests();
+
+signals:
+    void currentPageChanged();
+    void faderChanged();
+    // Start loading this scene in the background, hidden.
+    void sceneLoadRequested(const QUrl &url, const QString &sceneName);
+    // The requested scene may now replace the one on screen.
+    void sceneActivationAllowed();
+
+private:
+    friend class SceneLoader;
+    SharedResources();
+    void onFrame(double dt);
+    bool handleBackKey(); // false: the frame's work ends here
+    void pageLoadCheck();
+    void setFader(bool visible, double alpha);
+    void stepSceneLoad();
+
+    enum class LoadPhase { Idle, FadingIn, WaitingForLoad, FadingOut };
+
+    QString m_lastVisiblePage;
+    bool m_backPending = false;
+    bool m_faderVisible = false;
+    QColor m_faderColor = QColor(0, 0, 0, 0);
+
+    LoadPhase m_phase = LoadPhase::Idle;
+    QString m_loadingScene;
+    BottomNavEventManager *m_loadingBar = nullptr;
+    double m_phaseStart = 0.0;
+    double m_progress = 0.0;
+    bool m_activationAllowed = false;
+    bool m_activated = false;
+
+    std::array<std::function<bool()>, static_cast<std::size_t>(BackSlot::Count)> m_backHandlers;
+};
+
+// Loads a page's scene behind the fader and keeps the bottom bar.
+class SharedResources::SceneLoader
+{
+public:
+    static inline BottomNavEventManager *bottomNav = nullptr;
+    static void SetBottomNav(BottomNavEventManager *bar) { bottomNav = bar; }
+    static void AsynchronousLoad(const QString &sceneName, BottomNavEventManager *bar);
+
+    // Smooth step(from, to, t): t clamped to 0..1, u = 3t² − 2t³.
+    static double SmoothStep(double from, double to, double t);
+    static constexpr double kFadeInSeconds = 0.2;
+    static constexpr double kFadeOutSeconds = 0.1;
+    static constexpr double kActivateAt = 0.9;
+};
+
+} // namespace lumeno
