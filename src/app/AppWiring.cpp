@@ -7,8 +7,11 @@
 
 namespace lumeno {
 
+void registerBuiltScenes();
+
 void AppWiring::registerScenes()
 {
+    registerBuiltScenes();
     SceneRegistry::setPlaceholder(
         QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/Shell/components/PlaceholderPage.qml")));
 }

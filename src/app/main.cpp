@@ -13,12 +13,10 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 #include <cstring>
 
-Q_IMPORT_QML_PLUGIN(Lumeno_ShellPlugin)
 
 int main(int argc, char **argv)
 {
