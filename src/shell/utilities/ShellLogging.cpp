@@ -1,0 +1,3 @@
+#include "shell/utilities/ShellLogging.h"
+
+Q_LOGGING_CATEGORY(lcShell, "lumeno.shell")
