@@ -20,7 +20,7 @@ Window {
         objectName: "Root"
         anchors.fill: parent
         focus: true
-        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+        LayoutMirroring.enabled: Lang.rtl
         LayoutMirroring.childrenInherit: true
 
         Keys.onReleased: event => {
@@ -33,6 +33,16 @@ Window {
         SceneHost {
             id: scenes
             objectName: "Scenes"
+            anchors.fill: parent
+        }
+
+        BottomBar {
+            id: bottomBar
+            anchors.fill: parent
+        }
+
+        DialogLayer {
+            id: dialogs
             anchors.fill: parent
         }
 

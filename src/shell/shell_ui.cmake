@@ -4,5 +4,7 @@ lumeno_add_qml_module(lumeno_shell
     URI Lumeno.Shell
     DIRS router audio menu dialogs startup settings transitions components
     SINGLETONS Theme
+    SCENES splash_screen=startup/SplashScreen.qml main_menu=menu/MainMenu.qml
+           settings=settings/Settings.qml AboutUs=settings/AboutUs.qml
     LIBS lumeno_shell_text lumeno_startup lumeno_protocol Qt6::QuickControls2 Qt6::Multimedia
 )

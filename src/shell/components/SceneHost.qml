@@ -35,9 +35,11 @@ Item {
     }
 
     function report(loader) {
-        if (loader.status === Loader.Error)
-            SharedResources.reportSceneProgress(1.0)
-        else if (loader.status === Loader.Ready)
+        if (loader.status === Loader.Error) {
+            // A scene that does not load shows the placeholder page instead of nothing.
+            console.warn("scene " + loader.sceneName + " did not load; showing the placeholder")
+            loader.source = Qt.resolvedUrl("PlaceholderPage.qml")
+        } else if (loader.status === Loader.Ready)
             SharedResources.reportSceneProgress(1.0)
         else
             SharedResources.reportSceneProgress(loader.progress)
