@@ -13,7 +13,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickView>
 #include <QRawFont>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 
@@ -30,8 +34,8 @@ bool isArabicLetter(char32_t c)
 // One paragraph laid out as a text view would: the interface font, right-to-left, wrapped.
 struct Paragraph
 {
-    explicit Paragraph(const QString &text, qreal width = 100000)
-        : layout(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), InterfaceFont::Font(18))
+    explicit Paragraph(const QString &text, qreal width = 100000, const QFont &font = InterfaceFont::Font(18))
+        : layout(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), font)
     {
         QTextOption option(Qt::AlignRight);
         option.setTextDirection(Qt::RightToLeft);
@@ -55,6 +59,42 @@ QStringList persianTexts()
     for (const QString &key : L::LoadedKeys())
         texts << L::GetLocalizedValue(key);
     return texts;
+}
+
+QStringList samples()
+{
+    ManualClock clock;
+    Clock::setInstance(&clock);
+    const QStringList texts {
+        L::GetLocalizedValue(L::Keys::YOUR_TURN),
+        L::GetLocalizedValue(L::Keys::YouHaveNotEnoughCoin),
+        Utilities::LocalizedFulfill(L::Keys::YouWonCoin, L::GetLocalizedNumber(50)),
+        Utilities::LocalizedFulfill(L::Keys::AllTicketsTillNow, L::GetLocalizedNumber(1403)),
+        Utilities::GetFormattedTime(clock.epochMs() + 3'725'000) + QStringLiteral("   ")
+            + Utilities::GetFormattedTime(clock.epochMs() + 3 * 86'400'000),
+        Utilities::GetIranianDate(1'710'892'800'000), // 2024-03-20
+        L::GetLocalizedValue(L::Keys::NoVideoAdsAvailable),
+        L::GetLocalizedValue(L::Keys::HintMCH),
+    };
+    Clock::setInstance(nullptr);
+    return texts;
+}
+
+QString screenshotPath(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    return QDir().mkpath(dir) ? dir + QLatin1Char('/') + name : QString();
+}
+
+// Leftmost dark or light pixel (against the background) in rows top..bottom.
+int leftmostInk(const QImage &image, int top, int bottom, QRgb background)
+{
+    int left = image.width();
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (std::abs(qGray(image.pixel(x, y)) - qGray(background)) > 100)
+                left = std::min(left, x);
+    return left;
 }
 
 } // namespace
@@ -98,11 +138,20 @@ private slots:
     }
 
     // As laid out by Qt: no missing-glyph boxes, only the interface families, and Persian
-    // letters from the Arabic face rather than some system fallback.
+    // letters from the Arabic face rather than some system fallback, also for views that name
+    // the Latin family alone (QML `font.family`).
+    void layoutUsesTheArabicFace_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::newRow("interface font") << InterfaceFont::Font(18);
+        QTest::newRow("Latin family alone") << QFont(InterfaceFont::LatinFamily(), 18);
+        QTest::newRow("bold") << InterfaceFont::BoldFont(18);
+    }
     void layoutUsesTheArabicFace()
     {
+        QFETCH(QFont, font);
         for (const QString &text : persianTexts()) {
-            Paragraph p(text);
+            Paragraph p(text, 100000, font);
             for (const QGlyphRun &run : p.layout.glyphRuns()) {
                 QVERIFY2(InterfaceFont::Families().contains(run.rawFont().familyName()),
                     qPrintable(run.rawFont().familyName() + QStringLiteral(" in ") + text));
@@ -155,20 +204,7 @@ private slots:
 
     void screenshot()
     {
-        ManualClock clock;
-        Clock::setInstance(&clock);
-        const QStringList samples {
-            L::GetLocalizedValue(L::Keys::YOUR_TURN),
-            L::GetLocalizedValue(L::Keys::YouHaveNotEnoughCoin),
-            Utilities::LocalizedFulfill(L::Keys::YouWonCoin, L::GetLocalizedNumber(50)),
-            Utilities::LocalizedFulfill(L::Keys::AllTicketsTillNow, L::GetLocalizedNumber(1403)),
-            Utilities::GetFormattedTime(clock.epochMs() + 3'725'000) + QStringLiteral("   ")
-                + Utilities::GetFormattedTime(clock.epochMs() + 3 * 86'400'000),
-            Utilities::GetIranianDate(1'710'892'800'000), // 2024-03-20
-            L::GetLocalizedValue(L::Keys::NoVideoAdsAvailable),
-            L::GetLocalizedValue(L::Keys::HintMCH),
-        };
-        Clock::setInstance(nullptr);
+        const QStringList samples = ::samples();
 
         const int width = 720, margin = 16;
         QImage image(width, 2400, QImage::Format_RGB32);
@@ -190,9 +226,7 @@ private slots:
         QVERIFY(y < image.height());
         image = image.copy(0, 0, width, int(y) + margin);
 
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QVERIFY(QDir().mkpath(dir));
-        const QString file = dir + QStringLiteral("/persian_texts.png");
+        const QString file = screenshotPath(QStringLiteral("persian_texts.png"));
         QVERIFY(image.save(file));
         qInfo().noquote() << "screenshot:" << file;
 
@@ -204,12 +238,59 @@ private slots:
                     ink += qGray(image.pixel(xx, yy)) < 128;
             QVERIFY(ink > 20);
         }
-        int leftmostInk = width;
-        for (int yy = boxes[0].top(); yy <= boxes[0].bottom(); ++yy)
-            for (int xx = 0; xx < width; ++xx)
-                if (qGray(image.pixel(xx, yy)) < 128)
-                    leftmostInk = std::min(leftmostInk, xx);
-        QVERIFY(leftmostInk > width / 2);
+        QVERIFY(leftmostInk(image, boxes[0].top(), boxes[0].bottom(), qRgb(255, 255, 255)) > width / 2);
+    }
+
+    // The same texts in QML Text items as the pages use them: the Latin family named alone, a
+    // mirrored layout, plain text, natural alignment.
+    void quickScreenshot()
+    {
+        QQuickView view;
+        view.engine()->rootContext()->setContextProperty(QStringLiteral("samples"), samples());
+        view.engine()->rootContext()->setContextProperty(
+            QStringLiteral("family"), InterfaceFont::LatinFamily());
+        view.setResizeMode(QQuickView::SizeViewToRootObject);
+        const QByteArray qml = R"(
+import QtQuick
+Rectangle {
+    width: 360; height: column.implicitHeight + 32
+    color: "#2B2470"
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    Column {
+        id: column
+        x: 16; y: 16; width: parent.width - 32; spacing: 12
+        Repeater {
+            model: samples
+            Text {
+                width: column.width
+                text: modelData
+                color: "#FFFFFF"
+                font.family: family
+                font.pixelSize: 14
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+            }
+        }
+    }
+}
+)";
+        QTemporaryDir tmp;
+        QFile source(tmp.filePath(QStringLiteral("Samples.qml")));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write(qml);
+        source.close();
+        view.setSource(QUrl::fromLocalFile(source.fileName()));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage image = view.grabWindow();
+        QVERIFY(!image.isNull());
+        const QString file = screenshotPath(QStringLiteral("persian_texts_qml.png"));
+        QVERIFY(image.save(file));
+        qInfo().noquote() << "screenshot:" << file;
+        // The first sample is one short line: it must sit against the right edge.
+        QVERIFY(leftmostInk(image, 16, 36, qRgb(0x2B, 0x24, 0x70)) > image.width() / 2);
     }
 };
 
