@@ -3,6 +3,10 @@
 #include "shell/router/SceneRegistry.h"
 #include "shell/router/SharedResources.h"
 
+#include "shell/components/Lang.h"
+#include "shell/localization/LocalizationManager.h"
+#include "startup/SharedData.h"
+
 #include <QGuiApplication>
 
 namespace lumeno {
@@ -18,6 +22,11 @@ void AppWiring::registerScenes()
 
 void AppWiring::wireRouter(QGuiApplication &app)
 {
+    SharedData::LoadLocalizedTexts = [](const QString &language) {
+        LocalizationManager::LoadLocalizedText(language);
+        Lang::instance()->notifyLanguageChanged();
+    };
+
     auto &hooks = SharedResources::hooks();
     hooks.quitApplication = [&app] { app.quit(); };
 }

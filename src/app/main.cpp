@@ -5,6 +5,7 @@
 #include "DeploymentSettings.h"
 
 #include "protocol/FrameClock.h"
+#include "shell/localization/InterfaceFont.h"
 #include "shell/router/SharedResources.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
@@ -16,7 +17,6 @@
 
 #include <cstdio>
 #include <cstring>
-
 
 int main(int argc, char **argv)
 {
@@ -37,6 +37,7 @@ int main(int argc, char **argv)
     QGuiApplication::setOrganizationName(QStringLiteral("Lumeno"));
     QGuiApplication::setApplicationVersion(QStringLiteral(LUMENO_VERSION));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    lumeno::InterfaceFont::Register();
 
     lumeno::DeploymentSettings settings;
     const QString error = settings.parse(QGuiApplication::arguments());
@@ -46,10 +47,9 @@ int main(int argc, char **argv)
         return 2;
     }
     settings.apply();
-    lumeno::SharedData::SetAppData();
-
     lumeno::AppWiring::registerScenes();
     lumeno::AppWiring::wireRouter(app);
+    lumeno::SharedData::SetAppData();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

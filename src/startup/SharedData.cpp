@@ -41,6 +41,8 @@ void SharedData::SetAppData()
     AppName = kAppName;
     if (UserData::Language.isNull())
         UserData::Language = Config::DEFAULT_LANGUAGE_CODE;
+    if (LoadLocalizedTexts)
+        LoadLocalizedTexts(UserData::Language);
     Debug = Debug || device.debugBuild;
     Events::setDebug(Debug);
     EnvelopeDefaults::setProvider(&currentDefaults);

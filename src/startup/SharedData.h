@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace lumeno {
 
 class SharedData
@@ -105,6 +107,10 @@ public:
 
     // Where the data directory is when no deployment setting names one.
     static inline QString DataDirectoryOverride;
+
+    // Loads the interface texts of a language; the shell installs it (start-up runs it with
+    // the user's language).
+    static inline std::function<void(const QString &)> LoadLocalizedTexts;
 };
 
 } // namespace lumeno
