@@ -1,0 +1,43 @@
+#pragma once
+// The reference game server as an object: start() brings it up on its own threads (one core
+// thread with the hub and the listeners, and the I/O threads) and returns once it listens, so
+// it can be embedded in the app (`lumeno --local`), the tests and the benchmarks without
+// blocking the caller's thread. Ports given as 0 are chosen by the system; port() and
+// httpPort() report the ones taken.
+
+#include "ServerOptions.h"
+
+#include <QHostAddress>
+#include <QString>
+
+#include <memory>
+
+namespace lumeno::server {
+
+class CoreThread;
+
+class GameServer
+{
+public:
+    GameServer();
+    ~GameServer();
+    GameServer(const GameServer &) = delete;
+    GameServer &operator=(const GameServer &) = delete;
+
+    bool start(const ServerOptions &options);
+    void stop();
+    bool running() const;
+
+    QHostAddress address() const;
+    quint16 port() const;
+    quint16 httpPort() const;
+    QString errorString() const;
+    // Open connections across the I/O threads (request connections, pipelines, HTTP).
+    int connectionCount() const;
+
+private:
+    std::unique_ptr<CoreThread> m_core;
+    QString m_error;
+};
+
+} // namespace lumeno::server

@@ -1,0 +1,188 @@
+#include "HttpConnection.h"
+
+#include "IoWorker.h"
+#include "handlers/Router.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+
+namespace lumeno::server {
+
+namespace {
+constexpr qsizetype kMaxHeader = 16 * 1024;
+constexpr qint64 kMaxBody = 10485760 + 5;
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 413:
+        return "Payload Too Large";
+    default:
+        return "Error";
+    }
+}
+} // namespace
+
+HttpConnection::HttpConnection(IoWorker &worker, qintptr descriptor)
+    : m_worker(worker)
+{
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    m_socket = socket;
+    m_openedAt = worker.now();
+    connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::gone);
+}
+
+void HttpConnection::gone()
+{
+    if (m_gone)
+        return;
+    m_gone = true;
+    m_worker.forget(this);
+    deleteLater();
+}
+
+void HttpConnection::sweep(qint64 now)
+{
+    if (!m_gone && now - m_openedAt > m_worker.server().options.httpTimeoutMs) {
+        m_socket->abort();
+        gone();
+    }
+}
+
+void HttpConnection::onReadyRead()
+{
+    const QByteArray chunk = m_socket->readAll();
+    if (m_answered || m_gone)
+        return;
+    m_in.append(chunk);
+    if (m_headerEnd < 0) {
+        m_headerEnd = m_in.indexOf("\r\n\r\n");
+        if (m_headerEnd < 0) {
+            if (m_in.size() > kMaxHeader)
+                finish(413, "text/plain", "Header too large\n");
+            return;
+        }
+        if (m_headerEnd > kMaxHeader) {
+            finish(413, "text/plain", "Header too large\n");
+            return;
+        }
+        const QList<QByteArray> lines = m_in.left(m_headerEnd).split('\n');
+        for (int i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length") {
+                bool ok = false;
+                m_contentLength = line.mid(colon + 1).trimmed().toLongLong(&ok);
+                if (!ok || m_contentLength < 0) {
+                    finish(400, "text/plain", "Bad Content-Length\n");
+                    return;
+                }
+            }
+        }
+        if (m_contentLength > kMaxBody) {
+            finish(413, "text/plain", "Body too large\n");
+            return;
+        }
+    }
+    const qsizetype bodyStart = m_headerEnd + 4;
+    if (m_in.size() - bodyStart < m_contentLength)
+        return;
+    const QByteArray requestLine = m_in.left(m_in.indexOf("\r\n"));
+    const QList<QByteArray> parts = requestLine.split(' ');
+    if (parts.size() != 3 || !parts[2].startsWith("HTTP/1.")) {
+        finish(400, "text/plain", "Bad request line\n");
+        return;
+    }
+    route(parts[0], parts[1], m_in.mid(bodyStart, m_contentLength));
+}
+
+void HttpConnection::route(const QByteArray &method, const QByteArray &target, const QByteArray &body)
+{
+    const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+    if (path == "/v1/" || path == "/v1") {
+        if (method != "POST") {
+            finish(405, "text/plain", "POST only\n");
+            return;
+        }
+        // The body is "json=" followed by the raw envelope text.
+        if (!body.startsWith("json=")) {
+            DataClass r = Router::newReply();
+            reply::fail(r, QStringLiteral("The request could not be read."));
+            finish(200, "application/json; charset=utf-8", Router::encode(r));
+            return;
+        }
+        finish(200, "application/json; charset=utf-8", m_worker.router().handleBody(body.mid(5), true));
+        return;
+    }
+    if (method != "GET") {
+        finish(405, "text/plain", "GET only\n");
+        return;
+    }
+    if (path == "/geoip" || path == "/json" || path == "/json/") {
+        QJsonObject o;
+        o.insert(QStringLiteral("countryCode"), m_worker.server().options.country);
+        finish(200, "application/json; charset=utf-8", QJsonDocument(o).toJson(QJsonDocument::Compact));
+        return;
+    }
+    if (path.startsWith("/eula/")) {
+        finish(200, "text/html; charset=utf-8", eulaPage(QString::fromLatin1(path.mid(6)).toLower()));
+        return;
+    }
+    finish(404, "text/plain", "Not found\n");
+}
+
+void HttpConnection::finish(int status, const QByteArray &type, const QByteArray &body)
+{
+    m_answered = true;
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    out += "Content-Type: " + type + "\r\n";
+    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += "X-Content-Type-Options: nosniff\r\n";
+    out += "Connection: close\r\n\r\n";
+    out += body;
+    m_socket->write(out);
+    m_socket->disconnectFromHost();
+}
+
+QByteArray eulaPage(const QString &language)
+{
+    if (language == QLatin1String("fa")) {
+        return QStringLiteral("<!DOCTYPE html><html lang=\"fa\" dir=\"rtl\"><head><meta charset=\"utf-8\">"
+                              "<title>قوانین لومنو</title></head><body>"
+                              "<h1>قوانین استفاده از لومنو</h1>"
+                              "<p>با بازی در لومنو می‌پذیرید که با بازیکنان دیگر محترمانه رفتار کنید، از "
+                              "نام‌ها و پیام‌های "
+                              "توهین‌آمیز پرهیز کنید و از خطاها یا ابزارهای تقلب بهره "
+                              "نگیرید.</p>"
+                              "<p>سکه‌ها، فنجان‌ها و بلیت‌ها فقط درون بازی ارزش دارند و قابل تبدیل به "
+                              "پول نیستند.</p>"
+                              "<p>ناظران می‌توانند بازیکنانی را که قوانین را زیر پا می‌گذارند هشدار "
+                              "دهند، ساکت کنند یا بیرون "
+                              "کنند.</p></body></html>")
+            .toUtf8();
+    }
+    return QByteArrayLiteral(
+        "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Lumeno "
+        "rules</title></head><body>"
+        "<h1>Lumeno terms of use</h1>"
+        "<p>By playing Lumeno you agree to treat other players with respect, to avoid offensive names and "
+        "messages, and not to use bugs or cheating tools.</p>"
+        "<p>Coins, cups and tickets have value inside the game only and cannot be exchanged for money.</p>"
+        "<p>Moderators may warn, mute or remove players who break these rules.</p></body></html>");
+}
+
+} // namespace lumeno::server

@@ -1,0 +1,57 @@
+#include "Lotteries.h"
+
+#include "Secrets.h"
+#include "store/Store.h"
+
+namespace lumeno::server {
+
+int Lotteries::ensureRunning(Store &store, const ServerOptions &options, qint64 now)
+{
+    if (const auto running = store.runningLottery())
+        return running->id;
+    QList<PrizeRow> prizes;
+    prizes.append(PrizeRow {
+        0, 0, QStringLiteral("Wireless headphones"), QStringLiteral("First prize"), 0, {}, {}, false });
+    prizes.append(
+        PrizeRow { 0, 0, QStringLiteral("Gift card"), QStringLiteral("Second prize"), 0, {}, {}, false });
+    prizes.append(
+        PrizeRow { 0, 0, QStringLiteral("Lumeno T-shirt"), QStringLiteral("Third prize"), 0, {}, {}, false });
+    return store.createLottery(
+        QStringLiteral("Lumeno lottery"), now, now + options.lotteryDurationMs, prizes);
+}
+
+bool Lotteries::drawIfDue(Store &store, const ServerOptions &options, qint64 now)
+{
+    const auto running = store.runningLottery();
+    if (!running || running->finishTime > now)
+        return false;
+    if (!store.begin())
+        return false;
+    QList<QPair<int, int>> holders = store.ticketHolders(running->id);
+    bool ok = true;
+    for (const PrizeRow &prize : store.prizes(running->id)) {
+        qint64 total = 0;
+        for (const auto &h : holders)
+            total += h.second;
+        if (total <= 0)
+            break;
+        qint64 pick = Secrets::randomBelow(quint32(qMin<qint64>(total, 0xFFFFFFFFLL)));
+        for (int i = 0; i < holders.size(); ++i) {
+            pick -= holders[i].second;
+            if (pick < 0) {
+                ok = ok && store.setPrizeOwner(prize.id, holders[i].first);
+                holders.removeAt(i); // one prize per player
+                break;
+            }
+        }
+    }
+    ok = ok && store.markDrawn(running->id);
+    if (!ok || !store.commit()) {
+        store.rollback();
+        return false;
+    }
+    ensureRunning(store, options, now);
+    return true;
+}
+
+} // namespace lumeno::server

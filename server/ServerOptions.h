@@ -1,0 +1,86 @@
+#pragma once
+// Everything the game server can be told at start: where it listens, where it keeps its data,
+// the economy's numbers and every timeout. Tests shorten the timeouts; the executable fills the
+// options from its command line.
+
+#include <QHostAddress>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace lumeno::server {
+
+class GameEngine;
+using EngineFactory = std::function<std::unique_ptr<GameEngine>()>;
+
+struct ServerOptions
+{
+    // Network. Port 0 takes an ephemeral port.
+    QHostAddress listen = QHostAddress::LocalHost;
+    quint16 port = 2345;
+    quint16 httpPort = 8080;
+    int ioThreads = 2;
+
+    // Store: a file name (SQLite) or a PostgreSQL connection string
+    // ("postgresql://user:password@host:port/dbname").
+    QString db = QStringLiteral("lumeno-server.db");
+
+    // Accounts and sessions.
+    QStringList admins;
+    QStringList moderators;
+    bool fastPasswordHashing = false; // minimum Argon2id limits; for tests only
+    qint64 credentialLifetimeMs = 30LL * 24 * 3600 * 1000;
+
+    // Start-up answers.
+    QString country = QStringLiteral("IR");
+    QStringList admittedApplicationIds = { QStringLiteral("com.lumeno.game") };
+    QString maintenanceMessage; // non-empty: the entrance answers -200 with it
+    int updateVersion = 10;
+    QString updateChanges;
+    bool updateForced = false;
+
+    // Economy.
+    int startCoins = 100;
+    int startCups = 5;
+    int cupCap = 5;
+    int cupRechargeMinutes = 10;
+    qint64 cupRechargeIntervalMs = 0; // 0: cupRechargeMinutes
+    int winnerCoins = 20;
+    int winnerScore = 10;
+    int loserScore = 2;
+    int winnerLotteryTickets = 1;
+    int adReward = 10;
+    int adDailyCap = 10;
+    QString adVideoLink; // empty: no in-house video to offer
+    int lotteryTicketPrice = 50;
+    qint64 lotteryDurationMs = 7LL * 24 * 3600 * 1000;
+    int lotteryCheckMs = 60000;
+    qint64 premiumDurationMs = 30LL * 24 * 3600 * 1000;
+    qint64 muteDurationMs = 3600 * 1000;
+
+    // Lobbies and pipelines (milliseconds).
+    int botWaitMs = 8000;
+    int lobbyReadyWaitMs = 3000; // a seat that never says its lobby page is open gets the settings anyway
+    int gameReadyTimeoutMs = 10000;
+    int resultShowMs = 4000;
+    int botMoveDelayMs = 800;
+    int keepAliveMs = 5000;
+    int pipelineIdleMs = 35000;
+    int requestTimeoutMs = 15000;
+    int httpTimeoutMs = 10000;
+    qint64 maxQueuedBytes = 1 << 20;
+    int chatHistory = 30;
+
+    // Game engines by game key; games without an engine are not offered.
+    QMap<QString, EngineFactory> engines;
+
+    qint64 cupIntervalMs() const
+    {
+        return cupRechargeIntervalMs > 0 ? cupRechargeIntervalMs : qint64(cupRechargeMinutes) * 60000;
+    }
+};
+
+} // namespace lumeno::server

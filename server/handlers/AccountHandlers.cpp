@@ -1,0 +1,233 @@
+// Accounts and sessions: password sign-in, guest registration, session authentication, the
+// device description, password change and the completion of a guest account.
+
+#include "handlers/Router.h"
+
+#include "Secrets.h"
+#include "protocol/Codes.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace lumeno::server {
+
+namespace {
+
+constexpr int kMaxPasswordLength = 128;
+constexpr int kMinPasswordLength = 6;
+
+QString issueCredential(RequestContext &ctx, int accountId)
+{
+    const QString token = Secrets::newToken();
+    if (!ctx.store.addCredential(
+            accountId, Secrets::tokenDigest(token), ctx.now + ctx.options().credentialLifetimeMs))
+        return {};
+    return token;
+}
+
+bool passwordAcceptable(const QString &password)
+{
+    if (password.size() < kMinPasswordLength || password.size() > kMaxPasswordLength)
+        return false;
+    bool digit = false, letter = false;
+    for (const QChar c : password) {
+        digit = digit || c.isDigit();
+        letter = letter || c.isLetter();
+    }
+    return digit && letter;
+}
+
+// A hash to verify against when the gamer tag is unknown, so that both cases take as long.
+const QString &dummyHash(bool fast)
+{
+    static const QString slow = Secrets::hashPassword(QStringLiteral("not-a-password-1"), false);
+    static const QString quick = Secrets::hashPassword(QStringLiteral("not-a-password-1"), true);
+    return fast ? quick : slow;
+}
+
+void signInReply(DataClass &r, const AccountRow &row, const QString &token)
+{
+    reply::ok(r);
+    AccountData &a = r.account.emplace();
+    a.id = row.id;
+    a.gamerTag = row.gamerTag;
+    a.credential = token;
+}
+
+void authenticateUser(RequestContext &ctx, DataClass &r)
+{
+    const QString tag = ctx.request.account ? ctx.request.account->gamerTag : QString();
+    const QString password = ctx.request.account ? ctx.request.account->password : QString();
+    if (tag.isEmpty() || password.isEmpty() || tag.size() > 64 || password.size() > kMaxPasswordLength) {
+        reply::fail(r, QStringLiteral("Wrong gamer tag or password."));
+        return;
+    }
+    const auto row = ctx.store.accountByTag(tag);
+    if (!row || row->bot || row->passwordHash.isEmpty()) {
+        Secrets::verifyPassword(dummyHash(ctx.options().fastPasswordHashing), password);
+        reply::fail(r, QStringLiteral("Wrong gamer tag or password."));
+        return;
+    }
+    if (!Secrets::verifyPassword(row->passwordHash, password)) {
+        reply::fail(r, QStringLiteral("Wrong gamer tag or password."));
+        return;
+    }
+    const QString token = issueCredential(ctx, row->id);
+    if (token.isEmpty()) {
+        reply::fail(r, QStringLiteral("Something went wrong."));
+        return;
+    }
+    signInReply(r, *row, token);
+}
+
+void registerGuest(RequestContext &ctx, DataClass &r)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString tag = QStringLiteral("Guest%1").arg(100000 + Secrets::randomBelow(900000));
+        if (ctx.store.tagTaken(tag))
+            continue;
+        if (!ctx.store.begin())
+            break;
+        const int id = ctx.store.createAccount(tag, QString(), true, false, ctx.options().startCoins,
+            ctx.options().startCups, QByteArray(), QByteArray(), ctx.now);
+        if (id == 0) {
+            ctx.store.rollback();
+            continue;
+        }
+        if (const AvatarAsset *pic = ctx.server.avatars.forAccount(id))
+            ctx.store.setPicture(id, pic->png, pic->md5);
+        const QString token = issueCredential(ctx, id);
+        if (token.isEmpty() || !ctx.store.commit()) {
+            ctx.store.rollback();
+            break;
+        }
+        AccountRow row;
+        row.id = id;
+        row.gamerTag = tag;
+        signInReply(r, row, token);
+        return;
+    }
+    reply::fail(r, QStringLiteral("Something went wrong."));
+}
+
+void instantLogin(RequestContext &, DataClass &r)
+{
+    // Signing in by gamer tag alone would let anyone take any account.
+    reply::fail(r, QStringLiteral("Please sign in with your password."));
+}
+
+void authenticateSession(RequestContext &ctx, DataClass &r)
+{
+    const AccountRow &me = *ctx.me;
+    r.response = me.hasDevice ? Codes::RESPONSE_OK : Codes::RESPONSE_OK_SYNC_INFO;
+    r.account = reply::ownAccount(me, ctx.server);
+    ProfileData &p = r.profile.emplace();
+    p.age = me.age;
+    p.sex = me.sex;
+}
+
+QString bounded(const QString &text, int max)
+{
+    return text.left(max);
+}
+
+void clientInfo(RequestContext &ctx, DataClass &r)
+{
+    const ClientClass c = ctx.request.client ? *ctx.request.client : ClientClass();
+    QJsonObject info;
+    info.insert(QStringLiteral("appName"), bounded(c.appName, 64));
+    info.insert(QStringLiteral("appVersion"), c.appVersion);
+    info.insert(QStringLiteral("platform"), bounded(c.platform, 128));
+    info.insert(QStringLiteral("language"), bounded(c.language, 8));
+    info.insert(QStringLiteral("market"), bounded(c.market, 64));
+    info.insert(QStringLiteral("model"), bounded(c.model, 128));
+    const QString text = QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact));
+    static const QRegularExpression uuidShape(QStringLiteral("^[0-9A-Za-z-]{8,64}$"));
+    const bool keep = !c.uuid.isEmpty() && uuidShape.match(c.uuid).hasMatch();
+    const QString uuid = keep ? c.uuid : Secrets::newUuid();
+    if (!ctx.store.setDevice(ctx.me->id, uuid, text)) {
+        reply::fail(r, QStringLiteral("Something went wrong."));
+        return;
+    }
+    if (keep) {
+        reply::ok(r);
+        return;
+    }
+    r.response = Codes::RESPONSE_OK_CHANGE_UUID;
+    r.client.emplace().uuid = uuid;
+}
+
+void setPassword(RequestContext &ctx, DataClass &r)
+{
+    const QString password = ctx.request.account ? ctx.request.account->password : QString();
+    if (!passwordAcceptable(password)) {
+        reply::fail(
+            r, QStringLiteral("The password must have at least 6 characters with a letter and a digit."));
+        return;
+    }
+    const QString hash = Secrets::hashPassword(password, ctx.options().fastPasswordHashing);
+    if (hash.isEmpty() || !ctx.store.begin()) {
+        reply::fail(r, QStringLiteral("Something went wrong."));
+        return;
+    }
+    const int id = ctx.me->id;
+    QString token;
+    if (ctx.store.setPasswordHash(id, hash, true) && ctx.store.revokeCredentials(id))
+        token = issueCredential(ctx, id);
+    if (token.isEmpty() || !ctx.store.commit()) {
+        ctx.store.rollback();
+        reply::fail(r, QStringLiteral("Something went wrong."));
+        return;
+    }
+    signInReply(r, *ctx.me, token);
+}
+
+void completeAccount(RequestContext &ctx, DataClass &r)
+{
+    static const QRegularExpression tagShape(QStringLiteral("^[A-Za-z0-9_]{3,16}$"));
+    const QString tag = ctx.request.account ? ctx.request.account->gamerTag : QString();
+    const QString password = ctx.request.account ? ctx.request.account->password : QString();
+    if (!ctx.me->guest) {
+        reply::fail(r, QStringLiteral("This account is already complete."));
+        return;
+    }
+    if (!tagShape.match(tag).hasMatch()) {
+        reply::fail(r, QStringLiteral("The gamer tag must have 3 to 16 English letters, digits or _."));
+        return;
+    }
+    if (!passwordAcceptable(password)) {
+        reply::fail(
+            r, QStringLiteral("The password must have at least 6 characters with a letter and a digit."));
+        return;
+    }
+    const QString hash = Secrets::hashPassword(password, ctx.options().fastPasswordHashing);
+    if (hash.isEmpty()) {
+        reply::fail(r, QStringLiteral("Something went wrong."));
+        return;
+    }
+    const auto holder = ctx.store.accountByTag(tag);
+    if ((holder && holder->id != ctx.me->id) || !ctx.store.completeAccount(ctx.me->id, tag, hash)) {
+        reply::fail(r, QStringLiteral("This gamer tag is taken."));
+        return;
+    }
+    reply::ok(r);
+    AccountData &a = r.account.emplace();
+    a.id = ctx.me->id;
+    a.gamerTag = tag;
+}
+
+} // namespace
+
+void registerAccountHandlers(HandlerTable &t)
+{
+    t.plain.insert(Codes::REQUEST_AUTHENTICATE_USER, authenticateUser);
+    t.plain.insert(Codes::REQUEST_REGISTER_GUEST_USER, registerGuest);
+    t.plain.insert(Codes::REQUEST_REGISTER_USER, instantLogin);
+    t.session.insert(0, authenticateSession); // also the wheel-of-fortune requests, which send the same text
+    t.session.insert(Codes::REQUEST_SYNCHRONIZE_USER_INFO, clientInfo);
+    t.session.insert(Codes::REQUEST_SET_PASSWORD, setPassword);
+    t.session.insert(Codes::REQUEST_COMPLETE_ACCOUNT_INFO, completeAccount);
+}
+
+} // namespace lumeno::server

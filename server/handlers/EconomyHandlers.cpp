@@ -1,0 +1,173 @@
+// The store and the coin economy: the product catalogue, purchases with coins (cup packs and
+// the premium pass) and the rewarded videos with their daily cap.
+
+#include "handlers/Router.h"
+
+#include "protocol/Codes.h"
+
+namespace lumeno::server {
+
+namespace {
+
+const QString kTicket = QStringLiteral("ticket");
+const QString kSubscription = QStringLiteral("subscription");
+const QString kVideoAd = QStringLiteral("video_ad");
+const QString kCoinPack = QStringLiteral("product");
+const QString kInternal = QStringLiteral("Internal");
+
+Product product(int id, const QString &sku, const QString &name, const QString &category, int tier, int coins,
+    float price)
+{
+    Product p;
+    p.id = id;
+    p.sku = sku;
+    p.name = name;
+    p.category = category;
+    p.tier = tier;
+    p.coins = coins;
+    p.price = price;
+    p.consumable = category != kSubscription;
+    return p;
+}
+
+QList<Product> catalogue(const ServerOptions &o)
+{
+    return {
+        product(
+            1, QStringLiteral("video_coins"), QStringLiteral("Free coins"), kVideoAd, 1, o.adReward, 0.0f),
+        product(2, QStringLiteral("cups_3"), QStringLiteral("3 cups"), kTicket, 1, 3, 30.0f),
+        product(3, QStringLiteral("cups_10"), QStringLiteral("10 cups"), kTicket, 2, 10, 90.0f),
+        product(4, QStringLiteral("cups_25"), QStringLiteral("25 cups"), kTicket, 3, 25, 200.0f),
+        product(
+            5, QStringLiteral("premium_pass"), QStringLiteral("Premium pass"), kSubscription, 1, 500, 500.0f),
+        product(6, QStringLiteral("coins_500"), QStringLiteral("500 coins"), kCoinPack, 1, 500, 0.99f),
+        product(7, QStringLiteral("coins_3000"), QStringLiteral("3000 coins"), kCoinPack, 5, 3000, 4.99f),
+        product(
+            8, QStringLiteral("coins_10000"), QStringLiteral("10000 coins"), kCoinPack, 10, 10000, 12.99f),
+    };
+}
+
+void storeProducts(RequestContext &ctx, DataClass &r)
+{
+    reply::ok(r);
+    r.products = catalogue(ctx.options());
+}
+
+void purchaseWithCoins(RequestContext &ctx, DataClass &r)
+{
+    const QString sku = ctx.request.product ? ctx.request.product->sku : QString();
+    std::optional<Product> found;
+    for (const Product &p : catalogue(ctx.options())) {
+        if (p.sku == sku)
+            found = p;
+    }
+    if (!found || (found->category != kTicket && found->category != kSubscription)) {
+        reply::fail(r, QStringLiteral("This product cannot be bought with coins."));
+        return;
+    }
+    const int id = ctx.me->id;
+    const int price = found->category == kTicket ? int(found->price) : found->coins;
+    if (!ctx.store.begin()) {
+        reply::fail(r, QStringLiteral("Something went wrong."));
+        return;
+    }
+    const auto row = ctx.store.account(id);
+    if (found->category == kSubscription && row && row->premiumUntil > ctx.now) {
+        ctx.store.rollback();
+        reply::fail(r, QStringLiteral("You already hold the premium pass."));
+        return;
+    }
+    if (!row || !ctx.store.spendCoins(id, price)) {
+        ctx.store.rollback();
+        reply::fail(r, QStringLiteral("You do not have enough coins."));
+        return;
+    }
+    const bool ok = found->category == kTicket
+        ? ctx.store.addCups(id, found->coins)
+        : ctx.store.setPremiumUntil(id, ctx.now + ctx.options().premiumDurationMs);
+    if (!ok || !ctx.store.commit()) {
+        ctx.store.rollback();
+        reply::fail(r, QStringLiteral("Something went wrong."));
+        return;
+    }
+    reply::ok(r);
+    if (const auto after = ctx.store.account(id))
+        r.account = reply::ownAccount(*after, ctx.server);
+}
+
+qint64 dayOf(qint64 now)
+{
+    return now / (24LL * 3600 * 1000);
+}
+
+bool capReached(RequestContext &ctx)
+{
+    return ctx.store.adViews(ctx.me->id, dayOf(ctx.now)) >= ctx.options().adDailyCap;
+}
+
+void videoAvailability(RequestContext &ctx, DataClass &r)
+{
+    if (capReached(ctx)) {
+        reply::fail(r, QStringLiteral("You have watched all videos for today."));
+        return;
+    }
+    reply::ok(r);
+    r.ad.emplace().provider = kInternal;
+}
+
+void internalVideo(RequestContext &ctx, DataClass &r)
+{
+    if (ctx.options().adVideoLink.isEmpty()) {
+        reply::fail(r, QStringLiteral("No video is available right now."));
+        return;
+    }
+    reply::ok(r);
+    AdData &ad = r.ad.emplace();
+    ad.provider = kInternal;
+    ad.id = QStringLiteral("internal-1");
+    ad.link = ctx.options().adVideoLink;
+}
+
+void reportVideo(RequestContext &ctx, DataClass &r)
+{
+    static const QStringList providers = { QStringLiteral("AdMob"), QStringLiteral("Tapsell"), kInternal };
+    const QString provider = ctx.request.ad ? ctx.request.ad->provider : QString();
+    if (!providers.contains(provider)) {
+        reply::fail(r, QStringLiteral("Unknown video provider."));
+        return;
+    }
+    const int reward = ctx.options().adReward;
+    if (!ctx.store.begin()) {
+        reply::fail(r, QStringLiteral("Something went wrong."));
+        return;
+    }
+    if (capReached(ctx)) {
+        ctx.store.rollback();
+        reply::fail(r, QStringLiteral("You have watched all videos for today."));
+        return;
+    }
+    if (!ctx.store.addAdView(ctx.me->id, dayOf(ctx.now)) || !ctx.store.creditCoins(ctx.me->id, reward)
+        || !ctx.store.commit()) {
+        ctx.store.rollback();
+        reply::fail(r, QStringLiteral("Something went wrong."));
+        return;
+    }
+    reply::ok(r);
+    AdData &ad = r.ad.emplace();
+    ad.provider = provider;
+    ad.reward = reward;
+}
+
+} // namespace
+
+void registerEconomyHandlers(HandlerTable &t)
+{
+    t.plain.insert(Codes::REQUEST_GET_STORE_PRODUCTS, storeProducts);
+    t.session.insert(Codes::REQUEST_GET_STORE_PRODUCTS, storeProducts);
+    t.session.insert(Codes::REQUEST_PURCHASE_WITH_COINS, purchaseWithCoins);
+    t.session.insert(Codes::REQUEST_GET_VIDEO_AD_AVAILABILITY, videoAvailability);
+    t.session.insert(Codes::REQUEST_GET_INTERNAL_VIDEO_AD, internalVideo);
+    t.session.insert(Codes::REQUEST_ADD_VIDEO_AD, reportVideo);
+}
+
+} // namespace lumeno::server

@@ -1,0 +1,66 @@
+#pragma once
+// What a request handler gets: the decoded request, this thread's store, the shared server
+// state, the current time and, for requests made under a credential, the signed-in account.
+
+#include "ServerContext.h"
+#include "protocol/DataClass.h"
+#include "store/Store.h"
+
+#include <QHash>
+
+#include <optional>
+
+namespace lumeno::server {
+
+struct RequestContext
+{
+    ServerContext &server;
+    Store &store;
+    const DataClass &request;
+    qint64 now = 0;
+    std::optional<AccountRow> me; // set for requests made under a valid credential
+    bool http = false;
+
+    const ServerOptions &options() const { return server.options; }
+    CupRule cupRule() const { return CupRule { options().cupCap, options().cupIntervalMs() }; }
+};
+
+using Handler = void (*)(RequestContext &ctx, DataClass &reply);
+
+// The request code → handler table. `plain` handlers answer request = code; `session` handlers
+// answer request 1009 with subRequest = code and run only after the credential was checked.
+struct HandlerTable
+{
+    QHash<int, Handler> plain;
+    QHash<int, Handler> session;
+};
+
+void registerStartupHandlers(HandlerTable &table);
+void registerAccountHandlers(HandlerTable &table);
+void registerProfileHandlers(HandlerTable &table);
+void registerSocialHandlers(HandlerTable &table);
+void registerModerationHandlers(HandlerTable &table);
+void registerEconomyHandlers(HandlerTable &table);
+void registerLotteryHandlers(HandlerTable &table);
+
+// Shared reply helpers.
+namespace reply {
+void fail(DataClass &reply, const QString &message);
+void ok(DataClass &reply);
+// The signed-in player's own account as the session answer carries it.
+AccountData ownAccount(const AccountRow &row, const ServerContext &server);
+// Another player's public record.
+AccountData publicAccount(const AccountRow &row, const ServerContext &server);
+} // namespace reply
+
+// The friendship state between two players as `me` sees it (Config::FRIENDSHIP_STATE_*).
+int friendshipState(Store &store, int me, int other);
+
+// Levels: level L begins at 50·L·(L−1) points.
+struct Levels
+{
+    static int levelOf(int score);
+    static int levelStart(int level);
+};
+
+} // namespace lumeno::server

@@ -1,0 +1,198 @@
+#include "handlers/Router.h"
+
+#include "Logging.h"
+#include "Secrets.h"
+#include "protocol/Clock.h"
+#include "protocol/Codes.h"
+#include "protocol/JsonHelper.h"
+#include "startup/Config.h"
+
+namespace lumeno::server {
+
+namespace {
+constexpr int kMaxCredentialLength = 128;
+}
+
+std::optional<AccountRow> loadAccountCharged(Store &store, int id, const CupRule &rule, qint64 now)
+{
+    auto row = store.account(id);
+    if (!row || row->cups >= rule.cap || rule.intervalMs <= 0 || now - row->cupsChargedAt < rule.intervalMs)
+        return row;
+    if (!store.begin())
+        return row;
+    row = store.account(id);
+    if (!row || !store.rechargeCups(*row, rule, now)) {
+        store.rollback();
+        return store.account(id);
+    }
+    store.commit();
+    return row;
+}
+
+Router::Router(ServerContext &server, Store &store)
+    : m_server(server)
+    , m_store(store)
+{
+    registerStartupHandlers(m_table);
+    registerAccountHandlers(m_table);
+    registerProfileHandlers(m_table);
+    registerSocialHandlers(m_table);
+    registerModerationHandlers(m_table);
+    registerEconomyHandlers(m_table);
+    registerLotteryHandlers(m_table);
+}
+
+DataClass Router::newReply()
+{
+    DataClass r;
+    r.account.reset();
+    r.platform.clear();
+    return r;
+}
+
+QByteArray Router::encode(const DataClass &reply)
+{
+    return JsonHelper::GetUtf8(reply).value_or(QByteArrayLiteral("{\"response\":-100,\"apiVersion\":1}"));
+}
+
+QByteArray Router::handleBody(const QByteArray &body, bool http)
+{
+    std::optional<DataClass> request;
+    try {
+        request = JsonHelper::GetObject<DataClass>(body.isNull() ? QByteArray("") : body);
+    } catch (const std::exception &) {
+        request.reset();
+    }
+    if (!request) {
+        DataClass r = newReply();
+        reply::fail(r, QStringLiteral("The request could not be read."));
+        return encode(r);
+    }
+    return encode(handle(*request, http));
+}
+
+std::optional<AccountRow> Router::authenticate(const DataClass &request, qint64 now)
+{
+    if (!request.account || request.account->id <= 0 || request.account->credential.isEmpty()
+        || request.account->credential.size() > kMaxCredentialLength)
+        return std::nullopt;
+    const int owner = m_store.credentialOwner(Secrets::tokenDigest(request.account->credential), now);
+    if (owner == 0 || owner != request.account->id)
+        return std::nullopt;
+    auto row = loadAccountCharged(
+        m_store, owner, CupRule { m_server.options.cupCap, m_server.options.cupIntervalMs() }, now);
+    if (row) {
+        // Permissions granted on the command line, by gamer tag.
+        const auto grant = [&row](const QStringList &tags, const QString &permission) {
+            if (tags.contains(row->gamerTag, Qt::CaseInsensitive) && !row->permissions.contains(permission))
+                row->permissions.append(permission);
+        };
+        grant(m_server.options.admins, Config::PERMISSION_ADMIN);
+        grant(m_server.options.moderators, Config::PERMISSION_MODERATOR);
+    }
+    return row;
+}
+
+DataClass Router::handle(const DataClass &request, bool http)
+{
+    DataClass r = newReply();
+    RequestContext ctx { m_server, m_store, request, Clock::instance().epochMs(), std::nullopt, http };
+    Handler handler = nullptr;
+    if (request.request == Codes::REQUEST_AUTHENTICATE_SESSION) {
+        if (ServerContext::prepareCodes().contains(request.subRequest)
+            || request.subRequest == Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER
+            || request.subRequest == Codes::REQUEST_PLAY_IN_LEAGUE) {
+            reply::fail(r, QStringLiteral("Lobbies are joined over a pipeline."));
+            return r;
+        }
+        ctx.me = authenticate(request, ctx.now);
+        if (!ctx.me) {
+            r.response = Codes::RESPONSE_CREDENTIAL_EXPIRED;
+            return r;
+        }
+        handler = m_table.session.value(request.subRequest);
+    } else {
+        handler = m_table.plain.value(request.request);
+    }
+    if (!handler) {
+        reply::fail(r, QStringLiteral("Unknown request."));
+        return r;
+    }
+    try {
+        handler(ctx, r);
+    } catch (const std::exception &e) {
+        qCWarning(lcServer) << "handler failed:" << e.what();
+        r = newReply();
+        reply::fail(r, QStringLiteral("Something went wrong."));
+    }
+    return r;
+}
+
+namespace reply {
+
+void fail(DataClass &reply, const QString &message)
+{
+    reply.response = Codes::RESPONSE_NOK;
+    reply.message = message;
+}
+
+void ok(DataClass &reply)
+{
+    reply.response = Codes::RESPONSE_OK;
+}
+
+AccountData ownAccount(const AccountRow &row, const ServerContext &server)
+{
+    AccountData a = publicAccount(row, server);
+    a.name = row.name.isEmpty() ? QString() : row.name;
+    a.email = row.email.isEmpty() ? QString() : row.email;
+    a.phoneNumber = row.phone;
+    a.coins = row.coins;
+    a.tickets = row.cups;
+    a.lastTicketChargeAmount = row.cupsChargedTotal;
+    a.lastCoinChargeAmount = row.coinsChargedTotal;
+    a.lastCoinSpentAmount = row.coinsSpentTotal;
+    StringSet perms;
+    for (const QString &p : row.permissions)
+        perms.insert(p);
+    a.permissions = perms;
+    return a;
+}
+
+AccountData publicAccount(const AccountRow &row, const ServerContext &server)
+{
+    AccountData a;
+    a.id = row.id;
+    a.gamerTag = row.gamerTag;
+    a.title = row.title.isEmpty() ? QString() : row.title;
+    a.bio = row.bio.isEmpty() ? QString() : row.bio;
+    a.score = row.score;
+    a.level = Levels::levelOf(row.score);
+    a.currentLevelScore = Levels::levelStart(a.level);
+    a.nextLevelScore = Levels::levelStart(a.level + 1);
+    const bool online = server.presence.online(row.id);
+    a.onlineStatus = online ? 1 : 0;
+    if (online) {
+        const QString activity = server.presence.activity(row.id);
+        if (!activity.isEmpty())
+            a.activity = activity;
+    }
+    return a;
+}
+
+} // namespace reply
+
+int Levels::levelOf(int score)
+{
+    int level = 1;
+    while (levelStart(level + 1) <= score)
+        ++level;
+    return level;
+}
+
+int Levels::levelStart(int level)
+{
+    return 50 * level * (level - 1);
+}
+
+} // namespace lumeno::server

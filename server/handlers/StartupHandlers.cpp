@@ -1,0 +1,143 @@
+// Start-up requests: entrance, update information, entry fees, active players, the asset
+// catalogue and downloads, and the chat-room customizations (the avatar list).
+
+#include "handlers/RequestContext.h"
+#include "protocol/Codes.h"
+
+namespace lumeno::server {
+
+namespace {
+
+void entrance(RequestContext &ctx, DataClass &r)
+{
+    const ServerOptions &o = ctx.options();
+    const QString appId = ctx.request.client ? ctx.request.client->packageName : QString();
+    if (appId.isEmpty() || !o.admittedApplicationIds.contains(appId)) {
+        r.response = Codes::RESPONSE_NOK_INVALID_APPLICATION_ID;
+        r.message = QStringLiteral("This version of the application is no longer supported.");
+        return;
+    }
+    if (!o.maintenanceMessage.isEmpty()) {
+        r.response = Codes::RESPONSE_NOK_SERVER_IS_DOWN;
+        r.message = o.maintenanceMessage;
+        return;
+    }
+    reply::ok(r);
+    CoinChargeSettings &charge = r.coinChargeSettings.emplace();
+    charge.ticketChargeTime = int(o.cupIntervalMs() / 60000);
+    charge.normalInterval = o.cupIntervalMs();
+    charge.normalSpeed = 1.0f;
+    QList<QString> games;
+    for (const QString &key : ServerContext::gameKeys()) {
+        if (ctx.server.gameOffered(key))
+            games.append(key);
+    }
+    r.gameSettings.emplace().availableGames = games;
+}
+
+void updateInfo(RequestContext &ctx, DataClass &r)
+{
+    reply::ok(r);
+    UpdateInfoClass &u = r.updateInfo.emplace();
+    u.version = ctx.options().updateVersion;
+    u.changes = ctx.options().updateChanges.isEmpty() ? QString() : ctx.options().updateChanges;
+    u.isForce = ctx.options().updateForced;
+}
+
+void entryFee(RequestContext &ctx, DataClass &r)
+{
+    const int fee = ctx.server.entryFee(ctx.request.gameName);
+    if (fee < 0) {
+        reply::fail(r, QStringLiteral("Unknown game."));
+        return;
+    }
+    reply::ok(r);
+    r.entryFee = fee;
+    r.gameName = ctx.request.gameName;
+}
+
+void activePlayers(RequestContext &ctx, DataClass &r)
+{
+    reply::ok(r);
+    QMap<QString, int> counts;
+    const QMap<QString, int> live = ctx.server.presence.playersPerGame();
+    for (const QString &key : ServerContext::gameKeys())
+        counts.insert(key, live.value(key));
+    counts.insert(QStringLiteral("Total"), ctx.server.presence.total());
+    r.onlinePlayers = counts;
+}
+
+Asset catalogueEntry(const AvatarAsset &a)
+{
+    Asset e;
+    e.type = QStringLiteral("Avatar");
+    e.name = a.name;
+    e.format = QStringLiteral("png");
+    e.md5 = a.md5;
+    e.size = a.png.size();
+    return e;
+}
+
+void assetsCatalogue(RequestContext &ctx, DataClass &r)
+{
+    reply::ok(r);
+    QList<Asset> list;
+    for (const AvatarAsset &a : ctx.server.avatars.all())
+        list.append(catalogueEntry(a));
+    r.assets = list;
+}
+
+void downloadAsset(RequestContext &ctx, DataClass &r)
+{
+    // The name is only ever compared with the catalogue; it never reaches the file system.
+    const QString name = ctx.request.asset ? ctx.request.asset->name : QString();
+    const AvatarAsset *a = ctx.server.avatars.byFileName(name);
+    if (!a) {
+        reply::fail(r, QStringLiteral("No such asset."));
+        return;
+    }
+    reply::ok(r);
+    r.asset = catalogueEntry(*a);
+    Asset &e = *r.asset;
+    e.name = a->fileName();
+    e.base64 = QString::fromLatin1(a->png.toBase64());
+}
+
+void chatRoomCustomizations(RequestContext &ctx, DataClass &r)
+{
+    assetsCatalogue(ctx, r);
+}
+
+void coinChargeSettings(RequestContext &ctx, DataClass &r)
+{
+    reply::ok(r);
+    CoinChargeSettings &charge = r.coinChargeSettings.emplace();
+    charge.ticketChargeTime = int(ctx.options().cupIntervalMs() / 60000);
+    charge.normalInterval = ctx.options().cupIntervalMs();
+    charge.normalSpeed = 1.0f;
+}
+
+void notOffered(RequestContext &, DataClass &r)
+{
+    reply::fail(r, QStringLiteral("This feature is not available."));
+}
+
+} // namespace
+
+void registerStartupHandlers(HandlerTable &t)
+{
+    t.plain.insert(Codes::REQUEST_GET_ENTRANCE_PERMISSION, entrance);
+    t.plain.insert(Codes::REQUEST_GET_LATEST_UPDATE_INFO, updateInfo);
+    t.plain.insert(Codes::REQUEST_GET_GAME_ENTRY_FEE, entryFee);
+    t.plain.insert(Codes::REQUEST_GET_ACTIVE_PLAYERS, activePlayers);
+    t.plain.insert(Codes::REQUEST_GET_ASSETS_DATA, assetsCatalogue);
+    t.plain.insert(Codes::REQUEST_DOWNLOAD_ASSET, downloadAsset);
+    t.plain.insert(Codes::REQUEST_GET_COIN_CHARGE_SETTINGS, coinChargeSettings);
+    t.plain.insert(Codes::REQUEST_GET_GAME_STATISTICS, notOffered);
+    t.session.insert(Codes::REQUEST_GET_CHATROOM_CUSTOMIZATIONS, chatRoomCustomizations);
+    // Leagues are not run by this server.
+    t.plain.insert(Codes::REQUEST_GET_LEAGUE_PRIZES, notOffered);
+    t.session.insert(Codes::REQUEST_PURCHASE_LEAGUE_TICKET, notOffered);
+}
+
+} // namespace lumeno::server

@@ -1,0 +1,62 @@
+#pragma once
+// The plug-in point of a game: the lobby framework gathers the players, fills empty seats with
+// bots, sends the lobby messages and the result; the engine plays the match. Every call happens
+// on the hub's thread, and the engine talks to its players only through the MatchContext.
+
+#include "protocol/records/GameSettings.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace lumeno::server {
+
+class MatchContext
+{
+public:
+    virtual ~MatchContext() = default;
+
+    virtual int seatCount() const = 0;
+    virtual bool isBot(int seat) const = 0;
+    virtual int playerId(int seat) const = 0;
+    virtual QString gamerTag(int seat) const = 0;
+
+    // Game messages (game records or envelopes) to one seat or to every seat; bot seats
+    // receive nothing.
+    virtual void sendTo(int seat, const QByteArray &body) = 0;
+    virtual void broadcast(const QByteArray &body) = 0;
+
+    // Engine timers: onTimer(timerId) after `ms`; starting a running id restarts it.
+    virtual void startTimer(int timerId, int ms) = 0;
+    virtual void cancelTimer(int timerId) = 0;
+    // Asks for botMove(seat) after `ms` (the configured bot delay when negative).
+    virtual void scheduleBotMove(int seat, int ms = -1) = 0;
+
+    // Ends the match; `winnerSeat` may be -1 (nobody won).
+    virtual void finish(int winnerSeat) = 0;
+
+    virtual quint32 random(quint32 bound) = 0;
+    virtual qint64 nowMs() const = 0;
+};
+
+class GameEngine
+{
+public:
+    virtual ~GameEngine() = default;
+
+    virtual int seatCount() const = 0;
+    // The lobby state of this game's playground (3, 103, 203, 303, 403, 503 or 703).
+    virtual int playingState() const = 0;
+    // Adds the game's own fields to the match settings (request 2000).
+    virtual void fillSettings(GameSettings &) { }
+
+    // The match begins: every human seat is ready (or the ready wait ran out).
+    virtual void start(MatchContext &ctx) = 0;
+    // A message from a human seat that is not a lobby-wide one.
+    virtual void onPlayerMessage(MatchContext &ctx, int seat, const QByteArray &body) = 0;
+    virtual void onTimer(MatchContext &ctx, int timerId) = 0;
+    virtual void botMove(MatchContext &ctx, int seat) = 0;
+    // A human seat has been taken over by a bot after its pipeline was lost.
+    virtual void onSeatTakenByBot(MatchContext &, int) { }
+};
+
+} // namespace lumeno::server

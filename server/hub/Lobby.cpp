@@ -1,0 +1,496 @@
+#include "hub/Lobby.h"
+
+#include "Logging.h"
+#include "Secrets.h"
+#include "ServerContext.h"
+#include "hub/Hub.h"
+#include "protocol/Clock.h"
+#include "protocol/Codes.h"
+#include "protocol/JsonHelper.h"
+#include "protocol/records/GameData.h"
+
+#include <QTimer>
+
+namespace lumeno::server {
+
+namespace {
+QByteArray encode(const DataClass &msg)
+{
+    return JsonHelper::GetUtf8(msg).value_or(QByteArray());
+}
+} // namespace
+
+Lobby::Lobby(Hub &hub, int id, const QString &gameKey, std::unique_ptr<GameEngine> engine)
+    : m_hub(hub)
+    , m_options(hub.server().options)
+    , m_id(id)
+    , m_gameKey(gameKey)
+    , m_engine(std::move(engine))
+{
+    m_seats.resize(qBound(1, m_engine->seatCount(), 25));
+    m_botTimer = new QTimer(this);
+    m_botTimer->setSingleShot(true);
+    connect(m_botTimer, &QTimer::timeout, this, &Lobby::fillWithBots);
+    m_botTimer->start(m_options.botWaitMs);
+    m_readyTimer = new QTimer(this);
+    m_readyTimer->setSingleShot(true);
+    connect(m_readyTimer, &QTimer::timeout, this, &Lobby::startEngine);
+}
+
+Lobby::~Lobby() = default;
+
+bool Lobby::accepts(int userId) const
+{
+    if (m_phase != Phase::Gathering)
+        return false;
+    bool free = false;
+    for (const Seat &s : m_seats) {
+        if (s.kind == Seat::Human && s.userId == userId)
+            return false;
+        free = free || s.kind == Seat::Empty;
+    }
+    return free;
+}
+
+int Lobby::lobbyState() const
+{
+    switch (m_phase) {
+    case Phase::Gathering:
+        return Codes::LOBBY_STATE_GB_MATCH_MAKING;
+    case Phase::WaitingReady:
+    case Phase::Playing:
+        return m_engine->playingState();
+    case Phase::Finished:
+        return Codes::LOBBY_STATE_GB_SHOW_WINNER;
+    case Phase::Closed:
+        return Codes::LOBBY_STATE_GB_FINISHED;
+    }
+    return 0;
+}
+
+int Lobby::loadingPercent() const
+{
+    if (m_phase != Phase::Gathering)
+        return 100;
+    int filled = 0;
+    for (const Seat &s : m_seats)
+        filled += s.kind != Seat::Empty ? 1 : 0;
+    return filled * 100 / int(m_seats.size());
+}
+
+DataClass Lobby::base() const
+{
+    DataClass msg;
+    msg.account.reset();
+    msg.platform.clear();
+    msg.state = lobbyState();
+    msg.loadingPercent = loadingPercent();
+    return msg;
+}
+
+void Lobby::sendEnvelope(int seat, const DataClass &msg)
+{
+    sendTo(seat, encode(msg));
+}
+
+void Lobby::refreshKeepAlive()
+{
+    DataClass ack = base();
+    ack.gameRequest = Codes::GAME_REQUEST_GB_ACKNOWLEDGE;
+    const QByteArray body = encode(ack);
+    for (const Seat &s : m_seats) {
+        if (s.kind == Seat::Human)
+            m_hub.setKeepAlive(s.pipe, body);
+    }
+}
+
+int Lobby::seatHuman(const PipeInfo &info)
+{
+    int seat = 0;
+    while (m_seats[seat].kind != Seat::Empty)
+        ++seat;
+    Seat &s = m_seats[seat];
+    s = Seat {};
+    s.kind = Seat::Human;
+    s.pipe = info.id;
+    s.userId = info.userId;
+    s.tag = info.gamerTag;
+    s.score = info.score;
+    s.cupsPaid = info.cupsPaid;
+
+    DataClass hello = base();
+    hello.response = Codes::RESPONSE_OK;
+    sendEnvelope(seat, hello);
+    seatChanged(seat, true);
+
+    // The settings go out when the lobby page says it is open (104), or after a short wait.
+    const quint64 pipe = info.id;
+    QTimer::singleShot(m_options.lobbyReadyWaitMs, this, [this, seat, pipe] {
+        if (m_seats[seat].kind == Seat::Human && m_seats[seat].pipe == pipe && !m_seats[seat].settingsSent)
+            sendSettings(seat);
+    });
+    checkFull();
+    return seat;
+}
+
+void Lobby::sendSettings(int seat)
+{
+    Seat &target = m_seats[seat];
+    target.settingsSent = true;
+    DataClass msg = base();
+    msg.request = Codes::REQUEST_SYNC_GAME_SETTINGS;
+    GameSettings &gs = msg.gameSettings.emplace();
+    gs.lobbyID = m_id;
+    gs.lobbyName = QStringLiteral("%1 #%2").arg(m_gameKey).arg(m_id);
+    QList<int> ids, scores;
+    QList<QString> tags;
+    for (const Seat &s : m_seats) {
+        ids.append(s.kind == Seat::Empty ? Codes::NO_PLAYER : s.userId);
+        tags.append(s.kind == Seat::Empty ? QStringLiteral("") : s.tag);
+        scores.append(s.kind == Seat::Empty ? 0 : s.score);
+    }
+    gs.playerIDs = ids;
+    gs.ids = ids;
+    gs.gamerTags = tags;
+    gs.playerNames = tags;
+    gs.playerScores = scores;
+    gs.scores = scores;
+    gs.position = seat;
+    gs.yourPosition = seat;
+    gs.winner = Codes::NO_PLAYER;
+    gs.WinnerCoins = m_options.winnerCoins;
+    gs.WinnerScore = m_options.winnerScore;
+    gs.LoserScore = m_options.loserScore;
+    gs.WinnerTickets = m_options.winnerLotteryTickets;
+    gs.EntryCoins = m_hub.server().entryFee(m_gameKey);
+    m_engine->fillSettings(gs);
+    sendEnvelope(seat, msg);
+    checkFull();
+}
+
+void Lobby::checkFull()
+{
+    if (m_phase != Phase::Gathering || loadingPercent() != 100)
+        return;
+    // Every human must have the settings before the match moves on.
+    for (const Seat &s : m_seats) {
+        if (s.kind == Seat::Human && !s.settingsSent)
+            return;
+    }
+    beginMatch();
+}
+
+void Lobby::seatChanged(int seat, bool added)
+{
+    const Seat &s = m_seats[seat];
+    DataClass msg = base();
+    msg.gameRequest = added ? Codes::GAME_REQUEST_GB_ADD_PLAYER : Codes::GAME_REQUEST_GB_REMOVE_PLAYER;
+    AccountData &a = msg.account.emplace();
+    a.position = seat;
+    if (added) {
+        a.id = s.userId;
+        a.gamerTag = s.tag;
+        a.score = s.score;
+    }
+    const QByteArray body = encode(msg);
+    for (int i = 0; i < m_seats.size(); ++i) {
+        if (i != seat && m_seats[i].kind == Seat::Human && m_seats[i].settingsSent)
+            m_hub.send(m_seats[i].pipe, body);
+    }
+    refreshKeepAlive();
+}
+
+void Lobby::fillWithBots()
+{
+    if (m_phase != Phase::Gathering)
+        return;
+    QSet<int> seated;
+    for (const Seat &s : m_seats)
+        seated.insert(s.userId);
+    for (int i = 0; i < m_seats.size(); ++i) {
+        if (m_seats[i].kind != Seat::Empty)
+            continue;
+        const AccountRow *bot = m_hub.pickBot(seated);
+        if (!bot)
+            break;
+        seated.insert(bot->id);
+        Seat &s = m_seats[i];
+        s = Seat {};
+        s.kind = Seat::Bot;
+        s.userId = bot->id;
+        s.tag = bot->gamerTag;
+        s.score = bot->score;
+        seatChanged(i, true);
+    }
+    checkFull();
+}
+
+void Lobby::beginMatch()
+{
+    if (m_phase != Phase::Gathering)
+        return;
+    m_botTimer->stop();
+    DataClass loading = base();
+    loading.state = Codes::LOBBY_STATE_GB_LOADING;
+    broadcast(encode(loading));
+    m_phase = Phase::WaitingReady;
+    broadcast(encode(base()));
+    refreshKeepAlive();
+    m_readyTimer->start(m_options.gameReadyTimeoutMs);
+}
+
+void Lobby::maybeStart()
+{
+    if (m_phase != Phase::WaitingReady)
+        return;
+    for (const Seat &s : m_seats) {
+        if (s.kind == Seat::Human && !s.gameReady)
+            return;
+    }
+    startEngine();
+}
+
+void Lobby::startEngine()
+{
+    if (m_phase != Phase::WaitingReady)
+        return;
+    m_readyTimer->stop();
+    m_phase = Phase::Playing;
+    m_engine->start(*this);
+}
+
+void Lobby::onMessage(int seat, const QByteArray &body)
+{
+    std::optional<GameData> head;
+    try {
+        head = JsonHelper::GetObject<GameData>(body);
+    } catch (const JsonError &) {
+        m_hub.closePipe(m_seats[seat].pipe);
+        return;
+    }
+    if (!head)
+        return;
+    switch (head->gameRequest) {
+    case Codes::GAME_REQUEST_GB_LOBBY_READY_MESSAGE:
+        if (!m_seats[seat].settingsSent)
+            sendSettings(seat);
+        return;
+    case Codes::GAME_REQUEST_GB_GAME_READY_MESSAGE:
+        m_seats[seat].gameReady = true;
+        maybeStart();
+        return;
+    case Codes::GAME_REQUEST_GB_ACKNOWLEDGE:
+    case Codes::GAME_REQUEST_GB_PELLIAN:
+        return;
+    case Codes::GAME_REQUEST_GB_SEND_MESSAGE:
+        relayChat(seat, head->message);
+        return;
+    default:
+        if (m_phase == Phase::Playing)
+            m_engine->onPlayerMessage(*this, seat, body);
+        return;
+    }
+}
+
+void Lobby::relayChat(int seat, const QString &text)
+{
+    const QString line = text.trimmed().left(200);
+    if (line.isEmpty())
+        return;
+    const Seat &s = m_seats[seat];
+    if (m_hub.muted(s.pipe)) {
+        m_hub.toast(s.pipe, QStringLiteral("You are muted and cannot chat for now."));
+        return;
+    }
+    DataClass msg = base();
+    msg.gameRequest = Codes::GAME_REQUEST_GB_SEND_MESSAGE;
+    MessageClass &m = msg.newMessage.emplace();
+    m.ownerID = s.userId;
+    m.ownerName = s.tag;
+    m.message = line;
+    m.time = nowMs();
+    msg.position = seat;
+    broadcast(encode(msg));
+}
+
+void Lobby::onLost(int seat)
+{
+    Seat &s = m_seats[seat];
+    if (s.kind != Seat::Human)
+        return;
+    switch (m_phase) {
+    case Phase::Gathering: {
+        // Leaving before the match gives the cups back.
+        if (s.cupsPaid > 0)
+            m_hub.store().refundCups(s.userId, s.cupsPaid);
+        s = Seat {};
+        seatChanged(seat, false);
+        if (!anyHuman())
+            abandon();
+        return;
+    }
+    case Phase::WaitingReady:
+    case Phase::Playing:
+        s.kind = Seat::Bot;
+        s.pipe = 0;
+        if (!anyHuman()) {
+            abandon();
+            return;
+        }
+        if (m_phase == Phase::Playing)
+            m_engine->onSeatTakenByBot(*this, seat);
+        else
+            maybeStart();
+        return;
+    case Phase::Finished:
+    case Phase::Closed:
+        s.kind = Seat::Empty;
+        s.pipe = 0;
+        if (!anyHuman() && m_phase == Phase::Finished)
+            close();
+        return;
+    }
+}
+
+bool Lobby::anyHuman() const
+{
+    for (const Seat &s : m_seats) {
+        if (s.kind == Seat::Human)
+            return true;
+    }
+    return false;
+}
+
+void Lobby::abandon()
+{
+    m_phase = Phase::Closed;
+    m_botTimer->stop();
+    m_readyTimer->stop();
+    qDeleteAll(m_engineTimers);
+    m_engineTimers.clear();
+    m_hub.lobbyGone(this);
+}
+
+bool Lobby::isBot(int seat) const
+{
+    return seat >= 0 && seat < m_seats.size() && m_seats[seat].kind == Seat::Bot;
+}
+
+int Lobby::playerId(int seat) const
+{
+    return seat >= 0 && seat < m_seats.size() ? m_seats[seat].userId : 0;
+}
+
+QString Lobby::gamerTag(int seat) const
+{
+    return seat >= 0 && seat < m_seats.size() ? m_seats[seat].tag : QString();
+}
+
+void Lobby::sendTo(int seat, const QByteArray &body)
+{
+    if (seat >= 0 && seat < m_seats.size() && m_seats[seat].kind == Seat::Human)
+        m_hub.send(m_seats[seat].pipe, body);
+}
+
+void Lobby::broadcast(const QByteArray &body)
+{
+    for (int i = 0; i < m_seats.size(); ++i)
+        sendTo(i, body);
+}
+
+void Lobby::startTimer(int timerId, int ms)
+{
+    QTimer *&t = m_engineTimers[timerId];
+    if (!t) {
+        t = new QTimer(this);
+        t->setSingleShot(true);
+        connect(t, &QTimer::timeout, this, [this, timerId] {
+            if (m_phase == Phase::Playing)
+                m_engine->onTimer(*this, timerId);
+        });
+    }
+    t->start(qMax(0, ms));
+}
+
+void Lobby::cancelTimer(int timerId)
+{
+    if (QTimer *t = m_engineTimers.value(timerId))
+        t->stop();
+}
+
+void Lobby::scheduleBotMove(int seat, int ms)
+{
+    QTimer::singleShot(ms < 0 ? m_options.botMoveDelayMs : ms, this, [this, seat] {
+        if (m_phase == Phase::Playing && isBot(seat))
+            m_engine->botMove(*this, seat);
+    });
+}
+
+void Lobby::finish(int winnerSeat)
+{
+    if (m_phase != Phase::Playing)
+        return;
+    m_phase = Phase::Finished;
+    m_winner = winnerSeat >= 0 && winnerSeat < m_seats.size() ? winnerSeat : Codes::NO_PLAYER;
+    for (QTimer *t : std::as_const(m_engineTimers))
+        t->stop();
+
+    QList<Award> awards;
+    QHash<int, Award> bySeat;
+    for (int i = 0; i < m_seats.size(); ++i) {
+        if (m_seats[i].kind != Seat::Human)
+            continue;
+        Award a;
+        a.accountId = m_seats[i].userId;
+        const bool won = i == m_winner;
+        a.coins = won ? m_options.winnerCoins : 0;
+        a.score = won ? m_options.winnerScore : m_options.loserScore;
+        a.lotteryTickets = won ? m_options.winnerLotteryTickets : 0;
+        awards.append(a);
+        bySeat.insert(i, a);
+    }
+    const bool stored = m_hub.store().applyAwards(awards, nowMs());
+    if (!stored)
+        qCWarning(lcServer) << "match awards could not be stored";
+
+    for (auto it = bySeat.cbegin(); it != bySeat.cend(); ++it) {
+        // `base()` now carries state 4; the result goes first with the playing state.
+        DataClass result = base();
+        result.state = m_engine->playingState();
+        result.request = Codes::REQUEST_SYNC_GAME_WINNER;
+        GameSettings &gs = result.gameSettings.emplace();
+        gs.winner = m_winner;
+        gs.givenScore = stored ? it->score : 0;
+        gs.givenCoins = stored ? it->coins : 0;
+        gs.WinnerTickets = stored ? it->lotteryTickets : 0;
+        sendEnvelope(it.key(), result);
+    }
+    broadcast(encode(base()));
+    refreshKeepAlive();
+    QTimer::singleShot(m_options.resultShowMs, this, &Lobby::close);
+}
+
+void Lobby::close()
+{
+    if (m_phase == Phase::Closed)
+        return;
+    m_phase = Phase::Closed;
+    broadcast(encode(base()));
+    for (const Seat &s : m_seats) {
+        if (s.kind == Seat::Human)
+            m_hub.closePipe(s.pipe);
+    }
+    m_hub.lobbyGone(this);
+}
+
+quint32 Lobby::random(quint32 bound)
+{
+    return Secrets::randomBelow(bound);
+}
+
+qint64 Lobby::nowMs() const
+{
+    return Clock::instance().epochMs();
+}
+
+} // namespace lumeno::server

@@ -1,0 +1,100 @@
+#pragma once
+// One match of one game from gathering to result: seats humans as they arrive, fills the rest
+// with bots after the bot wait, sends the lobby messages in the order the client expects
+// (state and loadingPercent in each, the settings before any seat change, seat changes, the
+// playing state, the game's messages, the result, state 4, state 5), starts the engine when
+// every human is ready, and replaces a lost player by a bot so the others can finish.
+
+#include "hub/GameEngine.h"
+#include "hub/PipeInfo.h"
+#include "protocol/DataClass.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QVector>
+
+#include <memory>
+
+class QTimer;
+
+namespace lumeno::server {
+
+class Hub;
+struct ServerOptions;
+
+class Lobby : public QObject, public MatchContext
+{
+    Q_OBJECT
+public:
+    enum class Phase { Gathering, WaitingReady, Playing, Finished, Closed };
+
+    Lobby(Hub &hub, int id, const QString &gameKey, std::unique_ptr<GameEngine> engine);
+    ~Lobby() override;
+
+    const QString &gameKey() const { return m_gameKey; }
+    Phase phase() const { return m_phase; }
+    bool accepts(int userId) const;
+    // Seats a human; returns the seat.
+    int seatHuman(const PipeInfo &info);
+    void onMessage(int seat, const QByteArray &body);
+    void onLost(int seat);
+    DataClass base() const;
+
+    // MatchContext
+    int seatCount() const override { return int(m_seats.size()); }
+    bool isBot(int seat) const override;
+    int playerId(int seat) const override;
+    QString gamerTag(int seat) const override;
+    void sendTo(int seat, const QByteArray &body) override;
+    void broadcast(const QByteArray &body) override;
+    void startTimer(int timerId, int ms) override;
+    void cancelTimer(int timerId) override;
+    void scheduleBotMove(int seat, int ms = -1) override;
+    void finish(int winnerSeat) override;
+    quint32 random(quint32 bound) override;
+    qint64 nowMs() const override;
+
+private:
+    struct Seat
+    {
+        enum Kind { Empty, Human, Bot } kind = Empty;
+        quint64 pipe = 0;
+        int userId = 0;
+        QString tag;
+        int score = 0;
+        int cupsPaid = 0;
+        bool settingsSent = false;
+        bool gameReady = false;
+    };
+
+    int lobbyState() const;
+    int loadingPercent() const;
+    void sendSettings(int seat);
+    void seatChanged(int seat, bool added);
+    void fillWithBots();
+    void checkFull();
+    void beginMatch();
+    void maybeStart();
+    void startEngine();
+    void close();
+    void abandon();
+    bool anyHuman() const;
+    void refreshKeepAlive();
+    void relayChat(int seat, const QString &text);
+    void sendEnvelope(int seat, const DataClass &msg);
+
+    Hub &m_hub;
+    const ServerOptions &m_options;
+    int m_id;
+    QString m_gameKey;
+    std::unique_ptr<GameEngine> m_engine;
+    QVector<Seat> m_seats;
+    Phase m_phase = Phase::Gathering;
+    QTimer *m_botTimer = nullptr;
+    QTimer *m_readyTimer = nullptr;
+    QHash<int, QTimer *> m_engineTimers;
+    int m_winner = -1;
+};
+
+} // namespace lumeno::server

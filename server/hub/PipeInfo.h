@@ -1,0 +1,24 @@
+#pragma once
+// What the hub knows of a pipeline whose handshake was accepted.
+
+#include <QString>
+
+namespace lumeno::server {
+
+class IoWorker;
+
+struct PipeInfo
+{
+    quint64 id = 0;
+    IoWorker *worker = nullptr; // the thread that owns the socket
+    int userId = 0;
+    QString gamerTag;
+    QString title;
+    int score = 0;
+    int prepareCode = 0;
+    QString gameKey; // empty for the chat room
+    int cupsPaid = 0;
+    qint64 mutedUntil = 0;
+};
+
+} // namespace lumeno::server

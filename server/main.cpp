@@ -1,0 +1,106 @@
+// lumeno-server: the reference game server on its own.
+
+#include "GameServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using lumeno::server::GameServer;
+using lumeno::server::ServerOptions;
+
+namespace {
+int g_signalPipe[2] = { -1, -1 };
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[0], &c, 1);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lumeno-server"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Lumeno reference game server"));
+    parser.addHelpOption();
+    const QCommandLineOption port({ QStringLiteral("port") }, QStringLiteral("Game port (0: any)."),
+        QStringLiteral("N"), QStringLiteral("2345"));
+    const QCommandLineOption httpPort({ QStringLiteral("http-port") }, QStringLiteral("HTTP port (0: any)."),
+        QStringLiteral("N"), QStringLiteral("8080"));
+    const QCommandLineOption listen({ QStringLiteral("listen") }, QStringLiteral("Address to listen on."),
+        QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption db({ QStringLiteral("db") },
+        QStringLiteral("SQLite file, or a postgresql://user:password@host/db URL."), QStringLiteral("FILE"),
+        QStringLiteral("lumeno-server.db"));
+    const QCommandLineOption botWait({ QStringLiteral("bot-wait-ms") },
+        QStringLiteral("How long a lobby waits for people before bots sit down."), QStringLiteral("MS"),
+        QStringLiteral("8000"));
+    const QCommandLineOption admin({ QStringLiteral("admin") },
+        QStringLiteral("Give ADMIN to a gamer tag (repeatable)."), QStringLiteral("GAMERTAG"));
+    const QCommandLineOption moderator({ QStringLiteral("moderator") },
+        QStringLiteral("Give MODERATOR to a gamer tag (repeatable)."), QStringLiteral("GAMERTAG"));
+    const QCommandLineOption country({ QStringLiteral("country") },
+        QStringLiteral("Country the geo-IP lookup answers."), QStringLiteral("CODE"), QStringLiteral("IR"));
+    const QCommandLineOption threads({ QStringLiteral("threads") }, QStringLiteral("I/O threads."),
+        QStringLiteral("N"), QStringLiteral("2"));
+    const QCommandLineOption maintenance({ QStringLiteral("maintenance") },
+        QStringLiteral("Refuse entrance with this message."), QStringLiteral("TEXT"));
+    const QCommandLineOption adVideo({ QStringLiteral("ad-video") },
+        QStringLiteral("Web address of the in-house rewarded video."), QStringLiteral("URL"));
+    parser.addOptions(
+        { port, httpPort, listen, db, botWait, admin, moderator, country, threads, maintenance, adVideo });
+    parser.process(app);
+
+    ServerOptions o;
+    o.port = quint16(parser.value(port).toUInt());
+    o.httpPort = quint16(parser.value(httpPort).toUInt());
+    if (!o.listen.setAddress(parser.value(listen))) {
+        std::fprintf(stderr, "lumeno-server: not an address: %s\n", qPrintable(parser.value(listen)));
+        return 2;
+    }
+    o.db = parser.value(db);
+    o.botWaitMs = parser.value(botWait).toInt();
+    o.admins = parser.values(admin);
+    o.moderators = parser.values(moderator);
+    o.country = parser.value(country).toUpper();
+    o.ioThreads = parser.value(threads).toInt();
+    o.maintenanceMessage = parser.value(maintenance);
+    o.adVideoLink = parser.value(adVideo);
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return 1;
+    QSocketNotifier notifier(g_signalPipe[1], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
+        char c;
+        [[maybe_unused]] const auto n = ::read(g_signalPipe[1], &c, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+
+    GameServer server;
+    if (!server.start(o)) {
+        std::fprintf(stderr, "lumeno-server: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    std::printf("lumeno-server listening on %s: game port %u, HTTP port %u, database %s\n",
+        qPrintable(server.address().toString()), server.port(), server.httpPort(), qPrintable(o.db));
+    std::fflush(stdout);
+    const int rc = app.exec();
+    server.stop();
+    std::printf("lumeno-server stopped\n");
+    return rc;
+}

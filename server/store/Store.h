@@ -1,0 +1,220 @@
+#pragma once
+// The server's persistent state on QtSql: SQLite by default, PostgreSQL through the same
+// statements. One Store per thread, each with its own named connection; every statement is
+// prepared with bound values, and every change to coins, cups, score, friendships or lottery
+// tickets runs inside one transaction.
+
+#include <QByteArray>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QSqlQuery;
+
+namespace lumeno::server {
+
+struct AccountRow
+{
+    int id = 0;
+    QString gamerTag;
+    QString passwordHash;
+    bool guest = false;
+    bool bot = false;
+    QString name;
+    QString email;
+    qint64 phone = 0;
+    QString bio;
+    QString title;
+    int score = 0;
+    int coins = 0;
+    int cups = 0;
+    int cupsChargedTotal = 0;
+    int coinsChargedTotal = 0;
+    int coinsSpentTotal = 0;
+    qint64 cupsChargedAt = 0;
+    qint64 premiumUntil = 0;
+    QStringList permissions;
+    int age = 0;
+    int sex = 0;
+    qint64 mutedUntil = 0;
+    QString deviceUuid;
+    bool hasDevice = false;
+    QByteArray pictureMd5;
+};
+
+struct RankRow
+{
+    int id = 0;
+    QString gamerTag;
+    int points = 0;
+};
+
+struct LotteryRow
+{
+    int id = 0;
+    QString title;
+    qint64 startTime = 0;
+    qint64 finishTime = 0;
+    bool drawn = false;
+    int soldTickets = 0;
+    int participants = 0;
+};
+
+struct PrizeRow
+{
+    int id = 0;
+    int lotteryId = 0;
+    QString name;
+    QString description;
+    int ownerId = 0;
+    QString ownerTag;
+    QString payload;
+    bool claimed = false;
+};
+
+struct ChatRow
+{
+    int ownerId = 0;
+    QString ownerName;
+    QString message;
+    qint64 at = 0;
+};
+
+// What a finished match gives one human seat.
+struct Award
+{
+    int accountId = 0;
+    int coins = 0;
+    int score = 0;
+    int lotteryTickets = 0;
+};
+
+// Recharge rule for cups: one cup per interval while below the cap.
+struct CupRule
+{
+    int cap = 5;
+    qint64 intervalMs = 600000;
+};
+
+class Store
+{
+public:
+    // Opens this thread's connection; `spec` is a file name or a postgresql:// URL.
+    Store(const QString &spec, const QString &connectionName);
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    bool isOpen() const { return m_open; }
+    QString lastError() const { return m_error; }
+    bool postgres() const { return m_postgres; }
+
+    // Creates or upgrades the schema; returns the version in force.
+    int migrate();
+    static constexpr int kSchemaVersion = 1;
+
+    // Transactions: IMMEDIATE on SQLite, so two writers never deadlock on a lock upgrade.
+    bool begin();
+    bool commit();
+    void rollback();
+
+    // Accounts
+    std::optional<AccountRow> account(int id);
+    std::optional<AccountRow> accountByTag(const QString &gamerTag);
+    bool tagTaken(const QString &gamerTag);
+    // Inserts a new account and returns its id (0 when the gamer tag is taken).
+    int createAccount(const QString &gamerTag, const QString &passwordHash, bool guest, bool bot, int coins,
+        int cups, const QByteArray &picture, const QByteArray &pictureMd5, qint64 now);
+    bool setPasswordHash(int id, const QString &hash, bool clearGuest);
+    bool completeAccount(int id, const QString &gamerTag, const QString &hash);
+    bool setText(int id, const char *column, const QString &value); // name, email, bio
+    bool setPhone(int id, qint64 phone);
+    bool setPermissions(int id, const QStringList &permissions);
+    bool setDevice(int id, const QString &uuid, const QString &info);
+    bool setPicture(int id, const QByteArray &bytes, const QByteArray &md5);
+    std::optional<QByteArray> picture(int id);
+    bool setMutedUntil(int id, qint64 until);
+    QList<AccountRow> bots();
+    // Applies the cup recharge that is due (inside the caller's transaction).
+    bool rechargeCups(AccountRow &row, const CupRule &rule, qint64 now);
+    // Spends cups if the account holds enough; false otherwise. Runs its own transaction.
+    bool spendCups(int id, int amount, const CupRule &rule, qint64 now);
+    bool refundCups(int id, int amount);
+    // Spends coins (false when too few); inside the caller's transaction.
+    bool spendCoins(int id, int amount);
+    bool addCups(int id, int amount);
+    bool creditCoins(int id, int amount);
+    bool setPremiumUntil(int id, qint64 until);
+
+    // Credentials (only the SHA-256 of a token is kept)
+    bool addCredential(int accountId, const QByteArray &tokenHash, qint64 expiresAt);
+    // The account id of a valid credential, or 0.
+    int credentialOwner(const QByteArray &tokenHash, qint64 now);
+    bool revokeCredentials(int accountId);
+
+    // Friendships
+    struct FriendshipRow
+    {
+        int requester = 0;
+        bool accepted = false;
+    };
+    std::optional<FriendshipRow> friendship(int a, int b);
+    bool putFriendship(int a, int b, int requester, bool accepted);
+    bool deleteFriendship(int a, int b);
+    bool blocked(int blocker, int blocked);
+    bool putBlock(int blocker, int blocked);
+    bool deleteBlock(int blocker, int blocked);
+    // Every account with a friendship row with `id`, and the row.
+    struct Relation
+    {
+        AccountRow other;
+        FriendshipRow row;
+    };
+    QList<Relation> relations(int id);
+
+    // Score events behind the daily and weekly boards.
+    bool addScoreEvent(int accountId, int points, qint64 at);
+    QList<RankRow> ranking(qint64 since);
+
+    // Match awards, all in one transaction.
+    bool applyAwards(const QList<Award> &awards, qint64 now);
+
+    // Lotteries
+    std::optional<LotteryRow> runningLottery();
+    std::optional<LotteryRow> lottery(int id);
+    int createLottery(const QString &title, qint64 start, qint64 finish, const QList<PrizeRow> &prizes);
+    QList<PrizeRow> prizes(int lotteryId);
+    std::optional<PrizeRow> prize(int prizeId);
+    bool setPrizePayload(int prizeId, const QString &payload, const QString &description);
+    int ticketsOf(int lotteryId, int accountId);
+    bool addTickets(int lotteryId, int accountId, int tickets);
+    QList<LotteryRow> lotteriesOf(int accountId);
+    QList<QPair<int, int>> ticketHolders(int lotteryId); // (account, tickets)
+    bool setPrizeOwner(int prizeId, int ownerId);
+    bool markDrawn(int lotteryId);
+
+    // Video ads watched per day.
+    int adViews(int accountId, qint64 day);
+    bool addAdView(int accountId, qint64 day);
+
+    // Chat room and moderation records.
+    bool addChat(const ChatRow &row);
+    QList<ChatRow> recentChat(int count);
+    bool logModeration(int actor, int target, const QString &action, const QString &payload, qint64 at);
+
+private:
+    QSqlQuery prepare(const QString &sql);
+    bool run(QSqlQuery &q);
+    std::optional<AccountRow> readAccount(QSqlQuery &q);
+    LotteryRow readLottery(QSqlQuery &q);
+
+    QString m_name;
+    bool m_open = false;
+    bool m_postgres = false;
+    QString m_error;
+};
+
+} // namespace lumeno::server
