@@ -15,6 +15,7 @@ struct Timings
     // Pipeline.
     int pipelineConnectTimeoutMs = 5000;
     int pipelineSilenceMs = 15000;
+    int pipelineWriteTimeoutMs = 15000;
     // Start-up fetches that retry until they succeed.
     int entranceRetryMs = 1000;
     int assetCatalogueRetryMs = 1000;

@@ -1,0 +1,444 @@
+#include "net/DataTransportDriver.h"
+
+#include "net/NetEnvironment.h"
+#include "net/NetLogging.h"
+#include "net/PipelineSocket.h"
+#include "protocol/Dispatcher.h"
+#include "protocol/Events.h"
+#include "protocol/Frame.h"
+#include "protocol/FrameClock.h"
+#include "protocol/JsonHelper.h"
+#include "protocol/Timings.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace lumeno {
+
+using net::PipelineError;
+using net::PipelineSocket;
+using IMessageReceivedListener = DataTransportDriver::IMessageReceivedListener;
+using IConnectionStateListener = DataTransportDriver::IConnectionStateListener;
+
+namespace {
+
+constexpr std::size_t kReceiveChunk = 64 * 1024;
+
+// Collects received bytes and cuts them into frame bodies.
+class FrameAssembler
+{
+public:
+    // Moves every complete body in the buffer to out; raises "DamagedData" for a bad prefix.
+    void extract(std::vector<QByteArray> &out)
+    {
+        while (m_end - m_start >= static_cast<std::size_t>(frame::kPrefixSize)) {
+            const std::optional<std::uint32_t> length = frame::decodePrefix(m_buffer.data() + m_start);
+            if (!length)
+                throw PipelineError("DamagedData");
+            const std::size_t whole = frame::kPrefixSize + static_cast<std::size_t>(*length);
+            if (m_end - m_start < whole) {
+                m_needed = whole;
+                return;
+            }
+            out.emplace_back(m_buffer.data() + m_start + frame::kPrefixSize, static_cast<qsizetype>(*length));
+            m_start += whole;
+        }
+        m_needed = frame::kPrefixSize;
+    }
+
+    // Room for the next receive, large enough for the frame in progress.
+    std::pair<char *, std::size_t> space()
+    {
+        if (m_start == m_end)
+            m_start = m_end = 0;
+        const std::size_t pending = m_end - m_start;
+        const std::size_t wanted = std::max(m_needed, pending + kReceiveChunk);
+        if (m_start > 0 && m_buffer.size() - m_start < wanted) {
+            std::memmove(m_buffer.data(), m_buffer.data() + m_start, pending);
+            m_start = 0;
+            m_end = pending;
+        }
+        if (m_buffer.size() - m_start < wanted)
+            m_buffer.resize(m_start + wanted);
+        return { m_buffer.data() + m_end, m_buffer.size() - m_end };
+    }
+
+    void commit(std::size_t n) { m_end += n; }
+
+private:
+    std::vector<char> m_buffer;
+    std::size_t m_start = 0;
+    std::size_t m_end = 0;
+    std::size_t m_needed = frame::kPrefixSize;
+};
+
+struct Reader
+{
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+};
+
+struct PipelineState
+{
+    std::atomic<bool> connected { false };
+    std::atomic<bool> isConnecting { false };
+    // Identity of the current pipeline and of its reader; every SetupNetwork takes a new one,
+    // so a reader (or a late report) of an older pipeline can tell that it was superseded.
+    std::atomic<qint64> driverId { 0 };
+    std::atomic<qint64> lastId { 0 };
+    // The pipeline whose loss the main listener has already been told of.
+    std::atomic<qint64> lossReportedFor { -1 };
+    std::atomic<int> writeTimeoutMs { 15000 };
+
+    std::mutex connectionMutex;
+    std::shared_ptr<PipelineSocket> connection;
+    std::mutex writeMutex;
+    std::mutex queueMutex;
+    std::deque<QByteArray> queue;
+
+    std::atomic<IMessageReceivedListener *> mainMessage { nullptr };
+    std::atomic<IMessageReceivedListener *> secondaryMessage { nullptr };
+    std::atomic<IConnectionStateListener *> mainState { nullptr };
+    std::atomic<IConnectionStateListener *> secondaryState { nullptr };
+
+    std::mutex readersMutex;
+    std::vector<Reader> readers;
+};
+
+// Never destroyed: a reader may still be blocked on its connection when the process exits.
+PipelineState &state()
+{
+    static PipelineState *s = new PipelineState;
+    return *s;
+}
+
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void ensureDelivery()
+{
+    static std::once_flag once;
+    if (!onMainThread()) {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, &ensureDelivery, Qt::QueuedConnection);
+        return;
+    }
+    std::call_once(once, [] {
+        FrameClock &clock = FrameClock::instance();
+        QObject::connect(&clock, &FrameClock::frame, &clock,
+            [](double) { DataTransportDriver::DeliverPendingMessages(); });
+    });
+}
+
+// Closes the current connection: the flag first, so the reader knows the close was ours.
+void closeConnection()
+{
+    PipelineState &s = state();
+    s.connected.store(false);
+    std::shared_ptr<PipelineSocket> old;
+    {
+        std::lock_guard lock(s.connectionMutex);
+        old = std::move(s.connection);
+    }
+    if (old)
+        old->shutdown();
+}
+
+// A loss found off the main thread (or inside a write): the pipeline closes now, the main
+// listener hears of it on the main thread in the next frame, unless a newer pipeline was opened
+// meanwhile. A reader's report is dropped when the loss of its pipeline was already reported.
+void reportLoss(qint64 id, bool unlessReported)
+{
+    PipelineState &s = state();
+    if (s.driverId.load() == id)
+        closeConnection();
+    Dispatcher::Post([id, unlessReported] {
+        PipelineState &st = state();
+        if (st.driverId.load() != id)
+            return;
+        if (unlessReported && st.lossReportedFor.load() == id)
+            return;
+        DataTransportDriver::NotifyPipelineDisconnected();
+    });
+}
+
+void notifyState(void (IConnectionStateListener::*event)())
+{
+    PipelineState &s = state();
+    for (IConnectionStateListener *l : { s.mainState.load(), s.secondaryState.load() }) {
+        if (!l)
+            continue;
+        try {
+            (l->*event)();
+        } catch (const std::exception &e) {
+            Events::Error(e);
+        }
+    }
+}
+
+// Reads frames until the connection fails or is closed. A close by Disconnect counts as a
+// failure (the shell learns of it through the loss report); only a newer pipeline taking over
+// ends the reader quietly.
+int runReader(const std::shared_ptr<PipelineSocket> &socket, qint64 id, int silenceMs)
+{
+    PipelineState &s = state();
+    FrameAssembler assembler;
+    std::vector<QByteArray> bodies;
+    try {
+        for (;;) {
+            assembler.extract(bodies);
+            while (bodies.empty()) {
+                auto [room, size] = assembler.space();
+                const qint64 n = socket->receiveSome(room, static_cast<qint64>(size), silenceMs);
+                if (n == 0)
+                    throw PipelineError("EOF");
+                assembler.commit(static_cast<std::size_t>(n));
+                assembler.extract(bodies);
+            }
+            if (s.driverId.load() != id)
+                return 0;
+            if (!s.connected.load())
+                throw PipelineError("closed");
+            {
+                std::lock_guard lock(s.queueMutex);
+                for (QByteArray &body : bodies)
+                    s.queue.push_back(std::move(body));
+            }
+            bodies.clear();
+        }
+    } catch (const std::exception &e) {
+        qCInfo(lcNet, "pipeline reader: %s", e.what());
+        return s.driverId.load() == id ? 1 : 0;
+    }
+}
+
+void startReader(std::shared_ptr<PipelineSocket> socket, qint64 id, int silenceMs)
+{
+    PipelineState &s = state();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard lock(s.readersMutex);
+    // Readers that have ended are joined here, so their threads never pile up.
+    for (auto it = s.readers.begin(); it != s.readers.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = s.readers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    s.readers.push_back(Reader { std::thread([socket = std::move(socket), id, silenceMs, done] {
+                                    const int result = runReader(socket, id, silenceMs);
+                                    qCInfo(lcNet, "TRANSPORT STATE : %d", result);
+                                    if (result == 1)
+                                        reportLoss(id, true);
+                                    done->store(true);
+                                }),
+        done });
+}
+
+void setupNetwork(const DataClass &data, const NetEnvironment &env, const Timings &timings)
+{
+    PipelineState &s = state();
+    const qint64 id = ++s.lastId;
+    s.driverId.store(id);
+    s.connected.store(false);
+    s.isConnecting.store(true);
+    s.writeTimeoutMs.store(timings.pipelineWriteTimeoutMs);
+    notifyState(&IConnectionStateListener::OnConnectingPipeline);
+    try {
+        closeConnection();
+        std::shared_ptr<PipelineSocket> socket
+            = PipelineSocket::connectTo(env.serverAddress, env.serverPort, timings.pipelineConnectTimeoutMs);
+        {
+            std::lock_guard lock(s.connectionMutex);
+            if (s.driverId.load() != id) {
+                // A newer pipeline was opened while this one connected; it wins.
+                socket->shutdown();
+                return;
+            }
+            s.connection = socket;
+            s.connected.store(true);
+            s.isConnecting.store(false);
+        }
+        notifyState(&IConnectionStateListener::OnPipelineConnected);
+        const std::optional<QByteArray> handshake = JsonHelper::GetUtf8(data);
+        if (!handshake)
+            throw PipelineError("Cannot parse sending data");
+        const QByteArray bytes = frame::encode(*handshake);
+        bool written = false;
+        {
+            std::lock_guard lock(s.writeMutex);
+            written = socket->sendAll(bytes.constData(), bytes.size(), timings.pipelineWriteTimeoutMs);
+        }
+        if (!written)
+            throw PipelineError("handshake write failed");
+        startReader(std::move(socket), id, timings.pipelineSilenceMs);
+    } catch (const std::exception &e) {
+        qCWarning(lcNet, "pipeline: %s", e.what());
+        reportLoss(id, false);
+    }
+    if (s.driverId.load() == id)
+        s.isConnecting.store(false);
+}
+
+} // namespace
+
+QString DataTransportDriver::GetServerAddress()
+{
+    return NetEnvironment::current().serverAddress;
+}
+
+void DataTransportDriver::SetupNetwork(const DataClass &data)
+{
+    SetupNetwork(data, NetEnvironment::current(), Timings::current());
+}
+
+void DataTransportDriver::SetupNetwork(
+    const DataClass &data, const NetEnvironment &environment, const Timings &timings)
+{
+    ensureDelivery();
+    setupNetwork(data, environment, timings);
+}
+
+void DataTransportDriver::WriteMessage(const QString &text)
+{
+    WriteMessage(text.toUtf8());
+}
+
+void DataTransportDriver::WriteMessage(const QByteArray &utf8)
+{
+    PipelineState &s = state();
+    std::shared_ptr<PipelineSocket> socket;
+    qint64 id = 0;
+    {
+        std::lock_guard lock(s.connectionMutex);
+        socket = s.connection;
+        id = s.driverId.load();
+    }
+    if (!socket || !s.connected.load()) {
+        if (Events::debug())
+            qCWarning(lcNet, "pipeline: write while closed");
+        reportLoss(id, false);
+        return;
+    }
+    const QByteArray bytes = frame::encode(utf8);
+    bool written = false;
+    {
+        std::lock_guard lock(s.writeMutex);
+        written = socket->sendAll(bytes.constData(), bytes.size(), s.writeTimeoutMs.load());
+    }
+    if (!written) {
+        if (Events::debug())
+            qCWarning(lcNet, "pipeline: write failed");
+        reportLoss(id, false);
+    }
+}
+
+bool DataTransportDriver::IsConnected()
+{
+    return state().connected.load();
+}
+
+bool DataTransportDriver::IsConnecting()
+{
+    return state().isConnecting.load();
+}
+
+void DataTransportDriver::Disconnect()
+{
+    closeConnection();
+}
+
+void DataTransportDriver::NotifyPipelineDisconnected()
+{
+    PipelineState &s = state();
+    s.lossReportedFor.store(s.driverId.load());
+    closeConnection();
+    if (IConnectionStateListener *l = s.mainState.load())
+        l->OnPipelineDisconnected();
+}
+
+void DataTransportDriver::SetMainMessageListener(IMessageReceivedListener *listener)
+{
+    ensureDelivery();
+    state().mainMessage.store(listener);
+}
+
+void DataTransportDriver::SetSecondaryMessageListener(IMessageReceivedListener *listener)
+{
+    ensureDelivery();
+    state().secondaryMessage.store(listener);
+}
+
+void DataTransportDriver::SetMainConnectionStateListener(IConnectionStateListener *listener)
+{
+    state().mainState.store(listener);
+}
+
+void DataTransportDriver::SetSecondaryConnectionStateListener(IConnectionStateListener *listener)
+{
+    state().secondaryState.store(listener);
+}
+
+DataTransportDriver::IMessageReceivedListener *DataTransportDriver::MainMessageListener()
+{
+    return state().mainMessage.load();
+}
+
+DataTransportDriver::IMessageReceivedListener *DataTransportDriver::SecondaryMessageListener()
+{
+    return state().secondaryMessage.load();
+}
+
+void DataTransportDriver::DeliverPendingMessages()
+{
+    PipelineState &s = state();
+    std::deque<QByteArray> batch;
+    {
+        std::lock_guard lock(s.queueMutex);
+        batch.swap(s.queue);
+    }
+    for (const QByteArray &message : batch) {
+        // The secondary listener is read again after the main one ran: a main listener that
+        // changes pages decides who gets this message.
+        for (IMessageReceivedListener *(*pick)() : { &MainMessageListener, &SecondaryMessageListener }) {
+            IMessageReceivedListener *listener = pick();
+            if (!listener)
+                continue;
+            try {
+                listener->OnMessageReceived(message);
+            } catch (const std::exception &e) {
+                Events::Error(e);
+            }
+        }
+    }
+}
+
+int DataTransportDriver::RunningReaders()
+{
+    PipelineState &s = state();
+    std::lock_guard lock(s.readersMutex);
+    return static_cast<int>(
+        std::count_if(s.readers.begin(), s.readers.end(), [](const Reader &r) { return !r.done->load(); }));
+}
+
+int DataTransportDriver::PendingMessageCount()
+{
+    PipelineState &s = state();
+    std::lock_guard lock(s.queueMutex);
+    return static_cast<int>(s.queue.size());
+}
+
+} // namespace lumeno

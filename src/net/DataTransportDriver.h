@@ -1,0 +1,84 @@
+#pragma once
+// The pipeline: one long-lived TCP connection per process over which the lobby, the games and
+// the chat rooms exchange framed messages. A page opens it with a handshake envelope; a reader
+// thread frames every received body into a locked queue, and once per frame the main thread
+// hands each body to the main listener (the shell) and then to the secondary listener (the page
+// on screen). Writes are serialised. There is no automatic reconnection: a lost pipeline is
+// reported once, on the main thread, to the main connection-state listener.
+//
+// Listeners are not owned; one that goes away removes itself first.
+
+#include "net/NetEnvironment.h"
+#include "protocol/DataClass.h"
+#include "protocol/Timings.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace lumeno {
+
+class DataTransportDriver
+{
+public:
+    class IMessageReceivedListener
+    {
+    public:
+        virtual ~IMessageReceivedListener() = default;
+        // One received body. The same bytes go to both listeners; they are not to be modified.
+        virtual void OnMessageReceived(const QByteArray &message) = 0;
+    };
+
+    class IConnectionStateListener
+    {
+    public:
+        virtual ~IConnectionStateListener() = default;
+        virtual void OnPipelineConnected() = 0;
+        virtual void OnPipelineDisconnected() = 0;
+        virtual void OnConnectingPipeline() = 0;
+        // Part of the listener's contract; the driver never reconnects by itself, so never calls it.
+        virtual void OnReconnectingPipeline(int retryNumber) = 0;
+    };
+
+    // The game server's host name (also the socket link's).
+    static QString GetServerAddress();
+
+    // Opens a new pipeline (closing the old) and sends data as the handshake. Blocks the caller
+    // while connecting (at most the pipeline connect timeout). OnConnectingPipeline and
+    // OnPipelineConnected run on the calling thread; a failure is reported as a loss.
+    static void SetupNetwork(const DataClass &data);
+    // The same with the server address and timings already taken on the main thread, for a
+    // pipeline opened from a thread of its own.
+    static void SetupNetwork(
+        const DataClass &data, const NetEnvironment &environment, const Timings &timings);
+
+    // Sends one frame with the text's UTF-8 bytes; with no open pipeline, or when the write
+    // fails, the loss is reported.
+    static void WriteMessage(const QString &text);
+    static void WriteMessage(const QByteArray &utf8);
+
+    static bool IsConnected();
+    static bool IsConnecting();
+
+    // Closes the pipeline without telling anyone; the reader that was blocked on it then ends
+    // and reports the loss on the main thread.
+    static void Disconnect();
+    // Closes the pipeline and calls OnPipelineDisconnected on the main connection-state listener.
+    static void NotifyPipelineDisconnected();
+
+    static void SetMainMessageListener(IMessageReceivedListener *listener);
+    static void SetSecondaryMessageListener(IMessageReceivedListener *listener);
+    static void SetMainConnectionStateListener(IConnectionStateListener *listener);
+    static void SetSecondaryConnectionStateListener(IConnectionStateListener *listener);
+    static IMessageReceivedListener *MainMessageListener();
+    static IMessageReceivedListener *SecondaryMessageListener();
+
+    // The per-frame delivery (connected to the frame clock once a listener or pipeline exists):
+    // every body queued before the call, oldest first, to the main then the secondary listener.
+    static void DeliverPendingMessages();
+    // Bodies received and not yet delivered.
+    static int PendingMessageCount();
+    // Reader threads that have not ended yet (diagnostics and tests).
+    static int RunningReaders();
+};
+
+} // namespace lumeno
