@@ -7,7 +7,13 @@
 #include "shell/localization/LocalizationManager.h"
 #include "startup/SharedData.h"
 
+#include "net/DataTransportDriver.h"
+#include "net/NetEnvironment.h"
+#include "startup/Config.h"
+
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 namespace lumeno {
 
@@ -27,8 +33,29 @@ void AppWiring::wireRouter(QGuiApplication &app)
         Lang::instance()->notifyLanguageChanged();
     };
 
+    NetEnvironment::setProvider([] {
+        NetEnvironment env;
+        env.serverAddress = Config::SERVER_ADDRESS;
+        env.serverPort = Config::SERVER_PORT;
+        env.serverLink = Config::SERVER_LINK;
+        env.debug = SharedData::Debug;
+        return env;
+    });
+
     auto &hooks = SharedResources::hooks();
     hooks.quitApplication = [&app] { app.quit(); };
+    hooks.disconnectPipeline = [] { DataTransportDriver::Disconnect(); };
+    auto *network = new QNetworkAccessManager(&app);
+    hooks.fetchCountry = [network](std::function<void(std::optional<QByteArray>)> done) {
+        QNetworkReply *reply = network->get(QNetworkRequest(QUrl(Config::GEO_IP_LINK)));
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
+            reply->deleteLater();
+            if (reply->error() != QNetworkReply::NoError)
+                done(std::nullopt);
+            else
+                done(reply->readAll());
+        });
+    };
 }
 
 } // namespace lumeno

@@ -68,6 +68,7 @@ int main(int argc, char **argv)
     }
 
     lumeno::FrameClock::instance().start();
+    lumeno::SharedResources::instance()->Start();
     lumeno::SharedResources::OnPageSelected(lumeno::Config::PAGE_SPLASH_SCREEN);
     return app.exec();
 }

@@ -6,5 +6,6 @@ lumeno_add_qml_module(lumeno_shell
     SINGLETONS Theme
     SCENES splash_screen=startup/SplashScreen.qml main_menu=menu/MainMenu.qml
            settings=settings/Settings.qml AboutUs=settings/AboutUs.qml
-    LIBS lumeno_shell_text lumeno_startup lumeno_protocol Qt6::QuickControls2 Qt6::Multimedia
+    LIBS lumeno_shell_text lumeno_startup lumeno_net lumeno_protocol QCoro6::Core Qt6::Network
+         Qt6::QuickControls2 Qt6::Multimedia
 )

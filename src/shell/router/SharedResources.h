@@ -3,6 +3,10 @@
 // page router (the current page, page switches with their music and bottom-bar changes, the
 // scene load behind a fade, the back key), and the shared dialogs, audio cues and toast.
 
+#include "net/DataTransportDriver.h"
+
+#include <qcoro/qcorotask.h>
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -19,7 +23,9 @@ namespace lumeno {
 
 class BottomNavEventManager;
 
-class SharedResources : public QObject
+class SharedResources : public QObject,
+                        public DataTransportDriver::IMessageReceivedListener,
+                        public DataTransportDriver::IConnectionStateListener
 {
     Q_OBJECT
     QML_ELEMENT
@@ -59,6 +65,19 @@ public:
         std::function<void(bool)> setMainMenuPanel; // MainMenuEventManager.Close(open)
         std::function<void()> showQuitGameDialog; // only when the dialog exists
         std::function<void()> disconnectPipeline; // DataTransportDriver.Disconnect
+        // Seams to the parts that handle what a pipeline message asks for.
+        std::function<void()> logout; // AccountManager.Logout
+        std::function<QCoro::Task<>()> refreshAccountInfo; // AccountManager.RefreshAccountInfo
+        std::function<void()> dismissWaitingDialog; // WaitingDialog.Dismiss
+        std::function<void(const QString &, double)> showToast; // Toast.Show(message, seconds)
+        // Analytics resource event: flow ("source"/"sink"), currency, amount, item type, item id.
+        std::function<void(const QString &, const QString &, int, const QString &, const QString &)>
+            resourceEvent;
+        std::function<void()> gameChatConnected; // GameChat.OnPipelineConnected
+        std::function<void()> gameChatConnecting; // GameChat.OnConnectingPipeline
+        std::function<void()> initServices; // analytics and advertising services
+        // The geo-IP lookup: calls back with the reply body, or with no value on an error.
+        std::function<void(std::function<void(std::optional<QByteArray>)>)> fetchCountry;
     };
 
     static inline QString CURRENT_PAGE;
@@ -90,6 +109,28 @@ public:
     // For tests: forget the pages and any load in progress.
     static void resetForTests();
 
+    // Starts the shell's work for the run: listeners, services after a second, and the fetches
+    // of entry fees, store products and country.
+    QCoro::Task<> Start();
+
+    // Pipeline listener (the main one).
+    void OnMessageReceived(const QByteArray &message) override;
+    void OnPipelineConnected() override;
+    void OnPipelineDisconnected() override;
+    void OnConnectingPipeline() override;
+    void OnReconnectingPipeline(int retryNumber) override;
+
+    void HandleMessage(const QByteArray &message);
+    void HandleState(int state);
+    static void BroadcastAcknowledge();
+    QCoro::Task<> GetGamesEntryFee(QString key);
+    QCoro::Task<> GetStoreProducts();
+    void GetCountryCode();
+    QCoro::Task<> InitLibraries();
+
+    // The seven game keys whose entry fees are fetched, in fetch order.
+    QStringList gameItem;
+
 signals:
     void currentPageChanged();
     void faderChanged();
@@ -108,6 +149,8 @@ private:
     void stepSceneLoad();
 
     enum class LoadPhase { Idle, FadingIn, WaitingForLoad, FadingOut };
+
+    QCoro::Task<> onPipelineLost();
 
     QString m_lastVisiblePage;
     bool m_backPending = false;

@@ -1,0 +1,243 @@
+// The shell as the pipeline's main listener, and its fetches for the run.
+
+#include "shell/router/SharedResources.h"
+
+#include "net/APIs.h"
+#include "protocol/Codes.h"
+#include "protocol/Events.h"
+#include "protocol/JsonHelper.h"
+#include "protocol/Timings.h"
+#include "protocol/records/IpApiData.h"
+#include "shell/router/FrameSleep.h"
+#include "shell/utilities/ShellLogging.h"
+#include "startup/Config.h"
+#include "startup/SharedData.h"
+
+namespace lumeno {
+
+namespace {
+
+// Where each game's entry fee goes.
+struct FeeSlot
+{
+    const QString *key;
+    int *fee;
+};
+const FeeSlot kFeeSlots[] = {
+    { &Config::GAME_NAME_BATTLE_BRAINS, &SharedData::EntryFee::BB },
+    { &Config::GAME_NAME_DOTS_AND_BOXES, &SharedData::EntryFee::DB },
+    { &Config::GAME_NAME_TAP_FAST, &SharedData::EntryFee::TF },
+    { &Config::GAME_NAME_QUIZWARS, &SharedData::EntryFee::QW },
+    { &Config::GAME_NAME_MENSCH, &SharedData::EntryFee::MCH },
+    { &Config::GAME_NAME_CONNECT_4, &SharedData::EntryFee::C4 },
+    { &Config::GAME_NAME_WORD_EATER, &SharedData::EntryFee::WE },
+};
+
+void resourceEvent(
+    const QString &flow, const QString &currency, int amount, const QString &type, const QString &id)
+{
+    if (const auto &event = SharedResources::hooks().resourceEvent)
+        event(flow, currency, amount, type, id);
+}
+
+} // namespace
+
+QCoro::Task<> SharedResources::Start()
+{
+    DataTransportDriver::SetMainConnectionStateListener(this);
+    DataTransportDriver::SetMainMessageListener(this);
+    co_await InitLibraries();
+    gameItem = { Config::GAME_NAME_BATTLE_BRAINS, Config::GAME_NAME_DOTS_AND_BOXES,
+        Config::GAME_NAME_TAP_FAST, Config::GAME_NAME_QUIZWARS, Config::GAME_NAME_MENSCH,
+        Config::GAME_NAME_CONNECT_4, Config::GAME_NAME_WORD_EATER };
+    for (const QString &key : gameItem)
+        GetGamesEntryFee(key);
+}
+
+QCoro::Task<> SharedResources::InitLibraries()
+{
+    co_await FrameSleep { 1.0 };
+    GetCountryCode();
+    GetStoreProducts();
+    if (hooks().initServices)
+        hooks().initServices();
+}
+
+void SharedResources::OnMessageReceived(const QByteArray &message)
+{
+    try {
+        HandleMessage(message);
+    } catch (const std::exception &e) {
+        Events::Error(e);
+    }
+}
+
+void SharedResources::HandleMessage(const QByteArray &bytes)
+{
+    try {
+        std::optional<DataClass> decoded = JsonHelper::GetObject<DataClass>(bytes);
+        if (!decoded)
+            return;
+        DataClass &data = *decoded;
+        if (data.gameRequest == Codes::GAME_REQUEST_GB_SEND_MESSAGE && !data.newMessage)
+            return;
+        if (data.response == Codes::RESPONSE_CREDENTIAL_EXPIRED) {
+            if (hooks().logout)
+                hooks().logout();
+            DataTransportDriver::Disconnect();
+            qCInfo(lcShell, "CREDENTIAL Is EXPIRED");
+            return;
+        }
+        if (data.response == Codes::RESPONSE_OK || data.response == Codes::RESPONSE_LOW_POINTS) {
+            if (hooks().dismissWaitingDialog)
+                hooks().dismissWaitingDialog();
+            if (data.response == Codes::RESPONSE_LOW_POINTS)
+                return;
+        }
+        if (data.toast && hooks().showToast)
+            hooks().showToast(data.toast->message, 4.0);
+        if (data.gameRequest == Codes::GAME_REQUEST_GB_ACKNOWLEDGE)
+            BroadcastAcknowledge();
+        if (data.request == Codes::REQUEST_SYNC_GAME_SETTINGS && data.gameSettings) {
+            data.gameSettings->winner = -1;
+            SharedData::SetData(std::move(*data.gameSettings));
+        }
+        if (data.request == Codes::REQUEST_SYNC_GAME_WINNER && data.gameSettings) {
+            SharedData::Winner = data.gameSettings->winner;
+            SharedData::GivenScore = data.gameSettings->givenScore;
+            SharedData::GivenCoins = data.gameSettings->givenCoins;
+            if (SharedData::GivenCoins > 0)
+                resourceEvent(QStringLiteral("source"), QStringLiteral("Coin"), SharedData::GivenCoins,
+                    QStringLiteral("Reward"), QStringLiteral("OnlineGame"));
+        }
+        HandleState(data.state);
+    } catch (const std::exception &e) {
+        // A message this shell cannot handle ends the match cleanly instead of leaving the
+        // pages in an unknown state.
+        DataTransportDriver::NotifyPipelineDisconnected();
+        qCWarning(lcShell, "dropped a pipeline message it could not handle");
+        throw;
+    }
+}
+
+void SharedResources::HandleState(int state)
+{
+    const QString page = GetPageForState(state);
+    if (page != CURRENT_PAGE) {
+        if (page.contains(QLatin1String("playground"))) {
+            QString item = page;
+            item.remove(QStringLiteral("playground_"));
+            resourceEvent(
+                QStringLiteral("sink"), QStringLiteral("Ticket"), 1, QStringLiteral("Entrance"), item);
+        }
+        OnPageSelected(page);
+    }
+    if (state == Codes::LOBBY_STATE_GB_FINISHED)
+        DataTransportDriver::Disconnect();
+}
+
+void SharedResources::BroadcastAcknowledge()
+{
+    DataClass ack;
+    // Only the code travels: the answer carries no account or device fields.
+    ack.account.reset();
+    ack.appName = QString();
+    ack.appVersion = 0.0f;
+    ack.platform = QString();
+    ack.language = QString();
+    ack.market = QString();
+    ack.country = QString();
+    ack.apiVersion = 0;
+    ack.gameRequest = Codes::GAME_REQUEST_GB_ACKNOWLEDGE;
+    if (auto text = JsonHelper::GetUtf8(ack))
+        DataTransportDriver::WriteMessage(*text);
+}
+
+void SharedResources::OnPipelineConnected()
+{
+    if (SharedData::Debug)
+        qCInfo(lcShell, "you are connected");
+    if (hooks().gameChatConnected)
+        hooks().gameChatConnected();
+}
+
+void SharedResources::OnConnectingPipeline()
+{
+    if (SharedData::Debug)
+        qCInfo(lcShell, "you are connecting");
+    if (hooks().gameChatConnecting)
+        hooks().gameChatConnecting();
+}
+
+void SharedResources::OnReconnectingPipeline(int)
+{
+}
+
+void SharedResources::OnPipelineDisconnected()
+{
+    onPipelineLost();
+}
+
+QCoro::Task<> SharedResources::onPipelineLost()
+{
+    if (CURRENT_PAGE != Config::PAGE_MAIN_MENU && Config::GAME_FRAGMENTS.contains(CURRENT_PAGE))
+        OnPageSelected(Config::PAGE_MAIN_MENU);
+    if (hooks().dismissWaitingDialog)
+        hooks().dismissWaitingDialog();
+    if (hooks().refreshAccountInfo)
+        co_await hooks().refreshAccountInfo();
+}
+
+QCoro::Task<> SharedResources::GetGamesEntryFee(QString key)
+{
+    while (true) {
+        std::optional<DataClass> reply = co_await APIs::getGamesEntryFee(key);
+        if (reply) {
+            for (const FeeSlot &slot : kFeeSlots)
+                if (*slot.key == key)
+                    *slot.fee = reply->entryFee;
+            co_return;
+        }
+        co_await FrameSleep { Timings::current().entryFeeRetryMs / 1000.0 };
+    }
+}
+
+QCoro::Task<> SharedResources::GetStoreProducts()
+{
+    while (true) {
+        std::optional<DataClass> reply = co_await APIs::getStoreProducts();
+        if (reply) {
+            if (reply->response == Codes::RESPONSE_OK)
+                SharedData::Store::Products = reply->products.value_or(QList<Product>());
+            co_return;
+        }
+        co_await FrameSleep { Timings::current().storeProductsRetryMs / 1000.0 };
+    }
+}
+
+void SharedResources::GetCountryCode()
+{
+    const auto &fetch = hooks().fetchCountry;
+    if (!fetch)
+        return;
+    fetch([this](std::optional<QByteArray> body) {
+        std::optional<IpApiData> ip;
+        if (body) {
+            try {
+                ip = JsonHelper::GetObject<IpApiData>(*body);
+            } catch (const JsonError &e) {
+                Events::Error(e);
+            }
+        }
+        if (!ip || ip->countryCode.isNull()) {
+            qCWarning(lcShell, "country lookup failed; trying again");
+            FrameClock::instance().after(
+                Timings::current().countryRetryMs / 1000.0, this, [this] { GetCountryCode(); });
+            return;
+        }
+        SharedData::Country = ip->countryCode.toUpper();
+        qCInfo(lcShell, "SET COUNTRY TO : %s", qUtf8Printable(SharedData::Country));
+    });
+}
+
+} // namespace lumeno
