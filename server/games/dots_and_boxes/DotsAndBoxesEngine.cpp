@@ -1,0 +1,210 @@
+#include "DotsAndBoxesEngine.h"
+
+#include "DotsAndBoxesBot.h"
+#include "ServerOptions.h"
+#include "protocol/Codes.h"
+#include "protocol/DataClass.h"
+#include "protocol/JsonHelper.h"
+#include "protocol/records/DB_Data.h"
+#include "startup/Config.h"
+
+namespace lumeno::server {
+
+namespace {
+
+DB_Data game()
+{
+    DB_Data d;
+    d.state = Codes::LOBBY_STATE_DB_PLAYING;
+    return d;
+}
+
+QByteArray encode(const DB_Data &d)
+{
+    return JsonHelper::GetUtf8(d).value_or(QByteArray());
+}
+
+QList<Point> points(const QList<Cell> &cells)
+{
+    QList<Point> out;
+    for (const Cell &c : cells)
+        out.append(Point { c.row, c.column });
+    return out;
+}
+
+} // namespace
+
+DotsAndBoxesEngine::DotsAndBoxesEngine(Options options)
+    : m_options(std::move(options))
+    , m_rules(m_options.dimension, 2)
+{
+}
+
+void DotsAndBoxesEngine::registerWith(ServerOptions &server, Options options)
+{
+    server.engines.insert(Config::GAME_NAME_DOTS_AND_BOXES,
+        [options] { return std::make_unique<DotsAndBoxesEngine>(options); });
+}
+
+int DotsAndBoxesEngine::playingState() const
+{
+    return Codes::LOBBY_STATE_DB_PLAYING;
+}
+
+void DotsAndBoxesEngine::fillSettings(GameSettings &settings)
+{
+    settings.gameDimension = m_rules.dimension();
+    settings.powerUpPrice = QMap<QString, int> { { kBombPriceKey, m_options.bombPrice } };
+}
+
+void DotsAndBoxesEngine::start(MatchContext &ctx)
+{
+    m_rules.setCurrentTurn(int(ctx.random(2)));
+    beginTurn(ctx);
+}
+
+void DotsAndBoxesEngine::beginTurn(MatchContext &ctx)
+{
+    const int seat = m_rules.currentTurn();
+    DB_Data turn = game();
+    turn.gameRequest = Codes::GAME_REQUEST_GB_CHANGE_TURN;
+    turn.currentTurn = seat;
+    ctx.broadcast(encode(turn));
+
+    DB_Data timer = game();
+    timer.gameRequest = Codes::GAME_REQUEST_GB_SET_TIMER;
+    timer.currentTurn = seat;
+    timer.finishTime = ctx.nowMs() + m_options.turnMs;
+    ctx.broadcast(encode(timer));
+
+    ctx.startTimer(kTurnTimer, m_options.turnMs);
+    if (ctx.isBot(seat))
+        ctx.scheduleBotMove(seat);
+}
+
+void DotsAndBoxesEngine::onPlayerMessage(MatchContext &ctx, int seat, const QByteArray &body)
+{
+    if (m_over)
+        return;
+    std::optional<DB_Data> msg;
+    try {
+        msg = JsonHelper::GetObject<DB_Data>(body);
+    } catch (const JsonError &) {
+        return;
+    }
+    if (!msg)
+        return;
+    switch (msg->gameRequest) {
+    case Codes::GAME_REQUEST_DB_FILL_LINE:
+        playLine(ctx, seat, msg->fillRow, msg->fillColumn);
+        return;
+    case Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS:
+        playBomb(ctx, seat, msg->fillRow, msg->fillColumn);
+        return;
+    case Codes::GAME_REQUEST_GB_SEND_MESSAGE:
+        relayChat(ctx, seat, msg->message);
+        return;
+    default:
+        return;
+    }
+}
+
+bool DotsAndBoxesEngine::playLine(MatchContext &ctx, int seat, int row, int column)
+{
+    // Out of turn, off the board or an already filled line: the rules refuse, nothing is sent.
+    const DotsAndBoxesRules::Move move = m_rules.fillLine(seat, row, column);
+    if (!move.accepted)
+        return false;
+    DB_Data line = game();
+    line.gameRequest = Codes::GAME_REQUEST_DB_FILL_LINE;
+    line.fillRow = row;
+    line.fillColumn = column;
+    line.fillWith = seat;
+    ctx.broadcast(encode(line));
+    if (!move.boxes.isEmpty()) {
+        DB_Data blocks = game();
+        blocks.request = Codes::GAME_REQUEST_DB_FILL_BLOCKS;
+        blocks.fillWith = seat;
+        blocks.fillPoints = points(move.boxes);
+        ctx.broadcast(encode(blocks));
+    }
+    finishIfDone(ctx);
+    if (!m_over)
+        beginTurn(ctx);
+    return true;
+}
+
+void DotsAndBoxesEngine::playBomb(MatchContext &ctx, int seat, int row, int column)
+{
+    Cell box;
+    if (seat != m_rules.currentTurn() || !m_rules.targetBox(row, column, box))
+        return;
+    if (m_options.bombPrice > 0 && m_options.spendCoins
+        && !m_options.spendCoins(ctx.playerId(seat), m_options.bombPrice)) {
+        DataClass refused;
+        refused.account.reset();
+        refused.platform.clear();
+        refused.toast.emplace().message = QStringLiteral("Not enough coins for the bomb.");
+        ctx.sendTo(seat, JsonHelper::GetUtf8(refused).value_or(QByteArray()));
+        return;
+    }
+    const DotsAndBoxesRules::Blast blast = m_rules.explode(seat, row, column);
+    DB_Data out = game();
+    out.gameRequest = Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS;
+    out.fillRow = blast.box.row;
+    out.fillColumn = blast.box.column;
+    out.fillWith = seat;
+    out.fillPoints = points(blast.cleared);
+    out.playerScores = QList<int> { m_rules.score(0), m_rules.score(1) };
+    ctx.broadcast(encode(out));
+    beginTurn(ctx);
+}
+
+void DotsAndBoxesEngine::playForIdle(MatchContext &ctx, int seat)
+{
+    if (m_over || seat != m_rules.currentTurn())
+        return;
+    const Cell line
+        = DotsAndBoxesBot::chooseLine(m_rules, [&ctx](quint32 bound) { return ctx.random(bound); });
+    if (line.row >= 0)
+        playLine(ctx, seat, line.row, line.column);
+}
+
+void DotsAndBoxesEngine::onTimer(MatchContext &ctx, int timerId)
+{
+    if (timerId == kTurnTimer)
+        playForIdle(ctx, m_rules.currentTurn());
+}
+
+void DotsAndBoxesEngine::botMove(MatchContext &ctx, int seat)
+{
+    playForIdle(ctx, seat);
+}
+
+void DotsAndBoxesEngine::onSeatTakenByBot(MatchContext &ctx, int seat)
+{
+    if (!m_over && seat == m_rules.currentTurn())
+        ctx.scheduleBotMove(seat);
+}
+
+void DotsAndBoxesEngine::relayChat(MatchContext &ctx, int seat, const QString &text)
+{
+    const QString line = text.trimmed().left(200);
+    if (line.isEmpty() || seat < 0 || seat >= seatCount())
+        return;
+    DB_Data chat = game();
+    chat.message = line;
+    chat.position = seat;
+    ctx.broadcast(encode(chat));
+}
+
+void DotsAndBoxesEngine::finishIfDone(MatchContext &ctx)
+{
+    if (m_over || !m_rules.finished())
+        return;
+    m_over = true;
+    ctx.cancelTimer(kTurnTimer);
+    ctx.finish(m_rules.winner());
+}
+
+} // namespace lumeno::server

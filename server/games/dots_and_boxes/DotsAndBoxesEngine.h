@@ -1,0 +1,65 @@
+#pragma once
+// Dots and Boxes in the lobby framework: two seats, turns announced with 111 and 108, a line
+// message for every filled line, a fill-blocks message (request 2) for every group of won
+// boxes, another turn for whoever closed a box, a move played for a player whose turn ran out,
+// the bomb power-up, the in-game chat relay, and the winner by boxes.
+
+#include "DotsAndBoxesRules.h"
+#include "hub/GameEngine.h"
+
+#include <functional>
+#include <memory>
+
+namespace lumeno::server {
+
+struct ServerOptions;
+
+struct DotsAndBoxesOptions
+{
+    int dimension = 9;
+    int turnMs = 20000;
+    int bombPrice = 10;
+    // Takes the bomb's price from an account; false when it cannot be paid. Unset: free.
+    std::function<bool(int userId, int coins)> spendCoins;
+};
+
+class DotsAndBoxesEngine : public GameEngine
+{
+public:
+    using Options = DotsAndBoxesOptions;
+
+    static constexpr int kTurnTimer = 1;
+    static inline const QString kBombPriceKey = QStringLiteral("Bomb");
+
+    explicit DotsAndBoxesEngine(Options options = {});
+
+    // Offers the game under its key with an engine per lobby made from `options`.
+    static void registerWith(ServerOptions &server, Options options = {});
+
+    const DotsAndBoxesRules &rules() const { return m_rules; }
+
+    int seatCount() const override { return 2; }
+    int playingState() const override;
+    void fillSettings(GameSettings &settings) override;
+    void start(MatchContext &ctx) override;
+    void onPlayerMessage(MatchContext &ctx, int seat, const QByteArray &body) override;
+    void onTimer(MatchContext &ctx, int timerId) override;
+    void botMove(MatchContext &ctx, int seat) override;
+    void onSeatTakenByBot(MatchContext &ctx, int seat) override;
+
+    // Sends a chat line to both seats as a game message with `message` and `position`.
+    void relayChat(MatchContext &ctx, int seat, const QString &text);
+
+private:
+    void beginTurn(MatchContext &ctx);
+    bool playLine(MatchContext &ctx, int seat, int row, int column);
+    void playBomb(MatchContext &ctx, int seat, int row, int column);
+    void playForIdle(MatchContext &ctx, int seat);
+    void finishIfDone(MatchContext &ctx);
+
+    Options m_options;
+    DotsAndBoxesRules m_rules;
+    bool m_over = false;
+};
+
+} // namespace lumeno::server

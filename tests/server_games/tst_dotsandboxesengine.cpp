@@ -1,0 +1,269 @@
+#include "DotsAndBoxesEngine.h"
+#include "FakeMatchContext.h"
+#include "protocol/Codes.h"
+#include "protocol/DataClass.h"
+
+#include <QTest>
+
+using namespace lumeno;
+using namespace lumeno::server;
+
+namespace {
+
+QByteArray lineMessage(int gameRequest, int row, int column)
+{
+    DB_Data d;
+    d.gameRequest = gameRequest;
+    d.fillRow = row;
+    d.fillColumn = column;
+    return *JsonHelper::GetUtf8(d);
+}
+
+// An engine whose first turn belongs to seat 0 (the fake's first random draw is even).
+struct Match
+{
+    FakeMatchContext ctx;
+    DotsAndBoxesEngine engine;
+    explicit Match(DotsAndBoxesEngine::Options o = {})
+        : engine(o)
+    {
+        engine.start(ctx);
+        ctx.sent.clear();
+        ctx.botMoves.clear();
+    }
+    int turn() const { return engine.rules().currentTurn(); }
+};
+
+} // namespace
+
+class TestDotsAndBoxesEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void settingsCarryDimensionAndPrice();
+    void startAnnouncesTurnAndTimer();
+    void lineInAndOutOfTurn_data();
+    void lineInAndOutOfTurn();
+    void closingBoxSendsBlocksAndSameTurn();
+    void timeoutPlaysForIdlePlayer();
+    void bomb_data();
+    void bomb();
+    void chatRelay_data();
+    void chatRelay();
+    void botsFinishTheMatch();
+};
+
+void TestDotsAndBoxesEngine::settingsCarryDimensionAndPrice()
+{
+    DotsAndBoxesEngine engine({ .dimension = 9, .turnMs = 1000, .bombPrice = 15, .spendCoins = {} });
+    GameSettings gs;
+    engine.fillSettings(gs);
+    QCOMPARE(gs.gameDimension, 9);
+    QCOMPARE(gs.powerUpPrice->value(DotsAndBoxesEngine::kBombPriceKey), 15);
+    QCOMPARE(engine.playingState(), Codes::LOBBY_STATE_DB_PLAYING);
+}
+
+void TestDotsAndBoxesEngine::startAnnouncesTurnAndTimer()
+{
+    FakeMatchContext ctx;
+    ctx.bots = { true, true };
+    DotsAndBoxesEngine engine({ .dimension = 9, .turnMs = 5000, .bombPrice = 0, .spendCoins = {} });
+    engine.start(ctx);
+    const QList<DB_Data> m = ctx.messages();
+    QCOMPARE(m.size(), 2);
+    QCOMPARE(m[0].gameRequest, Codes::GAME_REQUEST_GB_CHANGE_TURN);
+    QCOMPARE(m[0].currentTurn, engine.rules().currentTurn());
+    QCOMPARE(m[1].gameRequest, Codes::GAME_REQUEST_GB_SET_TIMER);
+    QCOMPARE(m[1].finishTime, ctx.now + 5000);
+    QCOMPARE(ctx.timers.value(DotsAndBoxesEngine::kTurnTimer), 5000);
+    QCOMPARE(ctx.botMoves, QList<int> { engine.rules().currentTurn() });
+}
+
+void TestDotsAndBoxesEngine::lineInAndOutOfTurn_data()
+{
+    QTest::addColumn<bool>("ownTurn");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("played");
+    QTest::newRow("in turn") << true << 4 << 3 << true;
+    QTest::newRow("out of turn") << false << 4 << 3 << false;
+    QTest::newRow("in turn on a box") << true << 3 << 3 << false;
+    QTest::newRow("in turn off the board") << true << 40 << 3 << false;
+}
+
+void TestDotsAndBoxesEngine::lineInAndOutOfTurn()
+{
+    QFETCH(bool, ownTurn);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, played);
+    Match m;
+    const int seat = ownTurn ? m.turn() : 1 - m.turn();
+    m.engine.onPlayerMessage(m.ctx, seat, lineMessage(Codes::GAME_REQUEST_DB_FILL_LINE, row, column));
+    const QList<DB_Data> out = m.ctx.messages();
+    if (!played) {
+        QVERIFY(out.isEmpty());
+        return;
+    }
+    QCOMPARE(out.size(), 3);
+    QCOMPARE(out[0].gameRequest, Codes::GAME_REQUEST_DB_FILL_LINE);
+    QCOMPARE(out[0].fillRow, row);
+    QCOMPARE(out[0].fillColumn, column);
+    QCOMPARE(out[0].fillWith, seat);
+    QCOMPARE(out[1].gameRequest, Codes::GAME_REQUEST_GB_CHANGE_TURN);
+    QCOMPARE(out[1].currentTurn, 1 - seat);
+    QCOMPARE(out[2].gameRequest, Codes::GAME_REQUEST_GB_SET_TIMER);
+}
+
+void TestDotsAndBoxesEngine::closingBoxSendsBlocksAndSameTurn()
+{
+    Match m;
+    const QList<QPair<int, int>> lines = { { 0, 1 }, { 2, 1 }, { 1, 0 } };
+    for (const auto &l : lines)
+        m.engine.onPlayerMessage(m.ctx, m.turn(), lineMessage(1, l.first, l.second));
+    m.ctx.sent.clear();
+    const int closer = m.turn();
+    m.engine.onPlayerMessage(m.ctx, closer, lineMessage(1, 1, 2));
+    const QList<DB_Data> out = m.ctx.messages();
+    QCOMPARE(out.size(), 4);
+    QCOMPARE(out[0].gameRequest, Codes::GAME_REQUEST_DB_FILL_LINE);
+    QCOMPARE(out[1].request, Codes::GAME_REQUEST_DB_FILL_BLOCKS);
+    QCOMPARE(out[1].gameRequest, 0);
+    QCOMPARE(out[1].fillWith, closer);
+    QCOMPARE(out[1].fillPoints->size(), 1);
+    QCOMPARE(out[1].fillPoints->at(0).x, 1);
+    QCOMPARE(out[1].fillPoints->at(0).y, 1);
+    QCOMPARE(out[2].gameRequest, Codes::GAME_REQUEST_GB_CHANGE_TURN);
+    QCOMPARE(out[2].currentTurn, closer);
+}
+
+void TestDotsAndBoxesEngine::timeoutPlaysForIdlePlayer()
+{
+    Match m;
+    const int idle = m.turn();
+    m.engine.onTimer(m.ctx, DotsAndBoxesEngine::kTurnTimer);
+    const QList<DB_Data> out = m.ctx.messages();
+    QVERIFY(!out.isEmpty());
+    QCOMPARE(out[0].gameRequest, Codes::GAME_REQUEST_DB_FILL_LINE);
+    QCOMPARE(out[0].fillWith, idle);
+    QCOMPARE(m.engine.rules().freeLines().size(), 39);
+}
+
+void TestDotsAndBoxesEngine::bomb_data()
+{
+    QTest::addColumn<bool>("canPay");
+    QTest::addColumn<bool>("ownTurn");
+    QTest::addColumn<bool>("exploded");
+    QTest::newRow("paid in turn") << true << true << true;
+    QTest::newRow("cannot pay") << false << true << false;
+    QTest::newRow("out of turn") << true << false << false;
+}
+
+void TestDotsAndBoxesEngine::bomb()
+{
+    QFETCH(bool, canPay);
+    QFETCH(bool, ownTurn);
+    QFETCH(bool, exploded);
+    QList<QPair<int, int>> charged;
+    DotsAndBoxesEngine::Options o;
+    o.bombPrice = 12;
+    o.spendCoins = [&](int id, int coins) {
+        charged.append({ id, coins });
+        return canPay;
+    };
+    Match m(o);
+    // Seat on turn wins the box (3,3), then the other seat bombs it.
+    for (const auto &l : QList<QPair<int, int>> { { 2, 3 }, { 4, 3 }, { 3, 2 }, { 3, 4 } })
+        m.engine.onPlayerMessage(m.ctx, m.turn(), lineMessage(1, l.first, l.second));
+    const int owner = m.engine.rules().owner(3, 3);
+    QVERIFY(owner >= 0);
+    // Give the turn away with a safe line far from the box.
+    m.engine.onPlayerMessage(m.ctx, m.turn(), lineMessage(1, 0, 7));
+    const int bomber = ownTurn ? m.turn() : 1 - m.turn();
+    m.ctx.sent.clear();
+    m.engine.onPlayerMessage(m.ctx, bomber, lineMessage(Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS, 3, 3));
+    const QList<DB_Data> out = m.ctx.messages();
+    if (!ownTurn) {
+        QVERIFY(charged.isEmpty());
+        QVERIFY(out.isEmpty());
+        return;
+    }
+    QCOMPARE(charged, (QList<QPair<int, int>> { { 500 + bomber, 12 } }));
+    if (!exploded) {
+        QVERIFY(out.isEmpty());
+        QCOMPARE(m.ctx.direct.size(), 1);
+        QVERIFY(JsonHelper::GetObject<DataClass>(m.ctx.direct[0].second)->toast);
+        QCOMPARE(m.engine.rules().owner(3, 3), owner);
+        return;
+    }
+    QCOMPARE(out[0].gameRequest, Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS);
+    QCOMPARE(out[0].fillWith, bomber);
+    QCOMPARE(out[0].fillRow, 3);
+    QCOMPARE(out[0].fillColumn, 3);
+    QCOMPARE(out[0].fillPoints->size(), 5);
+    QCOMPARE(out[0].playerScores->at(owner), 0);
+    QCOMPARE(out[1].gameRequest, Codes::GAME_REQUEST_GB_CHANGE_TURN);
+    QCOMPARE(out[1].currentTurn, 1 - bomber);
+    QVERIFY(!m.engine.rules().filled(2, 3));
+}
+
+void TestDotsAndBoxesEngine::chatRelay_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("relayed");
+    QTest::newRow("plain") << "hi"
+                           << "hi";
+    QTest::newRow("trimmed") << "  hello \n"
+                             << "hello";
+    QTest::newRow("empty is dropped") << "   "
+                                      << "";
+}
+
+void TestDotsAndBoxesEngine::chatRelay()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, relayed);
+    Match m;
+    DataClass chat;
+    chat.gameRequest = Codes::GAME_REQUEST_GB_SEND_MESSAGE;
+    chat.message = text;
+    m.engine.onPlayerMessage(m.ctx, 1, *JsonHelper::GetUtf8(chat));
+    const QList<DB_Data> out = m.ctx.messages();
+    if (relayed.isEmpty()) {
+        QVERIFY(out.isEmpty());
+        return;
+    }
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(out[0].message, relayed);
+    QCOMPARE(out[0].position, 1);
+}
+
+void TestDotsAndBoxesEngine::botsFinishTheMatch()
+{
+    FakeMatchContext ctx;
+    ctx.bots = { true, true };
+    DotsAndBoxesEngine engine;
+    engine.start(ctx);
+    int guard = 0;
+    while (ctx.finishedWith == -2 && !ctx.botMoves.isEmpty() && ++guard < 500)
+        engine.botMove(ctx, ctx.botMoves.takeFirst());
+    QVERIFY(engine.rules().finished());
+    QCOMPARE(ctx.finishedWith, engine.rules().winner());
+    int lines = 0;
+    QList<int> boxes = { 0, 0 };
+    for (const DB_Data &d : ctx.messages()) {
+        lines += d.gameRequest == Codes::GAME_REQUEST_DB_FILL_LINE ? 1 : 0;
+        if (d.request == Codes::GAME_REQUEST_DB_FILL_BLOCKS)
+            boxes[d.fillWith] += int(d.fillPoints->size());
+    }
+    QCOMPARE(lines, 40);
+    QCOMPARE(boxes[0] + boxes[1], 16);
+    QCOMPARE(boxes[0], engine.rules().score(0));
+    const int expected = boxes[0] > boxes[1] ? 0 : (boxes[1] > boxes[0] ? 1 : -1);
+    QCOMPARE(ctx.finishedWith, expected);
+    QVERIFY(!ctx.timers.contains(DotsAndBoxesEngine::kTurnTimer));
+}
+
+QTEST_GUILESS_MAIN(TestDotsAndBoxesEngine)
+#include "tst_dotsandboxesengine.moc"
