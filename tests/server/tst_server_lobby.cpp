@@ -1,0 +1,312 @@
+// The lobby framework with a test engine, from the handshake to state 5: message order, bot
+// fill, seat changes, seat replacement on a lost pipeline, awards, refused handshakes, the
+// keep-alive and the chat room.
+
+#include "RaceEngine.h"
+#include "ServerFixture.h"
+
+#include "startup/Config.h"
+
+using namespace lumeno;
+using namespace lumeno::test;
+
+namespace {
+
+struct Seen
+{
+    QList<DataClass> envelopes;
+    QList<QByteArray> raw;
+};
+
+// Reads until `stop` holds for a message or the time runs out.
+template <class Pred> Seen readUntil(Pipe &p, Pred stop, int timeoutMs = 3000)
+{
+    Seen seen;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QByteArray body = p.next(timeoutMs - int(t.elapsed()));
+        if (body.isNull())
+            break;
+        const auto d = JsonHelper::GetObject<DataClass>(QString::fromUtf8(body));
+        if (!d || d->gameRequest == Codes::GAME_REQUEST_GB_ACKNOWLEDGE)
+            continue;
+        seen.envelopes.append(*d);
+        seen.raw.append(body);
+        if (stop(*d))
+            break;
+    }
+    return seen;
+}
+
+bool isState(const DataClass &d, int state)
+{
+    return d.state == state && d.request == 0 && d.gameRequest == 0 && d.response == 0;
+}
+
+} // namespace
+
+class TestServerLobby : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<ServerFixture>();
+        f->options.engines.insert(
+            Config::GAME_NAME_DOTS_AND_BOXES, [] { return std::make_unique<RaceEngine>(2, 40); });
+    }
+    void cleanup() { f.reset(); }
+
+    void soloMatchWithBot();
+    void twoPlayersAndALostPipeline();
+    void leavingBeforeTheMatchRefundsTheCup();
+    void refusedHandshakes_data();
+    void refusedHandshakes();
+    void keepAliveCarriesTheLobbyState();
+    void chatRoom();
+
+private:
+    void startServer() { QVERIFY2(f->start(), qPrintable(f->server.errorString())); }
+    std::unique_ptr<ServerFixture> f;
+};
+
+void TestServerLobby::soloMatchWithBot()
+{
+    f->options.botWaitMs = 30;
+    startServer();
+    const Account a = f->guest();
+    Pipe p;
+    QVERIFY(p.open(f->port(), session(a, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
+
+    auto hello = p.nextEnvelope();
+    QVERIFY(hello);
+    QCOMPARE(hello->response, 100);
+    QCOMPARE(hello->state, Codes::LOBBY_STATE_GB_MATCH_MAKING);
+    QCOMPARE(hello->loadingPercent, 50);
+    p.sendGameRequest(Codes::GAME_REQUEST_GB_LOBBY_READY_MESSAGE);
+
+    const Seen lobby = readUntil(p, [](const DataClass &d) { return d.state == 3; });
+    QVERIFY(lobby.envelopes.size() >= 4);
+    const DataClass &settings = lobby.envelopes[0];
+    QCOMPARE(settings.request, Codes::REQUEST_SYNC_GAME_SETTINGS);
+    QCOMPARE(*settings.gameSettings->playerIDs, (QList<int> { a.id, -1 }));
+    QCOMPARE(settings.gameSettings->yourPosition, 0);
+    QCOMPARE(settings.gameSettings->gameDimension, 5);
+    QCOMPARE(settings.gameSettings->gamerTags->first(), a.gamerTag);
+    const DataClass &added = lobby.envelopes[1];
+    QCOMPARE(added.gameRequest, Codes::GAME_REQUEST_GB_ADD_PLAYER);
+    QCOMPARE(added.account->position, 1);
+    QVERIFY(added.account->id > 0 && added.account->id != a.id);
+    QVERIFY(!added.account->gamerTag.isEmpty());
+    QCOMPARE(added.loadingPercent, 100);
+    QVERIFY(isState(lobby.envelopes[2], Codes::LOBBY_STATE_GB_LOADING));
+    QVERIFY(isState(lobby.envelopes.last(), Codes::LOBBY_STATE_DB_PLAYING));
+    for (const QByteArray &raw : lobby.raw)
+        QVERIFY2(raw.contains("\"loadingPercent\":"), raw.constData());
+
+    p.sendGameRequest(Codes::GAME_REQUEST_GB_GAME_READY_MESSAGE);
+    for (int i = 0; i < 3; ++i)
+        p.sendGameRequest(RaceEngine::kPoint);
+    const Seen end = readUntil(p, [](const DataClass &d) { return d.state == 5; });
+    int result = -1, showWinner = -1, finished = -1;
+    for (int i = 0; i < end.envelopes.size(); ++i) {
+        const DataClass &d = end.envelopes[i];
+        if (d.request == Codes::REQUEST_SYNC_GAME_WINNER)
+            result = i;
+        else if (d.state == 4 && showWinner < 0 && d.request == 0)
+            showWinner = i;
+        else if (d.state == 5)
+            finished = i;
+    }
+    QVERIFY(result >= 0 && result < showWinner && showWinner < finished);
+    const GameSettings &gs = *end.envelopes[result].gameSettings;
+    QCOMPARE(gs.winner, 0);
+    QCOMPARE(gs.givenScore, 10);
+    QCOMPARE(gs.givenCoins, 20);
+    QVERIFY(p.waitClosed(3000));
+
+    const AccountData s = f->state(a);
+    QCOMPARE(s.coins, 120);
+    QCOMPARE(s.tickets, 4);
+    QCOMPARE(s.score, 10);
+    QCOMPARE(s.lastCoinChargeAmount, 20);
+    const auto lotteries = f->call(a, Codes::REQUEST_GET_MY_LOTTERIES);
+    QCOMPARE(lotteries->lotteries->size(), 1);
+    QCOMPARE(lotteries->lotteries->first().purchasedTickets, 1);
+}
+
+void TestServerLobby::twoPlayersAndALostPipeline()
+{
+    startServer();
+    const Account a = f->guest();
+    const Account b = f->guest();
+    Pipe pa, pb;
+    QVERIFY(pa.open(f->port(), session(a, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
+    QCOMPARE(pa.nextEnvelope()->response, 100);
+    pa.sendGameRequest(Codes::GAME_REQUEST_GB_LOBBY_READY_MESSAGE);
+    QCOMPARE(pa.nextEnvelope()->request, Codes::REQUEST_SYNC_GAME_SETTINGS);
+
+    QVERIFY(pb.open(f->port(), session(b, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
+    QCOMPARE(pb.nextEnvelope()->response, 100);
+    const auto joined = pa.nextEnvelope();
+    QCOMPARE(joined->gameRequest, Codes::GAME_REQUEST_GB_ADD_PLAYER);
+    QCOMPARE(joined->account->id, b.id);
+    QCOMPARE(joined->account->position, 1);
+    pb.sendGameRequest(Codes::GAME_REQUEST_GB_LOBBY_READY_MESSAGE);
+    const auto settingsB = pb.nextEnvelope();
+    QCOMPARE(*settingsB->gameSettings->playerIDs, (QList<int> { a.id, b.id }));
+    QCOMPARE(settingsB->gameSettings->yourPosition, 1);
+
+    for (Pipe *p : { &pa, &pb })
+        readUntil(*p, [](const DataClass &d) { return d.state == 3; });
+    pa.sendGameRequest(Codes::GAME_REQUEST_GB_GAME_READY_MESSAGE);
+    pb.sendGameRequest(Codes::GAME_REQUEST_GB_GAME_READY_MESSAGE);
+    QVERIFY(!pb.next().isNull()); // the engine's first message: the match runs
+    pb.close(); // b is lost; a bot takes the seat and plays on
+
+    const Seen end = readUntil(
+        pa, [](const DataClass &d) { return d.state == 5; }, 5000);
+    QVERIFY(!end.envelopes.isEmpty());
+    QCOMPARE(end.envelopes.last().state, 5);
+    bool sawResult = false;
+    for (const DataClass &d : end.envelopes) {
+        if (d.request == Codes::REQUEST_SYNC_GAME_WINNER) {
+            sawResult = true;
+            QCOMPARE(d.gameSettings->winner, 1); // the bot in b's seat won
+            QCOMPARE(d.gameSettings->givenCoins, 0);
+            QCOMPARE(d.gameSettings->givenScore, 2);
+        }
+    }
+    QVERIFY(sawResult);
+    QTRY_COMPARE(f->state(a).score, 2);
+    const AccountData lost = f->state(b);
+    QCOMPARE(lost.coins, 100);
+    QCOMPARE(lost.score, 0);
+    QCOMPARE(lost.tickets, 4); // the cup was spent on entering
+}
+
+void TestServerLobby::leavingBeforeTheMatchRefundsTheCup()
+{
+    startServer();
+    const Account a = f->guest();
+    const Account b = f->guest();
+    Pipe pa, pb;
+    QVERIFY(pa.open(f->port(), session(a, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
+    QCOMPARE(pa.nextEnvelope()->response, 100);
+    pa.sendGameRequest(Codes::GAME_REQUEST_GB_LOBBY_READY_MESSAGE);
+    QCOMPARE(pa.nextEnvelope()->request, Codes::REQUEST_SYNC_GAME_SETTINGS);
+    QTRY_COMPARE(f->state(a).tickets, 4);
+    // b's pipeline opens and is lost before b's settings went out; a sees the seat fill and empty.
+    QVERIFY(pb.open(f->port(), session(b, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
+    QCOMPARE(pb.nextEnvelope()->response, 100);
+    QCOMPARE(pa.nextEnvelope()->gameRequest, Codes::GAME_REQUEST_GB_ADD_PLAYER);
+    pb.close();
+    const auto removed = pa.nextEnvelope();
+    QCOMPARE(removed->gameRequest, Codes::GAME_REQUEST_GB_REMOVE_PLAYER);
+    QCOMPARE(removed->account->position, 1);
+    QCOMPARE(removed->loadingPercent, 50);
+    QTRY_COMPARE(f->state(b).tickets, 5);
+    pa.close();
+    QTRY_COMPARE(f->state(a).tickets, 5);
+}
+
+void TestServerLobby::refusedHandshakes_data()
+{
+    QTest::addColumn<int>("prepare");
+    QTest::addColumn<int>("cups");
+    QTest::addColumn<bool>("validCredential");
+    QTest::addColumn<int>("response");
+    QTest::newRow("no cups") << Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER << 0 << true
+                             << Codes::RESPONSE_LOW_POINTS;
+    QTest::newRow("bad credential") << Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER << 5 << false
+                                    << Codes::RESPONSE_CREDENTIAL_EXPIRED;
+    QTest::newRow("game without engine") << Codes::REQUEST_PREPARE_QW_PLAYER << 5 << true << -100;
+    QTest::newRow("league") << Codes::REQUEST_PLAY_IN_LEAGUE << 5 << true << -100;
+    QTest::newRow("chat room, bad credential")
+        << Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER << 5 << false << Codes::RESPONSE_CREDENTIAL_EXPIRED;
+}
+
+void TestServerLobby::refusedHandshakes()
+{
+    QFETCH(int, prepare);
+    QFETCH(int, cups);
+    QFETCH(bool, validCredential);
+    QFETCH(int, response);
+    f->options.startCups = cups;
+    startServer();
+    Account a = f->guest();
+    if (!validCredential)
+        a.credential = QStringLiteral("not-a-credential");
+    Pipe p;
+    QVERIFY(p.open(f->port(), session(a, prepare)));
+    const auto r = p.nextEnvelope();
+    QVERIFY(r);
+    QCOMPARE(r->response, response);
+    QVERIFY(p.waitClosed(3000));
+    a = f->guest(); // the server still answers
+    QVERIFY(a.id > 0);
+}
+
+void TestServerLobby::keepAliveCarriesTheLobbyState()
+{
+    f->options.keepAliveMs = 40;
+    startServer();
+    const Account a = f->guest();
+    Pipe p;
+    QVERIFY(p.open(f->port(), session(a, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
+    QCOMPARE(p.nextEnvelope()->response, 100);
+    int acks = 0;
+    QElapsedTimer t;
+    t.start();
+    while (acks < 3 && t.elapsed() < 3000) {
+        const auto d = JsonHelper::GetObject<DataClass>(QString::fromUtf8(p.next(1000)));
+        if (d && d->gameRequest == Codes::GAME_REQUEST_GB_ACKNOWLEDGE) {
+            ++acks;
+            QCOMPARE(d->state, Codes::LOBBY_STATE_GB_MATCH_MAKING);
+            QCOMPARE(d->loadingPercent, 50);
+            p.sendGameRequest(Codes::GAME_REQUEST_GB_ACKNOWLEDGE);
+        }
+    }
+    QCOMPARE(acks, 3);
+}
+
+void TestServerLobby::chatRoom()
+{
+    startServer();
+    const Account a = f->guest();
+    const Account b = f->guest();
+    Pipe pa;
+    QVERIFY(pa.open(f->port(), session(a, Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER)));
+    QCOMPARE(pa.nextEnvelope()->response, 100);
+    auto recent = JsonHelper::GetObject<ChatRoomClass>(QString::fromUtf8(pa.next()));
+    QCOMPARE(recent->gameRequest, Codes::GAME_REQUEST_CR_SET_LAST_MESSAGES);
+    QVERIFY(recent->lastMessages && recent->lastMessages->isEmpty());
+    pa.sendGameRequest(Codes::GAME_REQUEST_GB_GAME_READY_MESSAGE);
+
+    ChatRoomClass line;
+    line.gameRequest = Codes::GAME_REQUEST_GB_SEND_MESSAGE;
+    line.message = QStringLiteral("سلام");
+    line.newMessage.emplace().message = line.message;
+    pa.send(*JsonHelper::GetUtf8(line));
+    const auto relayed = JsonHelper::GetObject<ChatRoomClass>(QString::fromUtf8(pa.next()));
+    QCOMPARE(relayed->gameRequest, Codes::GAME_REQUEST_GB_SEND_MESSAGE);
+    QCOMPARE(relayed->newMessage->ownerID, a.id);
+    QCOMPARE(relayed->newMessage->ownerName, a.gamerTag);
+    QCOMPARE(relayed->newMessage->message, QStringLiteral("سلام"));
+    QVERIFY(relayed->newMessage->time > 0);
+    QVERIFY(!relayed->newMessage->ownerNameColor.isEmpty());
+
+    Pipe pb;
+    QVERIFY(pb.open(f->port(), session(b, Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER)));
+    QCOMPARE(pb.nextEnvelope()->response, 100);
+    recent = JsonHelper::GetObject<ChatRoomClass>(QString::fromUtf8(pb.next()));
+    QCOMPARE(recent->lastMessages->size(), 1);
+    QCOMPARE(recent->lastMessages->first().ownerID, a.id);
+    const auto online = exchange(f->port(), envelope(Codes::REQUEST_GET_ACTIVE_PLAYERS));
+    QCOMPARE(online->onlinePlayers->value(QStringLiteral("Total")), 2);
+}
+
+QTEST_GUILESS_MAIN(TestServerLobby)
+#include "tst_server_lobby.moc"

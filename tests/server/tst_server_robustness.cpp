@@ -1,0 +1,231 @@
+// Bad input and lifetime: garbage, oversized frames, unknown codes, missing credentials, idle
+// and trickling connections, slow pipelines, and state that survives a restart.
+
+#include "ServerFixture.h"
+
+using namespace lumeno;
+using namespace lumeno::test;
+
+namespace {
+
+// Sends raw bytes on a fresh connection and returns the reply frame (null when the server
+// closed without one).
+QByteArray rawExchange(quint16 port, const QByteArray &bytes, bool *closed = nullptr)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    if (!s.waitForConnected(3000))
+        return QByteArray();
+    s.write(bytes);
+    s.waitForBytesWritten(1000);
+    return readFrame(s, 3000, closed);
+}
+
+QByteArray prefix(const char digits[10])
+{
+    return QByteArray(digits, 10);
+}
+
+} // namespace
+
+class TestServerRobustness : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<ServerFixture>();
+        f->options.requestTimeoutMs = 200;
+        f->options.pipelineIdleMs = 400;
+        QVERIFY2(f->start(), qPrintable(f->server.errorString()));
+    }
+    void cleanup() { f.reset(); }
+
+    void badFrames_data();
+    void badFrames();
+    void badInputChangesNoBalance();
+    void idleAndTricklingConnectionsAreClosed_data();
+    void idleAndTricklingConnectionsAreClosed();
+    void silentPipelineIsDropped();
+    void slowReaderIsDropped();
+    void stateSurvivesARestart();
+
+private:
+    std::unique_ptr<ServerFixture> f;
+};
+
+void TestServerRobustness::badFrames_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("response"); // 0: the connection is closed without a reply
+    auto framed = [](const QByteArray &body) { return frame::encode(body); };
+    QTest::newRow("garbage JSON") << framed("{\"request\":10") << -100;
+    QTest::newRow("not JSON at all") << framed("\x01\x02\xff\xfe") << -100;
+    QTest::newRow("empty body") << framed("") << -100;
+    QTest::newRow("JSON array") << framed("[1,2,3]") << -100;
+    QTest::newRow("null for an integer") << framed("{\"request\":null}") << -100;
+    QTest::newRow("deep nesting") << framed(QByteArray(5000, '[') + QByteArray(5000, ']')) << -100;
+    QTest::newRow("unknown request code") << framed("{\"request\":777}") << -100;
+    QTest::newRow("session code without credential")
+        << framed("{\"request\":1009,\"subRequest\":50000}") << Codes::RESPONSE_CREDENTIAL_EXPIRED;
+    QTest::newRow("frame above the bound") << prefix("\x00\x00\x01\x00\x04\x08\x05\x07\x06\x01") << 0;
+    QTest::newRow("prefix overflowing 32 bits") << prefix("\x09\x09\x09\x09\x09\x09\x09\x09\x09\x09") << 0;
+}
+
+void TestServerRobustness::badFrames()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, response);
+    bool closed = false;
+    const QByteArray reply = rawExchange(f->port(), bytes, &closed);
+    if (response == 0) {
+        QVERIFY(reply.isNull());
+        QVERIFY(closed);
+    } else {
+        const auto d = JsonHelper::GetObject<DataClass>(QString::fromUtf8(reply));
+        QVERIFY(d);
+        QCOMPARE(d->response, response);
+    }
+    QVERIFY(f->guest().id > 0); // still serving
+}
+
+void TestServerRobustness::badInputChangesNoBalance()
+{
+    const Account a = f->guest();
+    const AccountData before = f->state(a);
+    const QList<QByteArray> attempts = {
+        QStringLiteral(
+            "{\"request\":1009,\"subRequest\":1116,\"account\":{\"id\":%1},\"product\":{\"sku\":\"cups_3\"}}")
+            .arg(a.id)
+            .toUtf8(),
+        QStringLiteral("{\"request\":1116,\"account\":{\"id\":%1},\"product\":{\"sku\":\"cups_3\"}}")
+            .arg(a.id)
+            .toUtf8(),
+        QStringLiteral("{\"request\":1009,\"subRequest\":1057,\"account\":{\"id\":%1,\"credential\":\"%2\"},"
+                       "\"ad\":{\"provider\":\"Nobody\"}}")
+            .arg(a.id)
+            .arg(a.credential)
+            .toUtf8(),
+        QStringLiteral("{\"request\":1009,\"subRequest\":1116,\"account\":{\"id\":%1,\"credential\":\"%2\"},"
+                       "\"product\":{\"sku\":\"cups_3' OR '1'='1\"}}")
+            .arg(a.id)
+            .arg(a.credential)
+            .toUtf8(),
+    };
+    for (const QByteArray &body : attempts) {
+        const auto d = JsonHelper::GetObject<DataClass>(
+            QString::fromUtf8(rawExchange(f->port(), frame::encode(body))));
+        QVERIFY(d);
+        QVERIFY(d->response != 100);
+    }
+    const AccountData after = f->state(a);
+    QCOMPARE(after.coins, before.coins);
+    QCOMPARE(after.tickets, before.tickets);
+}
+
+void TestServerRobustness::idleAndTricklingConnectionsAreClosed_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("sends nothing") << QByteArray();
+    QTest::newRow("half a prefix") << QByteArray("\x00\x00\x00\x00\x00", 5);
+    QTest::newRow("prefix and part of the body")
+        << (prefix("\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00") + "{\"req");
+}
+
+void TestServerRobustness::idleAndTricklingConnectionsAreClosed()
+{
+    QFETCH(QByteArray, sent);
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, f->port());
+    QVERIFY(s.waitForConnected(3000));
+    if (!sent.isEmpty()) {
+        s.write(sent);
+        s.waitForBytesWritten(1000);
+    }
+    QElapsedTimer t;
+    t.start();
+    while (s.state() == QAbstractSocket::ConnectedState && t.elapsed() < 3000) {
+        s.waitForReadyRead(50);
+        if (!sent.isEmpty() && t.elapsed() < 150)
+            s.write(" "); // a trickle does not extend the deadline
+    }
+    QVERIFY(s.state() != QAbstractSocket::ConnectedState);
+    QVERIFY(t.elapsed() >= 150);
+}
+
+void TestServerRobustness::silentPipelineIsDropped()
+{
+    const Account a = f->guest();
+    Pipe p;
+    QVERIFY(p.open(f->port(), session(a, Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER)));
+    QCOMPARE(p.nextEnvelope()->response, 100);
+    QVERIFY(p.waitClosed(3000)); // never answers anything: dropped after the idle time
+    QTRY_COMPARE(
+        exchange(f->port(), envelope(Codes::REQUEST_GET_ACTIVE_PLAYERS))->onlinePlayers->value("Total"), 0);
+}
+
+void TestServerRobustness::slowReaderIsDropped()
+{
+    f->options.maxQueuedBytes = 64 * 1024;
+    f->options.pipelineIdleMs = 20000;
+    f->restart();
+    const Account reader = f->guest();
+    const Account talker = f->guest();
+    Pipe slow, loud;
+    slow.socket().setReadBufferSize(1024);
+    QVERIFY(slow.open(f->port(), session(reader, Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER)));
+    QVERIFY(loud.open(f->port(), session(talker, Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER)));
+    QCOMPARE(loud.nextEnvelope()->response, 100);
+    ChatRoomClass line;
+    line.gameRequest = Codes::GAME_REQUEST_GB_SEND_MESSAGE;
+    line.message = QString(300, QLatin1Char('x'));
+    const QByteArray body = *JsonHelper::GetUtf8(line);
+    // The reader never reads; its queue grows until the server lets it go.
+    QElapsedTimer t;
+    t.start();
+    bool dropped = false;
+    while (!dropped && t.elapsed() < 10000) {
+        for (int i = 0; i < 200; ++i)
+            loud.send(body);
+        loud.socket().readAll();
+        const auto online = exchange(f->port(), envelope(Codes::REQUEST_GET_ACTIVE_PLAYERS));
+        dropped = online && online->onlinePlayers->value(QStringLiteral("Total")) == 1;
+    }
+    QVERIFY(dropped);
+    QCOMPARE(loud.socket().state(), QAbstractSocket::ConnectedState);
+}
+
+void TestServerRobustness::stateSurvivesARestart()
+{
+    const Account a = f->member(QStringLiteral("Keeper"));
+    const Account b = f->guest();
+    DataClass bio = session(a, Codes::REQUEST_SET_BIO);
+    bio.account->bio = QStringLiteral("still here");
+    QCOMPARE(exchange(f->port(), bio)->response, 100);
+    DataClass buy = session(a, Codes::REQUEST_PURCHASE_WITH_COINS);
+    buy.product.emplace().sku = QStringLiteral("cups_3");
+    QCOMPARE(exchange(f->port(), buy)->response, 100);
+    DataClass add = session(a, Codes::REQUEST_ADD_FRIEND);
+    add.friend_.emplace().id = b.id;
+    QCOMPARE(exchange(f->port(), add)->response, 100);
+
+    f->restart();
+    const AccountData s = f->state(a); // the credential survives too
+    QCOMPARE(s.id, a.id);
+    QCOMPARE(s.gamerTag, QStringLiteral("Keeper"));
+    QCOMPARE(s.bio, QStringLiteral("still here"));
+    QCOMPARE(s.coins, 70);
+    QCOMPARE(s.tickets, 8);
+    const auto friends = f->call(b, Codes::REQUEST_GET_FRIENDS_LIST);
+    QCOMPARE(friends->friends->size(), 1);
+    QCOMPARE(friends->friends->first().status, 2);
+    DataClass signIn = envelope(Codes::REQUEST_AUTHENTICATE_USER);
+    signIn.account.emplace();
+    signIn.account->gamerTag = QStringLiteral("Keeper");
+    signIn.account->password = QStringLiteral("secret12");
+    QCOMPARE(exchange(f->port(), signIn)->response, 100);
+}
+
+QTEST_GUILESS_MAIN(TestServerRobustness)
+#include "tst_server_robustness.moc"
