@@ -38,18 +38,33 @@ namespace {
 // Documents ------------------------------------------------------------------------------------
 
 const QStringList kPersianNames = {
-    QStringLiteral("علی"),     QStringLiteral("مریم"),      QStringLiteral("رضا"),
-    QStringLiteral("زهرا"),    QStringLiteral("حسین"),      QStringLiteral("فاطمه"),
-    QStringLiteral("محمدرضا"), QStringLiteral("سارا"),      QStringLiteral("امیرحسین"),
-    QStringLiteral("نگار"),    QStringLiteral("پرستو"),     QStringLiteral("کیان"),
-    QStringLiteral("شیرین"),   QStringLiteral("بهرام"),     QStringLiteral("مهسا"),
+    QStringLiteral("علی"),
+    QStringLiteral("مریم"),
+    QStringLiteral("رضا"),
+    QStringLiteral("زهرا"),
+    QStringLiteral("حسین"),
+    QStringLiteral("فاطمه"),
+    QStringLiteral("محمدرضا"),
+    QStringLiteral("سارا"),
+    QStringLiteral("امیرحسین"),
+    QStringLiteral("نگار"),
+    QStringLiteral("پرستو"),
+    QStringLiteral("کیان"),
+    QStringLiteral("شیرین"),
+    QStringLiteral("بهرام"),
+    QStringLiteral("مهسا"),
     QStringLiteral("آرش"),
 };
 
 const QStringList kLatinTags = {
-    QStringLiteral("DarkKnight"), QStringLiteral("pixel_queen"), QStringLiteral("Rostam99"),
-    QStringLiteral("NightOwl"),   QStringLiteral("sina.k"),      QStringLiteral("LuckyDots"),
-    QStringLiteral("Mahan_Pro"),  QStringLiteral("quizMaster"),
+    QStringLiteral("DarkKnight"),
+    QStringLiteral("pixel_queen"),
+    QStringLiteral("Rostam99"),
+    QStringLiteral("NightOwl"),
+    QStringLiteral("sina.k"),
+    QStringLiteral("LuckyDots"),
+    QStringLiteral("Mahan_Pro"),
+    QStringLiteral("quizMaster"),
 };
 
 struct QuestionText
@@ -59,16 +74,20 @@ struct QuestionText
 };
 
 const QuestionText kQuestions[] = {
-    {"پایتخت ایران کدام شهر است؟", {"تهران", "اصفهان", "شیراز", "تبریز"}},
-    {"بلندترین قله‌ی ایران چه نام دارد؟", {"دماوند", "سبلان", "دنا", "علم‌کوه"}},
-    {"شاعر «شاهنامه» کیست؟", {"فردوسی", "حافظ", "سعدی", "مولوی"}},
-    {"کدام سیاره به «سیاره‌ی سرخ» مشهور است؟", {"مریخ", "زهره", "مشتری", "زحل"}},
-    {"حاصل ۷ × ۸ چند است؟", {"۵۶", "۵۴", "۶۳", "۴۸"}},
-    {"Which ocean is the largest?", {"Pacific", "Atlantic", "Indian", "Arctic"}},
-    {"بزرگ‌ترین دریاچه‌ی جهان کدام است؟", {"دریای خزر", "بایکال", "ویکتوریا", "سوپریور"}},
-    {"آب در چند درجه‌ی سلسیوس می‌جوشد؟", {"۱۰۰", "۹۰", "۸۰", "۱۲۰"}},
-    {"نویسنده‌ی «بوف کور» کیست؟", {"صادق هدایت", "جلال آل‌احمد", "بزرگ علوی", "صادق چوبک"}},
-    {"How many sides does a hexagon have?", {"6", "5", "8", "7"}},
+    { "پایتخت ایران کدام شهر است؟", { "تهران", "اصفهان", "شیراز", "تبریز" } },
+    { "بلندترین قله‌ی ایران چه نام دارد؟",
+        { "دماوند", "سبلان", "دنا", "علم‌کوه" } },
+    { "شاعر «شاهنامه» کیست؟", { "فردوسی", "حافظ", "سعدی", "مولوی" } },
+    { "کدام سیاره به «سیاره‌ی سرخ» مشهور است؟",
+        { "مریخ", "زهره", "مشتری", "زحل" } },
+    { "حاصل ۷ × ۸ چند است؟", { "۵۶", "۵۴", "۶۳", "۴۸" } },
+    { "Which ocean is the largest?", { "Pacific", "Atlantic", "Indian", "Arctic" } },
+    { "بزرگ‌ترین دریاچه‌ی جهان کدام است؟",
+        { "دریای خزر", "بایکال", "ویکتوریا", "سوپریور" } },
+    { "آب در چند درجه‌ی سلسیوس می‌جوشد؟", { "۱۰۰", "۹۰", "۸۰", "۱۲۰" } },
+    { "نویسنده‌ی «بوف کور» کیست؟",
+        { "صادق هدایت", "جلال آل‌احمد", "بزرگ علوی", "صادق چوبک" } },
+    { "How many sides does a hexagon have?", { "6", "5", "8", "7" } },
 };
 
 QString persianName(int i)
@@ -96,21 +115,27 @@ DataClass makeEntranceReply()
     charge.premiumSpeed = 2.5f;
     charge.ticketChargeTime = 900000;
     auto &games = d.gameSettings.ensure();
-    games.availableGames = QList<QString>{
-        QStringLiteral("DotsAndBoxes"), QStringLiteral("ConnectFour"), QStringLiteral("Mensch"),
-        QStringLiteral("TapFast"),      QStringLiteral("BattleBrains"), QStringLiteral("QuizWars"),
+    games.availableGames = QList<QString> {
+        QStringLiteral("DotsAndBoxes"),
+        QStringLiteral("ConnectFour"),
+        QStringLiteral("Mensch"),
+        QStringLiteral("TapFast"),
+        QStringLiteral("BattleBrains"),
+        QStringLiteral("QuizWars"),
         QStringLiteral("WordEater"),
     };
     auto &update = d.updateInfo.ensure();
     update.version = 12;
-    update.changes = QStringLiteral(
-        "• بازی جدید «کلمه‌خوار» اضافه شد\n• رفع مشکل اتصال در شبکه‌های کند\n"
-        "• جدول امتیازات هفتگی\n• New weekly leaderboard and faster matchmaking");
+    update.changes = QStringLiteral("• بازی جدید «کلمه‌خوار» اضافه شد\n• رفع مشکل اتصال در شبکه‌های "
+                                    "کند\n"
+                                    "• جدول امتیازات هفتگی\n• New weekly leaderboard and faster matchmaking");
     update.isForce = false;
-    d.onlinePlayers = QMap<QString, int>{
-        {QStringLiteral("DotsAndBoxes"), 412}, {QStringLiteral("ConnectFour"), 233},
-        {QStringLiteral("Mensch"), 97},        {QStringLiteral("QuizWars"), 1021},
-        {QStringLiteral("Total"), 1763},
+    d.onlinePlayers = QMap<QString, int> {
+        { QStringLiteral("DotsAndBoxes"), 412 },
+        { QStringLiteral("ConnectFour"), 233 },
+        { QStringLiteral("Mensch"), 97 },
+        { QStringLiteral("QuizWars"), 1021 },
+        { QStringLiteral("Total"), 1763 },
     };
     d.account->id = 48213;
     d.account->coins = 1250;
@@ -135,7 +160,8 @@ DataClass makeMatchSettings()
     g.state = 2;
     g.loadingPercent = 40;
     g.gameDimension = kGrid;
-    g.gameRule = QStringLiteral("هر بازیکن در نوبت خود یک خط می‌کشد؛ بستن یک خانه نوبت اضافه می‌دهد.");
+    g.gameRule = QStringLiteral("هر بازیکن در نوبت خود یک خط می‌کشد؛ بستن یک خانه نوبت اضافه "
+                                "می‌دهد.");
     g.gamerTag = gamerTag(7);
     g.requestCode = 2000;
     g.gameID = QStringLiteral("b7f3c2e0-5d1a-4e8b-9a61-0c2f7d4e9b13");
@@ -179,9 +205,11 @@ DataClass makeMatchSettings()
     }
     g.gameMatrix = matrix;
     g.collectableMatrix = collectables;
-    g.powerUpPrice = QMap<QString, int>{
-        {QStringLiteral("bomb"), 50},   {QStringLiteral("saw"), 30},
-        {QStringLiteral("freeze"), 40}, {QStringLiteral("fiftyFifty"), 25},
+    g.powerUpPrice = QMap<QString, int> {
+        { QStringLiteral("bomb"), 50 },
+        { QStringLiteral("saw"), 30 },
+        { QStringLiteral("freeze"), 40 },
+        { QStringLiteral("fiftyFifty"), 25 },
     };
     QList<Question> questions;
     for (int i = 0; i < kQuestionCount; ++i) {
@@ -231,7 +259,7 @@ DataClass makeLeaderboard()
 DataClass makeStore()
 {
     constexpr int kProducts = 30;
-    static const char *const kCategories[] = {"product", "ticket", "video_ad", "subscription", "product"};
+    static const char *const kCategories[] = { "product", "ticket", "video_ad", "subscription", "product" };
     DataClass d;
     d.response = 100;
     QList<Product> products;
@@ -239,7 +267,8 @@ DataClass makeStore()
         Product p;
         p.id = 10 + i;
         p.category = QString::fromLatin1(kCategories[i % std::size(kCategories)]);
-        p.name = (i % 2 ? QStringLiteral("بسته‌ی سکه ") : QStringLiteral("Coin pack ")) + QString::number(i + 1);
+        p.name = (i % 2 ? QStringLiteral("بسته‌ی سکه ") : QStringLiteral("Coin pack "))
+            + QString::number(i + 1);
         p.tier = 1 + i % 10;
         p.coins = 100 * (i + 1);
         p.price = (i % 3 == 0) ? 0.99f + static_cast<float>(i) : 25000.0f * static_cast<float>(i + 1);
@@ -265,7 +294,7 @@ DB_Data makeDotsLine()
     m.currentTurn = 0;
     m.finishTime = 1734961234567;
     m.position = 1;
-    m.playerScores = QList<int>{3, 5};
+    m.playerScores = QList<int> { 3, 5 };
     return m;
 }
 
@@ -446,8 +475,7 @@ void map(const QJsonObject &o, Product &p)
 
 void map(const QJsonObject &o, GameSettings &g);
 
-template <class T>
-void getList(const QJsonObject &o, L k, List<T> &out)
+template <class T> void getList(const QJsonObject &o, L k, List<T> &out)
 {
     const QJsonValue v = o.value(k);
     if (v.isUndefined())
@@ -460,15 +488,14 @@ void getList(const QJsonObject &o, L k, List<T> &out)
     QList<T> list;
     list.reserve(a.size());
     for (const QJsonValue &e : a) {
-        T item{};
+        T item {};
         map(e.toObject(), item);
         list.append(std::move(item));
     }
     out = std::move(list);
 }
 
-template <class T>
-void getBox(const QJsonObject &o, L k, Box<T> &out)
+template <class T> void getBox(const QJsonObject &o, L k, Box<T> &out)
 {
     const QJsonValue v = o.value(k);
     if (v.isUndefined())
@@ -589,11 +616,10 @@ void map(const QJsonObject &o, DB_Data &m)
     get(o, L("language"), m.language);
 }
 
-template <class T>
-T decode(const QByteArray &text)
+template <class T> T decode(const QByteArray &text)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(text);
-    T value{};
+    T value {};
     map(doc.object(), value);
     return value;
 }
@@ -786,8 +812,7 @@ void map(const json &o, Product &p)
 
 void map(const json &o, GameSettings &g);
 
-template <class T>
-void getList(const json &o, const char *k, List<T> &out)
+template <class T> void getList(const json &o, const char *k, List<T> &out)
 {
     const json *v = find(o, k);
     if (!v)
@@ -799,15 +824,14 @@ void getList(const json &o, const char *k, List<T> &out)
     QList<T> list;
     list.reserve(static_cast<qsizetype>(v->size()));
     for (const json &e : *v) {
-        T item{};
+        T item {};
         map(e, item);
         list.append(std::move(item));
     }
     out = std::move(list);
 }
 
-template <class T>
-void getBox(const json &o, const char *k, Box<T> &out)
+template <class T> void getBox(const json &o, const char *k, Box<T> &out)
 {
     const json *v = find(o, k);
     if (!v)
@@ -928,11 +952,10 @@ void map(const json &o, DB_Data &m)
     get(o, "language", m.language);
 }
 
-template <class T>
-T decode(const QByteArray &text)
+template <class T> T decode(const QByteArray &text)
 {
     const json doc = json::parse(text.constData(), text.constData() + text.size());
-    T value{};
+    T value {};
     map(doc, value);
     return value;
 }
@@ -1030,10 +1053,10 @@ uint64_t walkDocument(od::parser &parser, const simdjson::padded_string &text)
 struct Document
 {
     std::string name;
-    QByteArray text;                  // the wire text
-    simdjson::padded_string padded;   // the same text with simdjson's padding, for the floor
-    QJsonObject qjsonObject;          // the equivalent QJsonObject, for toJson
-    nlohmann::json nlohmannValue;     // the equivalent nlohmann value, for dump()
+    QByteArray text; // the wire text
+    simdjson::padded_string padded; // the same text with simdjson's padding, for the floor
+    QJsonObject qjsonObject; // the equivalent QJsonObject, for toJson
+    nlohmann::json nlohmannValue; // the equivalent nlohmann value, for dump()
     std::function<void(benchmark::State &)> typedDecode, qjsonDecode, nlohmannDecode, typedEncode;
 };
 
@@ -1049,16 +1072,15 @@ std::vector<Document> &documents()
     std::exit(1);
 }
 
-#define CHECK_FIELD(cond)                                                                          \
-    do {                                                                                           \
-        if (!(cond))                                                                               \
-            failCheck(name, "field check failed: " #cond);                                         \
+#define CHECK_FIELD(cond)                                                                                    \
+    do {                                                                                                     \
+        if (!(cond))                                                                                         \
+            failCheck(name, "field check failed: " #cond);                                                   \
     } while (0)
 
 // Checks that both hand mappings give the record the typed reader gives: the same encoding
 // (which covers every field written), plus a document-specific look at a few fields.
-template <class T, class Spot>
-void checkAgreement(const std::string &name, const QByteArray &text, Spot spot)
+template <class T, class Spot> void checkAgreement(const std::string &name, const QByteArray &text, Spot spot)
 {
     const std::optional<T> typed = JsonHelper::GetObject<T>(text);
     if (!typed)
@@ -1136,7 +1158,8 @@ void buildDocuments()
         CHECK_FIELD(gb.playerNames->at(3) == QStringLiteral("زهرا امیرحسین"));
         CHECK_FIELD(gb.gameMatrix->size() == 9 && gb.gameMatrix->at(8).size() == 9);
         CHECK_FIELD(gb.gameMatrix->at(6).at(4) == ga.gameMatrix->at(6).at(4));
-        CHECK_FIELD(gb.questions->size() == 20 && gb.questions->at(2).questionText == ga.questions->at(2).questionText);
+        CHECK_FIELD(gb.questions->size() == 20
+            && gb.questions->at(2).questionText == ga.questions->at(2).questionText);
         CHECK_FIELD(gb.questions->at(19).option4 == ga.questions->at(19).option4);
         CHECK_FIELD(gb.powerUpPrice->value(QStringLiteral("bomb")) == 50);
     });
@@ -1144,14 +1167,16 @@ void buildDocuments()
         const std::string name = "leaderboard";
         CHECK_FIELD(b.topPlayers->size() == 100);
         CHECK_FIELD(b.topPlayers->at(42).gamerTag == a.topPlayers->at(42).gamerTag);
-        CHECK_FIELD(b.topPlayers->at(99).position == 100 && b.topPlayers->at(99).score == a.topPlayers->at(99).score);
+        CHECK_FIELD(
+            b.topPlayers->at(99).position == 100 && b.topPlayers->at(99).score == a.topPlayers->at(99).score);
         CHECK_FIELD(b.topPlayers->at(8).title == QStringLiteral("استاد نقطه‌ها"));
     });
     addDocument<DataClass>("store", makeStore(), [](const DataClass &a, const DataClass &b) {
         const std::string name = "store";
         CHECK_FIELD(b.products->size() == 30);
         CHECK_FIELD(b.products->at(13).price == a.products->at(13).price);
-        CHECK_FIELD(b.products->at(3).category == QStringLiteral("subscription") && b.products->at(3).isActive);
+        CHECK_FIELD(
+            b.products->at(3).category == QStringLiteral("subscription") && b.products->at(3).isActive);
         CHECK_FIELD(b.products->at(29).sku == a.products->at(29).sku);
     });
     addDocument<DB_Data>("dots_line", makeDotsLine(), [](const DB_Data &a, const DB_Data &b) {
@@ -1185,10 +1210,11 @@ void registerBenchmarks()
             state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
         };
         auto add = [&](const char *kind, std::function<void(benchmark::State &)> body) {
-            benchmark::RegisterBenchmark(benchName(d, kind).c_str(), [body, setBytes](benchmark::State &state) {
-                body(state);
-                setBytes(state);
-            });
+            benchmark::RegisterBenchmark(
+                benchName(d, kind).c_str(), [body, setBytes](benchmark::State &state) {
+                    body(state);
+                    setBytes(state);
+                });
         };
         add(kTypedDecode, d.typedDecode);
         add(kQJsonDecode, d.qjsonDecode);
@@ -1239,9 +1265,8 @@ void printSummary(const RecordingReporter &reporter)
         return it == reporter.times.end() ? 0.0 : it->second;
     };
     std::printf("\nSummary (CPU ns per operation; ratios are speed-ups of the typed codec)\n");
-    std::printf("%-15s %6s | %9s %9s %9s %9s | %9s %9s %9s | %8s %8s %8s %8s\n", "document", "bytes",
-                "typed", "qjson", "nlohmann", "raw", "enc", "toJson", "dump", "dec/qjs", "dec/raw",
-                "dec/nl", "enc/toJ");
+    std::printf("%-15s %6s | %9s %9s %9s %9s | %9s %9s %9s | %8s %8s %8s %8s\n", "document", "bytes", "typed",
+        "qjson", "nlohmann", "raw", "enc", "toJson", "dump", "dec/qjs", "dec/raw", "dec/nl", "enc/toJ");
     bool allMet = true;
     for (const Document &d : documents()) {
         const double typed = time(d, kTypedDecode), qjson = time(d, kQJsonDecode);
@@ -1252,18 +1277,19 @@ void printSummary(const RecordingReporter &reporter)
             allMet = false;
             continue;
         }
-        const double vsQJson = qjson / typed;   // aim >= 5
-        const double vsRaw = typed / raw;       // aim <= 1.5 (typed is at most 1.5x the floor)
+        const double vsQJson = qjson / typed; // aim >= 5
+        const double vsRaw = typed / raw; // aim <= 1.5 (typed is at most 1.5x the floor)
         const double vsNlohmann = nlohmann / typed;
-        const double vsToJson = toJson / enc;   // aim >= 3
+        const double vsToJson = toJson / enc; // aim >= 3
         allMet = allMet && vsQJson >= 5.0 && vsRaw <= 1.5 && vsToJson >= 3.0;
-        std::printf("%-15s %6lld | %9.0f %9.0f %9.0f %9.0f | %9.0f %9.0f %9.0f | %7.1fx %7.2fx %7.1fx %7.1fx\n",
-                    d.name.c_str(), static_cast<long long>(d.text.size()), typed, qjson, nlohmann, raw, enc,
-                    toJson, dump, vsQJson, vsRaw, vsNlohmann, vsToJson);
+        std::printf(
+            "%-15s %6lld | %9.0f %9.0f %9.0f %9.0f | %9.0f %9.0f %9.0f | %7.1fx %7.2fx %7.1fx %7.1fx\n",
+            d.name.c_str(), static_cast<long long>(d.text.size()), typed, qjson, nlohmann, raw, enc, toJson,
+            dump, vsQJson, vsRaw, vsNlohmann, vsToJson);
     }
     std::printf("Aims: decode >= 5.0x faster than QJsonDocument (dec/qjs), decode <= 1.5x the raw walk "
                 "(dec/raw), encode >= 3.0x faster than toJson (enc/toJ): %s\n",
-                allMet ? "all met" : "not all met");
+        allMet ? "all met" : "not all met");
 }
 
 } // namespace
