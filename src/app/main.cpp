@@ -3,6 +3,7 @@
 #include "AppWiring.h"
 #include "AutomationBridge.h"
 #include "DeploymentSettings.h"
+#include "LocalServer.h"
 
 #include "protocol/FrameClock.h"
 #include "shell/localization/InterfaceFont.h"
@@ -47,6 +48,18 @@ int main(int argc, char **argv)
         return 2;
     }
     settings.apply();
+
+    lumeno::LocalServer localServer;
+    if (settings.local) {
+        const QString failure = localServer.start(settings.dataDir);
+        if (!failure.isEmpty()) {
+            std::fprintf(stderr, "lumeno: cannot start the local server: %s\n", qPrintable(failure));
+            return 1;
+        }
+        std::printf(
+            "lumeno: local server on 127.0.0.1:%u (HTTP %u)\n", localServer.port(), localServer.httpPort());
+        std::fflush(stdout);
+    }
     lumeno::AppWiring::registerScenes();
     lumeno::AppWiring::wireRouter(app);
     lumeno::SharedData::SetAppData();

@@ -1,0 +1,50 @@
+#include "LocalServer.h"
+
+#include "GameServer.h"
+#include "ServerOptions.h"
+#include "startup/Config.h"
+
+#include <QDir>
+
+namespace lumeno {
+
+LocalServer::LocalServer() = default;
+LocalServer::~LocalServer()
+{
+    if (m_server)
+        m_server->stop();
+}
+
+QString LocalServer::start(const QString &dataDirectory)
+{
+    QDir().mkpath(dataDirectory);
+    server::ServerOptions options;
+    options.listen = QHostAddress::LocalHost;
+    options.port = 0;
+    options.httpPort = 0;
+    options.db = QDir(dataDirectory).filePath(QStringLiteral("local-server.db"));
+    options.botWaitMs = 3000;
+    m_server = std::make_unique<server::GameServer>();
+    if (!m_server->start(options))
+        return m_server->errorString();
+
+    const QString http = QStringLiteral("http://127.0.0.1:%1").arg(m_server->httpPort());
+    Config::SERVER_ADDRESS = QStringLiteral("127.0.0.1");
+    Config::SERVER_PORT = m_server->port();
+    Config::SERVER_LINK = http + QStringLiteral("/v1/");
+    Config::GEO_IP_LINK = http + QStringLiteral("/geoip");
+    Config::EULA_LINK = http + QStringLiteral("/eula/");
+    return {};
+}
+
+quint16 LocalServer::port() const
+{
+    return m_server ? m_server->port() : 0;
+}
+
+quint16 LocalServer::httpPort() const
+{
+    return m_server ? m_server->httpPort() : 0;
+}
+
+} // namespace lumeno

@@ -1,0 +1,31 @@
+#pragma once
+// The reference game server started inside the app (lumeno --local): loopback, ephemeral
+// ports, its database in the app's data directory. The app's deployment settings are pointed
+// at it.
+
+#include <QString>
+
+#include <memory>
+
+namespace lumeno {
+
+namespace server {
+class GameServer;
+}
+
+class LocalServer
+{
+public:
+    LocalServer();
+    ~LocalServer();
+
+    // Starts the server and points Config at it; an error text, or an empty string.
+    QString start(const QString &dataDirectory);
+    quint16 port() const;
+    quint16 httpPort() const;
+
+private:
+    std::unique_ptr<server::GameServer> m_server;
+};
+
+} // namespace lumeno
