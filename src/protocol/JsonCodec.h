@@ -244,10 +244,9 @@ struct Codec<QList<T>>
             od::value item;
             if (auto err = element.get(item))
                 return ctx.fail(err);
-            T value{};
-            if (!Codec<T>::read(value, item, ctx))
+            // Read in place: a record is neither moved nor destroyed once more per element.
+            if (!Codec<T>::read(out.emplace_back(), item, ctx))
                 return false;
-            out.append(std::move(value));
         }
         return true;
     }
@@ -299,13 +298,15 @@ struct Codec<QMap<QString, int>>
             return ctx.fail(err == simdjson::INCORRECT_TYPE ? std::string("expected an object")
                                                             : std::string(simdjson::error_message(err)));
         out.clear();
-        for (auto field : obj) {
+        for (auto result : obj) {
+            od::field field;
+            if (auto err = std::move(result).get(field))
+                return ctx.fail(err);
             std::string_view key;
             if (auto err = field.unescaped_key().get(key))
                 return ctx.fail(err);
-            od::value item = field.value();
             int value = 0;
-            if (!Codec<int>::read(value, item, ctx))
+            if (!Codec<int>::read(value, field.value(), ctx))
                 return false;
             out.insert(toQString(key), value);
         }
@@ -328,14 +329,18 @@ struct Codec<QMap<QString, int>>
     }
 };
 
+// Hashes a key in constant time from its length and its first, middle and last bytes: keys of
+// one record rarely agree on all four, and the table resolves the few that do by probing.
 constexpr uint32_t hashKey(std::string_view key)
 {
-    uint32_t h = 2166136261u;
-    for (char c : key) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 16777619u;
-    }
-    return h;
+    const std::size_t n = key.size();
+    if (n == 0)
+        return 0;
+    uint32_t h = (static_cast<uint32_t>(n) << 24) ^ (static_cast<uint32_t>(static_cast<unsigned char>(key[0])) << 16)
+                 ^ (static_cast<uint32_t>(static_cast<unsigned char>(key[n / 2])) << 8)
+                 ^ static_cast<uint32_t>(static_cast<unsigned char>(key[n - 1]));
+    h *= 0x9E3779B1u;
+    return h ^ (h >> 16);
 }
 
 // The compile-time field table of one record: keys, which base fields a derived record
@@ -413,15 +418,18 @@ struct RecordTable
 
     static bool readObject(T &obj, od::object &object, ReadContext &ctx)
     {
-        for (auto field : object) {
+        for (auto result : object) {
+            od::field field;
+            if (auto err = std::move(result).get(field))
+                return ctx.fail(err);
             std::string_view key;
             if (auto err = field.unescaped_key().get(key))
                 return ctx.fail(err);
             const int idx = find(key);
             if (idx < 0)
                 continue; // unknown keys are skipped by the iterator
-            od::value v = field.value();
-            if (!readers[static_cast<std::size_t>(idx)](obj, v, ctx))
+            // The field's own value, not a copy of it: the copy costs a store-forwarding stall.
+            if (!readers[static_cast<std::size_t>(idx)](obj, field.value(), ctx))
                 return false;
         }
         return true;
