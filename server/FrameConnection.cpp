@@ -11,6 +11,8 @@
 
 #include <QTcpSocket>
 
+#include <unistd.h>
+
 namespace lumeno::server {
 
 FrameConnection::FrameConnection(IoWorker &worker, qintptr descriptor)
@@ -144,14 +146,38 @@ void FrameConnection::handshake(const DataClass &request)
         }
         info.cupsPaid = qMax(0, fee);
     }
-    m_mode = Mode::Pipe;
-    m_pipe = server.nextPipeId.fetch_add(1);
-    info.id = m_pipe;
+    info.id = server.nextPipeId.fetch_add(1);
+    if (!server.pipeWorkers.empty()) {
+        // Hand the socket to a pipeline thread: a duplicate descriptor keeps the connection
+        // open there while this thread lets go of its own.
+        IoWorker *target = server.pipeWorkers[server.nextPipeWorker.fetch_add(1) % server.pipeWorkers.size()];
+        const int fd = ::dup(int(m_socket->socketDescriptor()));
+        if (fd >= 0) {
+            const QByteArray pending = m_in + m_socket->readAll();
+            m_in.clear();
+            m_mode = Mode::Closing;
+            target->adoptPipe(fd, pending, info);
+            abort();
+            return;
+        }
+    }
     info.worker = &m_worker;
+    becomePipe(info, QByteArray());
+}
+
+void FrameConnection::becomePipe(const PipeInfo &info, const QByteArray &pending)
+{
+    m_mode = Mode::Pipe;
+    m_pipe = info.id;
+    m_lastIn = m_lastOut = m_worker.now();
     m_worker.registerPipe(m_pipe, this);
-    Hub *hub = server.hub;
+    Hub *hub = m_worker.server().hub;
     QMetaObject::invokeMethod(
         hub, [hub, info] { hub->attach(info); }, Qt::QueuedConnection);
+    if (!pending.isEmpty()) {
+        m_in = pending;
+        QMetaObject::invokeMethod(this, &FrameConnection::onReadyRead, Qt::QueuedConnection);
+    }
 }
 
 void FrameConnection::send(const QByteArray &body)

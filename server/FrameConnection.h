@@ -3,6 +3,7 @@
 // (answered with one frame, then closed) or a pipeline handshake (request 1009 with a prepare
 // code), after which frames flow both ways through the hub.
 
+#include "hub/PipeInfo.h"
 #include "protocol/DataClass.h"
 
 #include <QByteArray>
@@ -24,6 +25,8 @@ public:
     ~FrameConnection() override;
     bool valid() const { return m_socket != nullptr; }
 
+    // Turns this connection into an admitted pipeline owned by this thread and tells the hub.
+    void becomePipe(const PipeInfo &info, const QByteArray &pending);
     void send(const QByteArray &body);
     void setKeepAlive(const QByteArray &body) { m_keepAlive = body; }
     // Closes after what is queued has been written.

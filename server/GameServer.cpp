@@ -30,6 +30,8 @@ public:
         : m_workers(workers)
         , m_http(http)
     {
+        // Many clients may connect at once (a benchmark, a crowd after a restart).
+        setListenBacklogSize(4096);
     }
 
 protected:
@@ -171,6 +173,13 @@ private:
             t->started.acquire();
             m_threads.push_back(t);
             workers.push_back(t->worker);
+        }
+        for (int i = 0; i < qBound(0, ctx.options.pipeThreads, 64); ++i) {
+            auto *t = new IoThread(ctx, n + i);
+            t->start();
+            t->started.acquire();
+            m_threads.push_back(t);
+            ctx.pipeWorkers.push_back(t->worker);
         }
         bool storesOk = true;
         for (IoWorker *w : workers)

@@ -65,6 +65,25 @@ void IoWorker::adopt(qintptr descriptor, bool http)
         Qt::QueuedConnection);
 }
 
+void IoWorker::adoptPipe(qintptr descriptor, const QByteArray &pending, const PipeInfo &info)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, descriptor, pending, info] {
+            auto *c = new FrameConnection(*this, descriptor);
+            if (!c->valid()) {
+                delete c;
+                return;
+            }
+            m_frames.insert(c);
+            m_count.fetch_add(1);
+            PipeInfo mine = info;
+            mine.worker = this;
+            c->becomePipe(mine, pending);
+        },
+        Qt::QueuedConnection);
+}
+
 void IoWorker::postSend(quint64 pipe, const QByteArray &body)
 {
     QMetaObject::invokeMethod(

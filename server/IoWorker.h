@@ -4,6 +4,7 @@
 // the hub, and keeps the pipelines alive and the idle or trickling connections closed.
 
 #include "ServerContext.h"
+#include "hub/PipeInfo.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -32,6 +33,8 @@ public:
 
     // Thread-safe entry points (each posts to the worker's thread).
     void adopt(qintptr descriptor, bool http);
+    // Takes over an accepted pipeline (its handshake done) from a request thread.
+    void adoptPipe(qintptr descriptor, const QByteArray &pending, const PipeInfo &info);
     void postSend(quint64 pipe, const QByteArray &body);
     void postKeepAlive(quint64 pipe, const QByteArray &body);
     void postClose(quint64 pipe);

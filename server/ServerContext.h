@@ -12,10 +12,13 @@
 #include <QString>
 
 #include <atomic>
+#include <vector>
 
 namespace lumeno::server {
 
 class Hub;
+class IoWorker;
+class IoWorker;
 
 // Live presence: pipelines per user, what each user is doing, and players per game.
 class Presence
@@ -49,6 +52,9 @@ struct ServerContext
     Hub *hub = nullptr; // lives on the core thread; reached with queued calls only
     std::atomic<quint64> nextPipeId { 1 };
     std::atomic<int> connectionCounter { 0 };
+    // The threads that hold pipelines, so that the request threads keep small socket sets.
+    std::vector<IoWorker *> pipeWorkers;
+    std::atomic<unsigned> nextPipeWorker { 0 };
 
     // Game keys in the order the client asks for their fees.
     static const QStringList &gameKeys();

@@ -22,7 +22,8 @@ struct ServerOptions
     QHostAddress listen = QHostAddress::LocalHost;
     quint16 port = 2345;
     quint16 httpPort = 8080;
-    int ioThreads = 2;
+    int ioThreads = 2; // request connections and handshakes
+    int pipeThreads = 1; // pipelines after their handshake (0: they stay on the request threads)
 
     // Store: a file name (SQLite) or a PostgreSQL connection string
     // ("postgresql://user:password@host:port/dbname").

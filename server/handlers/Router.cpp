@@ -125,6 +125,7 @@ DataClass Router::handle(const DataClass &request, bool http)
         r = newReply();
         reply::fail(r, QStringLiteral("Something went wrong."));
     }
+    m_store.finishAll();
     return r;
 }
 

@@ -96,6 +96,7 @@ Store::Store(const QString &spec, const QString &connectionName)
 
 Store::~Store()
 {
+    m_prepared.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -106,9 +107,19 @@ Store::~Store()
 
 QSqlQuery Store::prepare(const QString &sql)
 {
+    // Statements are prepared once per connection and reused; a copy shares the prepared
+    // statement, and its bound values are replaced by the caller.
+    // Finishing every other statement first means no statement keeps an old read snapshot.
+    finishAll();
+    auto it = m_prepared.find(sql);
+    if (it != m_prepared.end())
+        return *it;
     QSqlQuery q(QSqlDatabase::database(m_name, false));
-    if (!q.prepare(sql))
+    if (!q.prepare(sql)) {
         qCWarning(lcServer) << "prepare failed:" << q.lastError().text();
+        return q;
+    }
+    m_prepared.insert(sql, q);
     return q;
 }
 
@@ -123,6 +134,7 @@ bool Store::run(QSqlQuery &q)
 
 bool Store::begin()
 {
+    finishAll();
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     if (q.exec(m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
         return true;
@@ -131,8 +143,15 @@ bool Store::begin()
     return false;
 }
 
+void Store::finishAll()
+{
+    for (QSqlQuery &q : m_prepared)
+        q.finish();
+}
+
 bool Store::commit()
 {
+    finishAll();
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     if (q.exec(QStringLiteral("COMMIT")))
         return true;
@@ -143,6 +162,7 @@ bool Store::commit()
 
 void Store::rollback()
 {
+    finishAll();
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     q.exec(QStringLiteral("ROLLBACK"));
 }

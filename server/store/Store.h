@@ -5,14 +5,14 @@
 // tickets runs inside one transaction.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-class QSqlQuery;
 
 namespace lumeno::server {
 
@@ -119,6 +119,8 @@ public:
     // Transactions: IMMEDIATE on SQLite, so two writers never deadlock on a lock upgrade.
     bool begin();
     bool commit();
+    // Releases every statement (and with it any read snapshot) of this connection.
+    void finishAll();
     void rollback();
 
     // Accounts
@@ -212,6 +214,7 @@ private:
     LotteryRow readLottery(QSqlQuery &q);
 
     QString m_name;
+    QHash<QString, QSqlQuery> m_prepared;
     bool m_open = false;
     bool m_postgres = false;
     QString m_error;
