@@ -1,0 +1,191 @@
+#pragma once
+// The Dots and Boxes page: builds the board from the match settings, sends the local player's
+// taps when it is their turn, and draws what the server answers: lines with their blink, won
+// boxes, scores, the turn's countdown bars, the bomb and the chat.
+
+#include "DBBoard.h"
+#include "match/chat/ChatSendDetector.h"
+#include "match/common/MatchListener.h"
+#include "match/common/MatchPlayerCard.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointF>
+#include <QQmlParserStatus>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+namespace lumeno {
+
+struct DB_Data;
+
+class DBPlayground : public QObject, public QQmlParserStatus, public MatchListener
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(DBBoard *board READ board CONSTANT)
+    Q_PROPERTY(double boardWidth READ boardWidth WRITE setBoardWidth NOTIFY boardChanged)
+    Q_PROPERTY(double boardHeight READ boardHeight WRITE setBoardHeight NOTIFY boardChanged)
+    Q_PROPERTY(int currentTurn READ currentTurn NOTIFY turnChanged)
+    Q_PROPERTY(bool myTurn READ myTurn NOTIFY turnChanged)
+    Q_PROPERTY(QString scoreZero READ scoreZero NOTIFY scoresChanged)
+    Q_PROPERTY(QString scoreOne READ scoreOne NOTIFY scoresChanged)
+    Q_PROPERTY(QString playerNameZero READ playerNameZero CONSTANT)
+    Q_PROPERTY(QString playerNameOne READ playerNameOne CONSTANT)
+    Q_PROPERTY(QUrl avatarOne READ avatarOne NOTIFY avatarsChanged)
+    Q_PROPERTY(QUrl avatarTwo READ avatarTwo NOTIFY avatarsChanged)
+    Q_PROPERTY(double progressOne READ progressOne NOTIFY barsChanged)
+    Q_PROPERTY(double progressTwo READ progressTwo NOTIFY barsChanged)
+    Q_PROPERTY(bool progressOneVisible READ progressOneVisible NOTIFY barsChanged)
+    Q_PROPERTY(bool progressTwoVisible READ progressTwoVisible NOTIFY barsChanged)
+    Q_PROPERTY(bool powerUpPanelVisible READ powerUpPanelVisible NOTIFY bombChanged)
+    Q_PROPERTY(bool markerVisible READ markerVisible NOTIFY bombChanged)
+    Q_PROPERTY(QRectF markerRect READ markerRect NOTIFY bombChanged)
+    Q_PROPERTY(QColor markerColor READ markerColor NOTIFY markerColorChanged)
+    Q_PROPERTY(bool explosionVisible READ explosionVisible NOTIFY bombChanged)
+    Q_PROPERTY(QRectF explosionRect READ explosionRect NOTIFY bombChanged)
+    Q_PROPERTY(double explosionAge READ explosionAge NOTIFY markerColorChanged)
+    Q_PROPERTY(int bombPrice READ bombPrice CONSTANT)
+    Q_PROPERTY(bool quitDialogVisible READ quitDialogVisible NOTIFY quitDialogChanged)
+    Q_PROPERTY(ChatSendDetector *chat READ chat CONSTANT)
+    Q_PROPERTY(MatchPlayerCard *card READ card CONSTANT)
+
+public:
+    enum class ClickAction { FILL_LINE = 0, EXPLOSION = 1 };
+    Q_ENUM(ClickAction)
+
+    // The four steps of a new line's blink: shown, hidden, shown, hidden; then shown for good.
+    static constexpr double kBlink[4] = { 0.5, 0.4, 0.3, 0.2 };
+    static constexpr double kBombFuseSeconds = 1.0;
+    static constexpr double kExplosionSeconds = 1.0;
+    static constexpr double kAvatarRetrySeconds = 0.4;
+    static constexpr double kBoardMargin = 150.0;
+
+    explicit DBPlayground(QObject *parent = nullptr);
+    ~DBPlayground() override;
+    void classBegin() override { }
+    void componentComplete() override;
+
+    void OnMessageReceived(const QByteArray &message) override;
+
+    Q_INVOKABLE void tapCell(int row, int column);
+    Q_INVOKABLE void handleClick(int row, int column, ClickAction action);
+    Q_INVOKABLE void explosionPowerUp();
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void backPowerUp();
+    Q_INVOKABLE void tapPlate(int seat);
+    Q_INVOKABLE void confirmQuit();
+    Q_INVOKABLE void cancelQuit();
+
+    DBBoard *board() { return &m_board; }
+    double boardWidth() const { return m_width; }
+    double boardHeight() const { return m_height; }
+    void setBoardWidth(double w);
+    void setBoardHeight(double h);
+    int GameDimension() const { return m_dimension; }
+    int currentTurn() const { return m_currentTurn; }
+    bool myTurn() const;
+    int playerScore(int seat) const { return m_scores.value(seat); }
+    QString scoreZero() const;
+    QString scoreOne() const;
+    QString playerNameZero() const { return m_names[0]; }
+    QString playerNameOne() const { return m_names[1]; }
+    QUrl avatarOne() const { return m_avatars[0]; }
+    QUrl avatarTwo() const { return m_avatars[1]; }
+    double progressOne() const { return m_progressOne; }
+    double progressTwo() const { return m_progressTwo; }
+    bool progressOneVisible() const { return m_progressOneVisible; }
+    bool progressTwoVisible() const { return m_progressTwoVisible; }
+    bool powerUpPanelVisible() const { return m_powerUpPanel; }
+    bool markerVisible() const { return m_bomb.markerShown; }
+    QRectF markerRect() const { return m_bomb.rect; }
+    QColor markerColor() const { return m_markerColor; }
+    bool explosionVisible() const { return m_explosionVisible; }
+    QRectF explosionRect() const { return m_explosionRect; }
+    double explosionAge() const { return m_explosionAge; }
+    int bombPrice() const;
+    bool quitDialogVisible() const { return m_quitDialog; }
+    ChatSendDetector *chat() { return &m_chat; }
+    MatchPlayerCard *card() { return &m_card; }
+    int stateAt(int row, int column) const;
+    qint64 timerFinishTimer() const { return m_timerFinish; }
+    qint64 duration() const { return m_duration; }
+
+signals:
+    void boardChanged();
+    void turnChanged();
+    void scoresChanged();
+    void avatarsChanged();
+    void barsChanged();
+    void bombChanged();
+    void markerColorChanged();
+    void quitDialogChanged();
+
+private:
+    struct Blink
+    {
+        int row;
+        int column;
+        double start;
+        QString picture;
+    };
+    struct Bomb
+    {
+        bool active = false; // between the aim and the explosion
+        bool markerShown = false;
+        bool local = false; // aimed here, not announced by the server
+        int row = 0;
+        int column = 0;
+        double start = 0.0;
+        QRectF rect;
+        bool cellsKnown = false;
+        QList<QPoint> cells;
+        int generation = 0;
+    };
+
+    void rebuild();
+    void apply(const DB_Data &data);
+    void BlipLine(int row, int column, int seat);
+    void fillBlocks(const DB_Data &data);
+    void explodeMessage(const DB_Data &data);
+    void fireBomb(int row, int column, bool local);
+    void explode();
+    void resetCells(const QList<QPoint> &cells);
+    void onFrame(double dt);
+    void stepBlinks(double now);
+    void stepBars(double dt);
+    void DownloadAvatar(int playerId, int holder);
+    void showQuitGame();
+    void showScore(int seat);
+
+    DBBoard m_board;
+    ChatSendDetector m_chat;
+    MatchPlayerCard m_card;
+    double m_width = 360.0 + kBoardMargin;
+    double m_height = 360.0 + kBoardMargin;
+    int m_dimension = 0;
+    QVector<int> m_state; // stateArray, (D + 1) x (D + 1)
+    QVector<int> m_owners; // box owner by cell, -1 open
+    QVector<int> m_scores;
+    int m_currentTurn = 0;
+    qint64 m_timerFinish = 0;
+    qint64 m_duration = 0;
+    QString m_names[2];
+    QUrl m_avatars[2];
+    double m_progressOne = 0.0;
+    double m_progressTwo = 0.0;
+    bool m_progressOneVisible = false;
+    bool m_progressTwoVisible = false;
+    bool m_powerUpPanel = false;
+    Bomb m_bomb;
+    QColor m_markerColor;
+    bool m_explosionVisible = false;
+    QRectF m_explosionRect;
+    double m_explosionStart = 0.0;
+    double m_explosionAge = 0.0;
+    bool m_quitDialog = false;
+    QVector<Blink> m_blinks;
+};
+
+} // namespace lumeno

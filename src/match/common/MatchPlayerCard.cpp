@@ -1,0 +1,56 @@
+#include "MatchPlayerCard.h"
+
+#include "MatchServices.h"
+
+#include <QPointer>
+
+namespace lumeno {
+
+MatchPlayerCard::MatchPlayerCard(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void MatchPlayerCard::Show(int playerId)
+{
+    MatchServices::ensure();
+    m_visible = true;
+    m_loading = true;
+    m_playerId = playerId;
+    m_gamerTag.clear();
+    m_bio.clear();
+    m_level = 0;
+    m_score = 0;
+    const int request = ++m_request;
+    emit changed();
+    QPointer<MatchPlayerCard> self(this);
+    MatchServices::profileData(playerId, [self, request](std::optional<AccountData> account) {
+        if (!self || request != self->m_request)
+            return;
+        self->m_loading = false;
+        if (account) {
+            self->m_gamerTag = account->gamerTag;
+            self->m_level = account->level;
+            self->m_score = account->score;
+            self->m_bio = account->bio;
+        }
+        emit self->changed();
+    });
+}
+
+void MatchPlayerCard::close()
+{
+    Close();
+}
+
+bool MatchPlayerCard::Close()
+{
+    if (!m_visible)
+        return false;
+    m_visible = false;
+    ++m_request;
+    emit changed();
+    return true;
+}
+
+} // namespace lumeno
