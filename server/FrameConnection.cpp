@@ -25,6 +25,8 @@ FrameConnection::FrameConnection(IoWorker &worker, qintptr descriptor)
     }
     m_socket = socket;
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (const int size = worker.server().options.socketSendBufferBytes; size > 0)
+        m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, size);
     m_openedAt = m_lastIn = m_lastOut = worker.now();
     connect(m_socket, &QTcpSocket::readyRead, this, &FrameConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &FrameConnection::onDisconnected);

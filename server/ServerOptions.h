@@ -72,7 +72,8 @@ struct ServerOptions
     int pipelineIdleMs = 35000;
     int requestTimeoutMs = 15000;
     int httpTimeoutMs = 10000;
-    qint64 maxQueuedBytes = 1 << 20;
+    qint64 maxQueuedBytes = 1 << 20; // a pipeline whose unsent bytes pass this is dropped
+    int socketSendBufferBytes = 0; // kernel send buffer per socket (0: the system's choice)
     int chatHistory = 30;
 
     // Game engines by game key; games without an engine are not offered.

@@ -167,13 +167,15 @@ void TestServerRobustness::silentPipelineIsDropped()
 
 void TestServerRobustness::slowReaderIsDropped()
 {
-    f->options.maxQueuedBytes = 64 * 1024;
+    f->options.maxQueuedBytes = 16 * 1024;
+    f->options.socketSendBufferBytes = 4096;
     f->options.pipelineIdleMs = 20000;
     f->restart();
     const Account reader = f->guest();
     const Account talker = f->guest();
     Pipe slow, loud;
     slow.socket().setReadBufferSize(1024);
+    slow.socket().setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
     QVERIFY(slow.open(f->port(), session(reader, Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER)));
     QVERIFY(loud.open(f->port(), session(talker, Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER)));
     QCOMPARE(loud.nextEnvelope()->response, 100);
@@ -186,9 +188,11 @@ void TestServerRobustness::slowReaderIsDropped()
     t.start();
     bool dropped = false;
     while (!dropped && t.elapsed() < 10000) {
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 8; ++i)
             loud.send(body);
-        loud.socket().readAll();
+        // The talker reads its own relays, so only the reader falls behind.
+        while (loud.socket().waitForReadyRead(5))
+            loud.socket().readAll();
         const auto online = exchange(f->port(), envelope(Codes::REQUEST_GET_ACTIVE_PLAYERS));
         dropped = online && online->onlinePlayers->value(QStringLiteral("Total")) == 1;
     }
