@@ -250,12 +250,18 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
 
-        const QStringList bad { "../x", "/etc/passwd", "a/b", "a\\b", QString::fromUtf8("x\0y", 3), "..",
-            "" };
+        // An absolute type would make the whole name absolute, so that row points into the
+        // temporary directory: a regression there must not leave files on the machine.
+        const QString absolute = QDir::tempPath() + "/lumeno-assets-absolute";
+        const QStringList bad { "../x", "/etc/passwd", "a/b", "a\\b", QString::fromUtf8("x\0y", 3), "..", "",
+            absolute };
         for (const QString field : { "type", "name", "format" }) {
-            for (const QString &value : bad)
+            for (const QString &value : bad) {
+                if (field == "type" && value == "/etc/passwd")
+                    continue;
                 QTest::addRow("%s %s", qPrintable(field), qPrintable(QString(value).replace(QChar(0), "\\0")))
                     << field << value;
+            }
         }
     }
 
@@ -270,12 +276,14 @@ private slots:
         m_server->serveAnyAsset("served");
         putFile(m_data + "/x", "outside the assets directory");
 
-        QCOMPARE(finish(AssetsManager::SynchronizeAssets()), true);
+        const bool result = finish(AssetsManager::SynchronizeAssets());
+        const bool escaped = QFile::remove(QDir::tempPath() + "/lumeno-assets-absolute-7.png");
+        QVERIFY(!escaped);
+        QCOMPARE(result, true);
         QCOMPARE(m_server->requests(), (QStringList { "catalogue", "asset Avatar-8.png" }));
         QCOMPARE(filesBelow(m_root->path()),
             (Files {
                 { "data/x", "outside the assets directory" }, { "data/Assets/Avatar-8.png", "served" } }));
-        QVERIFY(!QFile::exists("/etc/passwd-7.png"));
 
         QCOMPARE(finish(AssetsManager::GetAsset(value)), std::optional<QByteArray> {});
     }
