@@ -1,9 +1,14 @@
 #include "startup/SharedData.h"
 
+#include "net/DeviceDescription.h"
+#include "platform/Analytics.h"
 #include "platform/DeviceInfo.h"
+#include "protocol/Clock.h"
 #include "protocol/EnvelopeDefaults.h"
 #include "protocol/Events.h"
+#include "startup/AccountManager.h"
 #include "startup/Config.h"
+#include "startup/Crypto.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -17,12 +22,27 @@ EnvelopeDefaults currentDefaults()
 {
     EnvelopeDefaults d;
     d.userId = SharedData::UserData::UserId;
-    d.storedUserId = SharedData::UserData::UserId;
+    d.storedUserId = AccountManager::GetUserId();
     d.language = SharedData::UserData::Language;
     d.appName = SharedData::AppName;
     d.market = Config::MARKET_NAME;
     d.country = SharedData::Country;
     d.appVersion = static_cast<float>(Config::APP_VERSION);
+    return d;
+}
+
+DeviceDescription currentDevice()
+{
+    DeviceDescription d;
+    d.applicationId = SharedData::ApplicationId;
+    d.appName = SharedData::AppName;
+    d.model = SharedData::Model;
+    d.operatingSystem = SharedData::OperatingSystem;
+    d.market = Config::MARKET_NAME;
+    d.language = SharedData::UserData::Language;
+    d.uuid = SharedData::UserData::Uuid;
+    d.appVersion = Config::APP_VERSION;
+    d.sdk = SharedData::SdkVersion;
     return d;
 }
 } // namespace
@@ -39,13 +59,21 @@ void SharedData::SetAppData()
     TemporaryCachePath = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     ApplicationId = device.applicationId;
     AppName = kAppName;
-    if (UserData::Language.isNull())
-        UserData::Language = Config::DEFAULT_LANGUAGE_CODE;
+    UserData::UserId = AccountManager::GetUserId();
+    UserData::Coins = AccountManager::GetCoins();
+    UserData::Tickets = AccountManager::GetTickets();
+    UserData::Language = AccountManager::GetLanguage();
+    UserData::LastAssetsCheckTime = AccountManager::GetLastAssetsCheckTime();
     if (LoadLocalizedTexts)
         LoadLocalizedTexts(UserData::Language);
     Debug = Debug || device.debugBuild;
     Events::setDebug(Debug);
     EnvelopeDefaults::setProvider(&currentDefaults);
+    DeviceDescription::setProvider(&currentDevice);
+    Crypto::InstallCredentialSource();
+    platform::JsonLinesAnalytics &analytics = platform::JsonLinesAnalytics::defaultService();
+    analytics.setFile(QDir(ApplicationPersistentDataPath).filePath(QStringLiteral("Analytics.jsonl")));
+    analytics.setClock([] { return Clock::instance().epochMs(); });
 }
 
 void SharedData::SetData(GameSettings gs)
@@ -83,7 +111,7 @@ void SharedData::SetData(GameSettings gs)
 void SharedData::ResetData()
 {
     Team = -1;
-    SetData(GameSettings{});
+    SetData(GameSettings {});
     position = -1;
 }
 
