@@ -36,6 +36,8 @@ private slots:
     void sessionAndDevice();
     void passwordChangeInvalidatesOldCredential();
     void credentialExpires();
+    void cupsRechargeUpToTheCap_data();
+    void cupsRechargeUpToTheCap();
     void completeAccount_data();
     void completeAccount();
     void profileTexts_data();
@@ -296,6 +298,41 @@ void TestServerRequests::credentialExpires()
     QCOMPARE(f->call(a, 0)->response, Codes::RESPONSE_OK_SYNC_INFO);
     clock.advance(2000);
     QCOMPARE(f->call(a, 0)->response, Codes::RESPONSE_CREDENTIAL_EXPIRED);
+    f.reset();
+    Clock::setInstance(nullptr);
+}
+
+void TestServerRequests::cupsRechargeUpToTheCap_data()
+{
+    QTest::addColumn<int>("startCups");
+    QTest::addColumn<qlonglong>("waitMs");
+    QTest::addColumn<int>("cups");
+    QTest::addColumn<int>("recharged");
+    QTest::newRow("not a whole period") << 2 << 59000LL << 2 << 0;
+    QTest::newRow("two periods") << 2 << 125000LL << 4 << 2;
+    QTest::newRow("stops at the cap") << 2 << 3600000LL << 5 << 3;
+    QTest::newRow("full account") << 5 << 3600000LL << 5 << 0;
+}
+
+void TestServerRequests::cupsRechargeUpToTheCap()
+{
+    QFETCH(int, startCups);
+    QFETCH(qlonglong, waitMs);
+    QFETCH(int, cups);
+    QFETCH(int, recharged);
+    ManualClock clock;
+    clock.setEpochMs(Clock::instance().epochMs());
+    Clock::setInstance(&clock);
+    f->options.startCups = startCups;
+    f->options.cupRechargeIntervalMs = 60000;
+    f->restart();
+    const Account a = f->guest();
+    clock.advance(waitMs);
+    AccountData s = f->state(a);
+    QCOMPARE(s.tickets, cups);
+    QCOMPARE(s.lastTicketChargeAmount, recharged);
+    clock.advance(100);
+    QCOMPARE(f->state(a).tickets, cups); // reading twice recharges nothing more
     f.reset();
     Clock::setInstance(nullptr);
 }
