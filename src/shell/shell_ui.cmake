@@ -9,3 +9,4 @@ lumeno_add_qml_module(lumeno_shell
     LIBS lumeno_shell_text lumeno_startup lumeno_net lumeno_protocol QCoro6::Core Qt6::Network
          Qt6::QuickControls2 Qt6::Multimedia
 )
+include(menu/art.cmake)

@@ -1,0 +1,324 @@
+#include "shell/menu/MainMenuEventManager.h"
+
+#include "protocol/Codes.h"
+#include "protocol/FrameClock.h"
+#include "shell/audio/Audio.h"
+#include "shell/localization/LocalizationManager.h"
+#include "shell/menu/MenuServices.h"
+#include "shell/router/SharedResources.h"
+#include "shell/utilities/Utilities.h"
+#include "startup/Config.h"
+#include "startup/SharedData.h"
+
+namespace lumeno {
+
+namespace {
+using A = SharedResources::Audio;
+using L = LocalizationManager;
+
+const QString kSound = QStringLiteral("canPlaySound");
+const QString kMusic = QStringLiteral("canPlayMusic");
+} // namespace
+
+const QStringList MainMenuEventManager::kCardKeys = {
+    QStringLiteral("DotsAndBoxes"),
+    QStringLiteral("Connect4"),
+    QStringLiteral("Mensch"),
+    QStringLiteral("TapFast"),
+    QStringLiteral("BattleBrains"),
+    QStringLiteral("QuizWars"),
+    QStringLiteral("GhanGhan"),
+    QStringLiteral("Palette"),
+};
+
+const QStringList MainMenuEventManager::kActiveKeys = {
+    QStringLiteral("Total"),
+    QStringLiteral("BattleBrains"),
+    QStringLiteral("Connect4"),
+    QStringLiteral("DotsAndBoxes"),
+    QStringLiteral("Mensch"),
+    QStringLiteral("QuizWars"),
+    QStringLiteral("TapFast"),
+    QStringLiteral("WordEater"),
+};
+
+MainMenuEventManager::MainMenuEventManager(QObject *parent)
+    : QObject(parent)
+{
+    s_current = this;
+    auto &hooks = SharedResources::hooks();
+    hooks.mainMenuPanelOpen = [] { return s_current && s_current->check(); };
+    hooks.setMainMenuPanel = [](bool open) {
+        if (s_current)
+            s_current->Close(open);
+    };
+
+    // When the scene is created.
+    const MenuServices &s = MenuServices::current();
+    m_coinsText = CoinsText(s.coins());
+    m_cupsText = L::GetLocalizedNumber(s.tickets());
+    applySoundSettings();
+    const QString language = s.language();
+    SharedData::UserData::Language = language.isEmpty() ? Config::DEFAULT_LANGUAGE_CODE : language;
+
+    connect(&FrameClock::instance(), &FrameClock::frame, this, &MainMenuEventManager::onFrame);
+    // The page starts once its QML has been built, in the next frame.
+    FrameClock::instance().after(0.0, this, [this] { start(); });
+}
+
+MainMenuEventManager::~MainMenuEventManager()
+{
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+QString MainMenuEventManager::CoinsText(int coins)
+{
+    if (coins < 1000)
+        return L::GetLocalizedNumber(coins);
+    const QString shortForm = Utilities::SummarizeTheNumber(coins);
+    const QString unit = shortForm.right(1);
+    bool ok = false;
+    const float number = shortForm.chopped(1).toFloat(&ok);
+    return (ok ? L::GetLocalizedNumber(number) : shortForm.chopped(1)) + unit;
+}
+
+void MainMenuEventManager::applySoundSettings()
+{
+    const MenuServices &s = MenuServices::current();
+    if (s.intPref(kSound) == 0)
+        s.setIntPref(kSound, 1);
+    SharedData::CanPlaySound = s.intPref(kSound) == 1;
+    if (s.intPref(kMusic) == 0) {
+        s.setIntPref(kMusic, 1);
+        A::PlayBackGroundMainMenuMusic();
+    }
+    SharedData::CanPlayMusic = s.intPref(kMusic) == 1;
+}
+
+void MainMenuEventManager::start()
+{
+    MenuServices::current().refreshAccount();
+    buildCards();
+    scheduleRefresh(kFirstRefreshSeconds);
+}
+
+void MainMenuEventManager::buildCards()
+{
+    m_cards.clear();
+    for (int i = 0; i < kCardKeys.size(); ++i) {
+        const QString &key = kCardKeys[i];
+        const bool free = i == 6 || i == 7;
+        const bool optional = key == QLatin1String("GhanGhan") || key == QLatin1String("Palette");
+        QVariantMap card;
+        card.insert(QStringLiteral("key"), key);
+        card.insert(QStringLiteral("title"), L::GetLocalizedValue(key));
+        card.insert(QStringLiteral("cupLabel"), L::GetLocalizedValue(QStringLiteral("Cup")));
+        card.insert(QStringLiteral("showCup"), !free);
+        card.insert(QStringLiteral("fee"),
+            free ? L::GetLocalizedValue(QStringLiteral("Free")) : L::GetLocalizedNumber(1));
+        card.insert(QStringLiteral("shown"), !optional || SharedData::AvailableGames.contains(key));
+        m_cards.append(card);
+    }
+    emit cardsChanged();
+}
+
+void MainMenuEventManager::scheduleRefresh(double seconds)
+{
+    FrameClock::instance().after(seconds, this, [this] {
+        refreshActivePlayers();
+        scheduleRefresh(kRefreshSeconds);
+    });
+}
+
+void MainMenuEventManager::refreshActivePlayers()
+{
+    MenuServices::current().getActivePlayers(this, [this](std::optional<QMap<QString, int>> players) {
+        if (!players)
+            return;
+        for (int i = 0; i < kActiveKeys.size(); ++i)
+            m_latest[i] = players->value(kActiveKeys[i], 0);
+    });
+}
+
+int MainMenuEventManager::activeCount(const QString &key) const
+{
+    const qsizetype i = kActiveKeys.indexOf(key);
+    return i < 0 || !m_shown[i] ? 0 : *m_shown[i];
+}
+
+void MainMenuEventManager::onFrame()
+{
+    bool changed = false;
+    for (int i = 0; i < kActiveKeys.size(); ++i) {
+        if (m_shown[i] == m_latest[i])
+            continue;
+        m_shown[i] = m_latest[i];
+        m_activeTexts.insert(kActiveKeys[i], L::GetLocalizedNumber(m_latest[i]));
+        changed = true;
+    }
+    if (changed)
+        emit activeTextsChanged();
+}
+
+void MainMenuEventManager::openDotsAndBoxes()
+{
+    startGame("HintDB", "OpenHintDB", Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER);
+}
+void MainMenuEventManager::openConnectFour()
+{
+    startGame("HintC4", "OpenHintC4", Codes::REQUEST_PREPARE_CONNECT_4_PLAYER);
+}
+void MainMenuEventManager::openTapFast()
+{
+    startGame("HintTF", "OpenHintTF", Codes::REQUEST_PREPARE_TAP_FAST_PLAYER);
+}
+void MainMenuEventManager::openBrainWars()
+{
+    startGame("HintBW", "OpenHintBW", Codes::REQUEST_PREPARE_BB_PLAYER);
+}
+void MainMenuEventManager::openQuizwars()
+{
+    startGame("HintQw", "OpenHintQW", Codes::REQUEST_PREPARE_QW_PLAYER);
+}
+void MainMenuEventManager::openMensch()
+{
+    startGame("HintMCH", "OpenHintMch", Codes::REQUEST_PREPARE_MENSCH2_PLAYER);
+}
+
+void MainMenuEventManager::openGame(const QString &key)
+{
+    if (key == QLatin1String("DotsAndBoxes"))
+        openDotsAndBoxes();
+    else if (key == QLatin1String("Connect4"))
+        openConnectFour();
+    else if (key == QLatin1String("TapFast"))
+        openTapFast();
+    else if (key == QLatin1String("BattleBrains"))
+        openBrainWars();
+    else if (key == QLatin1String("QuizWars"))
+        openQuizwars();
+    else if (key == QLatin1String("Mensch"))
+        openMensch();
+}
+
+void MainMenuEventManager::startGame(const char *hintKey, const char *prefKey, int prepareCode)
+{
+    const MenuServices &s = MenuServices::current();
+    if (s.tickets() <= 0) {
+        s.showGoToStore();
+        return;
+    }
+    A::PlayTabButtonSound();
+    const QString pref = QString::fromLatin1(prefKey);
+    if (s.intPref(pref) == 1) {
+        connectWith(prepareCode);
+        return;
+    }
+    // The dialog is shared and may outlive the page: the answer must not need this object.
+    s.showMessage(L::GetLocalizedValue(QString::fromLatin1(hintKey)), [pref, prepareCode] {
+        connectWith(prepareCode);
+        MenuServices::current().setIntPref(pref, 1);
+    });
+}
+
+void MainMenuEventManager::connectWith(int prepareCode)
+{
+    const MenuServices &s = MenuServices::current();
+    s.resetMatch();
+    s.disconnectPipeline();
+    DataClass handshake = s.loadCredentials();
+    handshake.request = Codes::REQUEST_AUTHENTICATE_SESSION;
+    handshake.subRequest = prepareCode;
+    s.showWaiting();
+    s.setupNetwork(handshake);
+}
+
+void MainMenuEventManager::selectPage(const QString &page)
+{
+    A::PlayTabButtonSound();
+    SharedResources::OnPageSelected(page);
+}
+
+void MainMenuEventManager::openLeaderboard()
+{
+    selectPage(Config::PAGE_LEADER_BOARD);
+}
+void MainMenuEventManager::openSetting()
+{
+    selectPage(Config::PAGE_SETTINGS);
+}
+void MainMenuEventManager::openAboutUs()
+{
+    selectPage(Config::PAGE_ABOUT_US);
+}
+
+void MainMenuEventManager::sendEmail()
+{
+    A::PlayTabButtonSound();
+    MenuServices::current().openUrl(Config::EMAIL_INTENT_URI);
+}
+
+void MainMenuEventManager::openTelegramSupport()
+{
+    A::PlayTabButtonSound();
+    MenuServices::current().openUrl(Config::TELEGRAM_SUPPORT_INTENT_URI);
+}
+
+void MainMenuEventManager::openLumenoNews()
+{
+    A::PlayTabButtonSound();
+    MenuServices::current().openUrl(Config::EULA_LINK + SharedData::UserData::Language.toLower());
+}
+
+void MainMenuEventManager::openDialogMenu()
+{
+    A::PlayTabButtonSound();
+    if (!m_dialogMenuOpen) {
+        m_dialogMenuOpen = true;
+        emit dialogMenuChanged();
+    }
+}
+
+void MainMenuEventManager::closeButton()
+{
+    A::PlayTabButtonSound();
+    if (m_dialogMenuOpen) {
+        m_dialogMenuOpen = false;
+        emit dialogMenuChanged();
+    }
+}
+
+void MainMenuEventManager::playPressed()
+{
+    A::PlayTabButtonSound();
+    FrameClock::instance().after(kPanelDelaySeconds, this, [this] { Close(true); });
+}
+
+void MainMenuEventManager::homePressed()
+{
+    A::PlayTabButtonSound();
+    FrameClock::instance().after(kPanelDelaySeconds, this, [this] { Close(false); });
+}
+
+void MainMenuEventManager::menuPressed()
+{
+    // Without the shared main-menu dialog the page's own menu panel stands in for it.
+    if (const auto &show = MenuServices::current().showMainMenuDialog)
+        show();
+    else if (!m_dialogMenuOpen) {
+        m_dialogMenuOpen = true;
+        emit dialogMenuChanged();
+    }
+    A::PlayTabButtonSound();
+}
+
+void MainMenuEventManager::Close(bool open)
+{
+    if (m_panelOpen == open)
+        return;
+    m_panelOpen = open;
+    emit panelChanged();
+}
+
+} // namespace lumeno

@@ -1,0 +1,20 @@
+#pragma once
+// Wires the main menu, the bottom bar and the audio cues to the real parts of the app: the
+// eighteen cue players, the request catalogue, the pipeline and the stored credential. The app
+// calls install() once, after the application object exists and before the first page.
+//
+// Two environment variables help to look at pages without a server (screenshots):
+//   LUMENO_FIRST_PAGE=main_menu  selects that page shortly after start
+//   LUMENO_LANGUAGE=FA           starts in that language
+
+class QObject;
+
+namespace lumeno {
+
+class MenuWiring
+{
+public:
+    static void install(QObject *owner);
+};
+
+} // namespace lumeno

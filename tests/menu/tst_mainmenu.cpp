@@ -1,0 +1,325 @@
+#include "MenuFixture.h"
+
+#include "protocol/Codes.h"
+#include "shell/menu/MainMenuEventManager.h"
+#include "startup/Config.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace lumeno;
+using namespace lumeno::test;
+using A = SharedResources::Audio;
+
+namespace {
+
+using Handler = void (MainMenuEventManager::*)();
+
+struct Game
+{
+    const char *name;
+    Handler handler;
+    const char *hintKey;
+    const char *prefKey;
+    int code;
+};
+
+const Game kGames[] = {
+    { "DotsAndBoxes", &MainMenuEventManager::openDotsAndBoxes, "HintDB", "OpenHintDB",
+        Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER },
+    { "ConnectFour", &MainMenuEventManager::openConnectFour, "HintC4", "OpenHintC4",
+        Codes::REQUEST_PREPARE_CONNECT_4_PLAYER },
+    { "TapFast", &MainMenuEventManager::openTapFast, "HintTF", "OpenHintTF",
+        Codes::REQUEST_PREPARE_TAP_FAST_PLAYER },
+    { "BattleBrains", &MainMenuEventManager::openBrainWars, "HintBW", "OpenHintBW",
+        Codes::REQUEST_PREPARE_BB_PLAYER },
+    { "QuizWars", &MainMenuEventManager::openQuizwars, "HintQw", "OpenHintQW",
+        Codes::REQUEST_PREPARE_QW_PLAYER },
+    { "Mensch", &MainMenuEventManager::openMensch, "HintMCH", "OpenHintMch",
+        Codes::REQUEST_PREPARE_MENSCH2_PLAYER },
+};
+
+void addGameRows()
+{
+    QTest::addColumn<int>("game");
+    for (int i = 0; i < int(std::size(kGames)); ++i)
+        QTest::newRow(kGames[i].name) << i;
+}
+
+// A created page that has started (its first frame has run).
+std::unique_ptr<MainMenuEventManager> openPage()
+{
+    auto page = std::make_unique<MainMenuEventManager>();
+    frames(1, 0.0);
+    return page;
+}
+
+} // namespace
+
+class TestMainMenu : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noCupsShowsGoToStoreOnly_data() { addGameRows(); }
+    void noCupsShowsGoToStoreOnly()
+    {
+        QFETCH(int, game);
+        MenuFixture f;
+        f.cups = 0;
+        auto page = openPage();
+        SharedData::CanPlaySound = true;
+        MenuFixture::setPref(QStringLiteral("canPlaySound"), 1);
+        MenuFixture::setPref(QLatin1String(kGames[game].prefKey), 1);
+        f.cues.clear();
+
+        (page.get()->*kGames[game].handler)();
+
+        QCOMPARE(f.calls, QStringList { QStringLiteral("goToStore") });
+        QVERIFY(f.handshakes.empty());
+        QVERIFY(f.message.isEmpty());
+        QCOMPARE(f.cues[A::TabButtonSound].plays, 0);
+    }
+
+    void hintShownOnceThenConnectsAtOnce_data() { addGameRows(); }
+    void hintShownOnceThenConnectsAtOnce()
+    {
+        QFETCH(int, game);
+        const Game &g = kGames[game];
+        MenuFixture f;
+        f.cups = 1;
+        auto page = openPage();
+        f.cues.clear();
+
+        // First tap: the hint, and nothing sent until OK.
+        (page.get()->*g.handler)();
+        QCOMPARE(f.message, LocalizationManager::GetLocalizedValue(QLatin1String(g.hintKey)));
+        QVERIFY(f.message != LocalizationManager::MissingTextString);
+        QVERIFY(f.calls.isEmpty());
+        QCOMPARE(MenuFixture::pref(QLatin1String(g.prefKey)), 0);
+        QCOMPARE(f.cues[A::TabButtonSound].plays, 1);
+
+        f.messageOk();
+        QCOMPARE(f.calls, (QStringList { "reset", "disconnect", "waiting", "setup" }));
+        QCOMPARE(f.handshakes.back().request, Codes::REQUEST_AUTHENTICATE_SESSION);
+        QCOMPARE(f.handshakes.back().subRequest, g.code);
+        QCOMPARE(MenuFixture::pref(QLatin1String(g.prefKey)), 1);
+
+        // Second tap: no hint, connects at once.
+        f.message.clear();
+        f.calls.clear();
+        (page.get()->*g.handler)();
+        QVERIFY(f.message.isEmpty());
+        QCOMPARE(f.calls, (QStringList { "reset", "disconnect", "waiting", "setup" }));
+        QCOMPARE(f.handshakes.back().subRequest, g.code);
+    }
+
+    void hintDismissedWithoutOkConnectsNothing()
+    {
+        MenuFixture f;
+        auto page = openPage();
+        page->openQuizwars();
+        QVERIFY(f.messageOk);
+        // The back key hides the message dialog without its OK.
+        page->openQuizwars();
+        QVERIFY(f.calls.isEmpty());
+        QCOMPARE(MenuFixture::pref(QStringLiteral("OpenHintQW")), 0);
+    }
+
+    void handshakeKeepsTheCredential()
+    {
+        MenuFixture f;
+        MenuServices::current().loadCredentials = [] {
+            DataClass d;
+            d.account->id = 42;
+            d.account->credential = QStringLiteral("stored-credential");
+            return d;
+        };
+        MenuFixture::setPref(QStringLiteral("OpenHintTF"), 1);
+        auto page = openPage();
+        page->openTapFast();
+        QCOMPARE(f.handshakes.size(), size_t(1));
+        QCOMPARE(f.handshakes[0].account->id, 42);
+        QCOMPARE(f.handshakes[0].account->credential, QStringLiteral("stored-credential"));
+    }
+
+    void coinsText_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("coins");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("999 EN") << "EN" << 999 << "999";
+        QTest::newRow("999 FA") << "FA" << 999 << "۹۹۹";
+        QTest::newRow("1000 EN") << "EN" << 1000 << "1K";
+        QTest::newRow("1000 FA") << "FA" << 1000 << "۱K";
+        QTest::newRow("1234 FA") << "FA" << 1234 << "۱.۲۳K";
+        QTest::newRow("2500000 EN") << "EN" << 2500000 << "2.5M";
+        QTest::newRow("0") << "EN" << 0 << "0";
+    }
+    void coinsText()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, coins);
+        QFETCH(QString, shown);
+        MenuFixture f;
+        LocalizationManager::LoadLocalizedText(language);
+        f.coins = coins;
+        MainMenuEventManager page;
+        QCOMPARE(page.coinsText(), shown);
+        LocalizationManager::LoadLocalizedText(QStringLiteral("EN"));
+    }
+
+    void cards_data()
+    {
+        QTest::addColumn<QStringList>("available");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList six
+            = { "DotsAndBoxes", "Connect4", "Mensch", "TapFast", "BattleBrains", "QuizWars" };
+        QTest::newRow("none listed") << QStringList {} << six;
+        QTest::newRow("both listed") << QStringList { "Palette", "GhanGhan" }
+                                     << six + QStringList { "GhanGhan", "Palette" };
+        QTest::newRow("palette only") << QStringList { "Palette" } << six + QStringList { "Palette" };
+    }
+    void cards()
+    {
+        QFETCH(QStringList, available);
+        QFETCH(QStringList, shown);
+        MenuFixture f;
+        SharedData::AvailableGames = available;
+        auto page = openPage();
+        const QVariantList cards = page->cards();
+        QCOMPARE(cards.size(), 8);
+        QStringList visible;
+        for (int i = 0; i < cards.size(); ++i) {
+            const QVariantMap card = cards[i].toMap();
+            const bool free = i >= 6;
+            QCOMPARE(card["showCup"].toBool(), !free);
+            QCOMPARE(card["fee"].toString(), free ? QStringLiteral("Free") : QStringLiteral("1"));
+            QCOMPARE(
+                card["title"].toString(), LocalizationManager::GetLocalizedValue(card["key"].toString()));
+            if (card["shown"].toBool())
+                visible << card["key"].toString();
+        }
+        QCOMPARE(visible, shown);
+    }
+
+    void activePlayersRefreshOnTheFrameClock()
+    {
+        MenuFixture f;
+        auto page = std::make_unique<MainMenuEventManager>();
+        frames(9, 0.1); // 0.9 s
+        QCOMPARE(f.activeRequests.size(), size_t(0));
+        frames(2, 0.1);
+        QCOMPARE(f.activeRequests.size(), size_t(1));
+
+        QMap<QString, int> counts { { "Total", 40 }, { "BattleBrains", 7 }, { "Connect4", 3 },
+            { "DotsAndBoxes", 9 }, { "Mensch", 5 }, { "QuizWars", 8 }, { "TapFast", 8 } };
+        f.activeRequests[0](counts);
+        frames(1, 0.016);
+        QCOMPARE(page->activeCount("Total"), 40);
+        QCOMPARE(page->activeTexts()["DotsAndBoxes"].toString(), QStringLiteral("9"));
+        QCOMPARE(page->activeCount("WordEater"), 0); // missing key reads 0
+        QCOMPARE(page->activeTexts()["WordEater"].toString(), QStringLiteral("0"));
+
+        // Every 10 s; a missing reply changes nothing.
+        frames(98, 0.1);
+        QCOMPARE(f.activeRequests.size(), size_t(1));
+        frames(3, 0.1);
+        QCOMPARE(f.activeRequests.size(), size_t(2));
+        f.activeRequests[1](std::nullopt);
+        frames(1, 0.016);
+        QCOMPARE(page->activeCount("Total"), 40);
+
+        // Gone with the page.
+        page.reset();
+        frames(120, 0.1);
+        QCOMPARE(f.activeRequests.size(), size_t(2));
+    }
+
+    void soundSettingsOnCreation_data()
+    {
+        QTest::addColumn<int>("sound");
+        QTest::addColumn<int>("music");
+        QTest::addColumn<bool>("canPlaySound");
+        QTest::addColumn<int>("musicPlays");
+        QTest::newRow("first start") << 0 << 0 << true << 1;
+        QTest::newRow("both on") << 1 << 1 << true << 0;
+        QTest::newRow("both off") << 2 << 2 << false << 0;
+        QTest::newRow("sound off, music unset") << 2 << 0 << false << 1;
+    }
+    void soundSettingsOnCreation()
+    {
+        QFETCH(int, sound);
+        QFETCH(int, music);
+        QFETCH(bool, canPlaySound);
+        QFETCH(int, musicPlays);
+        MenuFixture f;
+        if (sound)
+            MenuFixture::setPref("canPlaySound", sound);
+        if (music)
+            MenuFixture::setPref("canPlayMusic", music);
+        MainMenuEventManager page;
+        QCOMPARE(SharedData::CanPlaySound, canPlaySound);
+        QCOMPARE(MenuFixture::pref("canPlaySound"), sound ? sound : 1);
+        QCOMPARE(MenuFixture::pref("canPlayMusic"), music ? music : 1);
+        QCOMPARE(f.cues[A::BackgroundMusic].plays, musicPlays);
+    }
+
+    void panelOpensAndClosesAfterTheDelayAndThroughTheBackKey()
+    {
+        MenuFixture f;
+        auto page = openPage();
+        auto &hooks = SharedResources::hooks();
+        QVERIFY(!hooks.mainMenuPanelOpen());
+        page->playPressed();
+        frames(1, 0.1);
+        QVERIFY(!page->check());
+        frames(2, 0.1);
+        QVERIFY(page->check());
+        QVERIFY(hooks.mainMenuPanelOpen());
+        hooks.setMainMenuPanel(false);
+        QVERIFY(!page->check());
+        page->Close(true);
+        page->homePressed();
+        frames(3, 0.1);
+        QVERIFY(!page->check());
+        page.reset();
+        QVERIFY(!hooks.mainMenuPanelOpen()); // no page, no panel
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("leaderboard") << "openLeaderboard"
+                                     << "page:leaderboard";
+        QTest::newRow("settings") << "openSetting"
+                                  << "page:settings";
+        QTest::newRow("about") << "openAboutUs"
+                               << "page:AboutUs";
+        QTest::newRow("email") << "sendEmail"
+                               << "url:" + Config::EMAIL_INTENT_URI;
+        QTest::newRow("telegram") << "openTelegramSupport"
+                                  << "url:" + Config::TELEGRAM_SUPPORT_INTENT_URI;
+        QTest::newRow("news") << "openLumenoNews"
+                              << "url:" + Config::EULA_LINK + "fa";
+    }
+    void links()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, result);
+        MenuFixture f;
+        MenuServices::current().language = [] { return QStringLiteral("FA"); };
+        SharedResources::OnPageSelected(Config::PAGE_MAIN_MENU);
+        auto page = openPage();
+        QVERIFY(QMetaObject::invokeMethod(page.get(), link.toLatin1().constData()));
+        if (result.startsWith("page:"))
+            QCOMPARE(SharedResources::CURRENT_PAGE, result.mid(5));
+        else
+            QCOMPARE(f.calls, QStringList { result });
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMainMenu)
+#include "tst_mainmenu.moc"
