@@ -63,12 +63,12 @@ const char *const kSchemaV1[] = {
 
 } // namespace
 
-Store::Store(const QString &spec, const QString &connectionName)
+Store::Store(const QString &database, const QString &connectionName)
     : m_name(connectionName)
 {
     QSqlDatabase db;
-    if (spec.startsWith(QLatin1String("postgresql://")) || spec.startsWith(QLatin1String("postgres://"))) {
-        const QUrl url(spec);
+    if (database.startsWith(QLatin1String("postgresql://")) || database.startsWith(QLatin1String("postgres://"))) {
+        const QUrl url(database);
         m_postgres = true;
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         db.setHostName(url.host());
@@ -79,7 +79,7 @@ Store::Store(const QString &spec, const QString &connectionName)
         db.setDatabaseName(url.path().mid(1));
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(spec);
+        db.setDatabaseName(database);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     }
     m_open = db.open();

@@ -102,8 +102,8 @@ struct CupRule
 class Store
 {
 public:
-    // Opens this thread's connection; `spec` is a file name or a postgresql:// URL.
-    Store(const QString &spec, const QString &connectionName);
+    // Opens this thread's connection to `database`: a file name or a postgresql:// URL.
+    Store(const QString &database, const QString &connectionName);
     ~Store();
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
