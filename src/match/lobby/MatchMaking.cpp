@@ -163,7 +163,7 @@ void MatchMaking::createCells(int count)
     m_onceTime = false;
     count = qBound(0, count, kMaxSeats);
     m_columns = columnsFor(count);
-    m_seats.reset(count, searching());
+    m_seats.reset(count, searching(), FrameClock::instance().time());
     emit cellsChanged();
 }
 

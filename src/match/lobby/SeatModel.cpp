@@ -39,7 +39,7 @@ QHash<int, QByteArray> SeatModel::roleNames() const
         { AvatarRole, "avatar" }, { ClickableRole, "clickable" }, { OccupiedRole, "occupied" } };
 }
 
-void SeatModel::reset(int count, const QString &status)
+void SeatModel::reset(int count, const QString &status, double now)
 {
     beginResetModel();
     m_seats.clear();
@@ -47,7 +47,7 @@ void SeatModel::reset(int count, const QString &status)
         Seat s;
         s.status = status;
         // Each label starts its dots at its own moment, so a row of seats does not blink as one.
-        s.dotsOffset = QRandomGenerator::global()->bounded(1.0) + 0.2;
+        s.dotsOffset = now + QRandomGenerator::global()->bounded(1.0) + 0.2;
         m_seats.append(s);
     }
     endResetModel();

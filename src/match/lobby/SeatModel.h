@@ -31,7 +31,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void reset(int count, const QString &status);
+    // `now`: frame time; each label's dots start up to 1.2 s later.
+    void reset(int count, const QString &status, double now);
     int size() const { return int(m_seats.size()); }
     const Seat &at(int k) const { return m_seats[k]; }
     void update(int k, const std::function<void(Seat &)> &change);
