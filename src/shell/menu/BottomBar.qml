@@ -184,10 +184,12 @@ Item {
         id: tab
         property string icon
         property string label
-        readonly property bool current: nav.lockedTabs.indexOf(objectName) >= 0
+        readonly property var tabOfPage: ({ "main_menu": "Lumeno", "friends": "Friends", "store": "Store",
+                                             "profile": "Profile", "leaderboard": "Prizes" })
+        readonly property bool current: tabOfPage[SharedResources.currentPage] === objectName
         width: bar.width / 5
         height: Theme.barHeight
-        enabled: !current
+        enabled: nav.lockedTabs.indexOf(objectName) < 0
 
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter

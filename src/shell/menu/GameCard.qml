@@ -34,7 +34,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.topMargin: Theme.gap
             width: parent.width - 2 * Theme.gap
-            height: 66
+            height: 56
             fillMode: Image.PreserveAspectCrop
             source: "qrc:/lumeno/art/" + (cell.pictures[cell.card.key] || "game_dots_and_boxes") + ".svg"
             sourceSize: Qt.size(width * 2, height * 2)
@@ -75,7 +75,7 @@ Item {
             objectName: "Label"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 5
+            anchors.bottomMargin: 4
             spacing: Theme.gap
             Image {
                 visible: cell.card.showCup === true

@@ -31,12 +31,20 @@ void MenuWiring::install(QObject *owner)
     s.disconnectPipeline = [] { DataTransportDriver::Disconnect(); };
     s.setupNetwork = [](const DataClass &handshake) { DataTransportDriver::SetupNetwork(handshake); };
 
-    const QString language = qEnvironmentVariable("LUMENO_LANGUAGE").toUpper();
-    if (language == QLatin1String("FA") || language == QLatin1String("EN"))
+    QString language = qEnvironmentVariable("LUMENO_LANGUAGE").toUpper();
+    if (language != QLatin1String("FA") && language != QLatin1String("EN"))
+        language.clear();
+    if (!language.isEmpty())
         SharedData::UserData::Language = language;
     const QString firstPage = qEnvironmentVariable("LUMENO_FIRST_PAGE");
     if (!firstPage.isEmpty())
-        FrameClock::instance().after(0.3, owner, [firstPage] { SharedResources::OnPageSelected(firstPage); });
+        FrameClock::instance().after(0.3, owner, [firstPage, language] {
+            if (!language.isEmpty() && SharedData::LoadLocalizedTexts) {
+                SharedData::UserData::Language = language;
+                SharedData::LoadLocalizedTexts(language);
+            }
+            SharedResources::OnPageSelected(firstPage);
+        });
 }
 
 } // namespace lumeno
