@@ -142,14 +142,18 @@ void ensureDelivery()
     });
 }
 
-// Closes the current connection: the flag first, so the reader knows the close was ours.
-void closeConnection()
+// Closes the current connection: the flag first, so the reader knows the close was ours. With
+// an id, only while that pipeline is still the current one (a late report of an older pipeline
+// must not close a newer one).
+void closeConnection(std::optional<qint64> onlyIf = std::nullopt)
 {
     PipelineState &s = state();
-    s.connected.store(false);
     std::shared_ptr<PipelineSocket> old;
     {
         std::lock_guard lock(s.connectionMutex);
+        if (onlyIf && s.driverId.load() != *onlyIf)
+            return;
+        s.connected.store(false);
         old = std::move(s.connection);
     }
     if (old)
@@ -161,9 +165,7 @@ void closeConnection()
 // meanwhile. A reader's report is dropped when the loss of its pipeline was already reported.
 void reportLoss(qint64 id, bool unlessReported)
 {
-    PipelineState &s = state();
-    if (s.driverId.load() == id)
-        closeConnection();
+    closeConnection(id);
     Dispatcher::Post([id, unlessReported] {
         PipelineState &st = state();
         if (st.driverId.load() != id)
