@@ -22,6 +22,9 @@ function(lumeno_add_qml_module target)
             endif()
         endforeach()
     endforeach()
+    # Folders may nest ("." and "qml"): each file belongs to the module once.
+    list(REMOVE_DUPLICATES sources)
+    list(REMOVE_DUPLICATES qml)
     list(REMOVE_DUPLICATES include_dirs)
 
     foreach(file IN LISTS qml)

@@ -1,5 +1,6 @@
 #include "AppWiring.h"
 
+#include "shell/menu/MenuWiring.h"
 #include "shell/router/SceneRegistry.h"
 #include "shell/router/SharedResources.h"
 
@@ -44,6 +45,7 @@ void AppWiring::wireRouter(QGuiApplication &app)
 
     auto &hooks = SharedResources::hooks();
     hooks.quitApplication = [&app] { app.quit(); };
+    MenuWiring::install(&app);
     hooks.disconnectPipeline = [] { DataTransportDriver::Disconnect(); };
     auto *network = new QNetworkAccessManager(&app);
     hooks.fetchCountry = [network](std::function<void(std::optional<QByteArray>)> done) {

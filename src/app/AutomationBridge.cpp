@@ -97,6 +97,11 @@ bool AutomationBridge::listen(quint16 port)
     return m_server->listen(QHostAddress::LocalHost, port);
 }
 
+quint16 AutomationBridge::port() const
+{
+    return m_server ? m_server->serverPort() : 0;
+}
+
 void AutomationBridge::onConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
@@ -166,10 +171,12 @@ QJsonObject AutomationBridge::click(const QString &name)
     const QPointF global = m_window->mapToGlobal(centre.toPoint());
     QMouseEvent press(
         QEvent::MouseButtonPress, centre, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(
-        QEvent::MouseButtonRelease, centre, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_window, &press);
-    QCoreApplication::sendEvent(m_window, &release);
+    // The release must come in a later pass of the event loop: Qt Quick drops a release sent
+    // while the press is still being handled, and the tap never completes.
+    QCoreApplication::postEvent(m_window,
+        new QMouseEvent(QEvent::MouseButtonRelease, centre, centre, global, Qt::LeftButton, Qt::NoButton,
+            Qt::NoModifier));
     return ok();
 }
 

@@ -20,6 +20,7 @@ public:
     AutomationBridge(QQuickWindow *window, QObject *parent = nullptr);
     // Listens on loopback; false when the port is taken.
     bool listen(quint16 port);
+    quint16 port() const;
 
     // One command, one reply (also used directly by in-process tests).
     QJsonObject handle(const QJsonObject &command);

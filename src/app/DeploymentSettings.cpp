@@ -40,7 +40,7 @@ QString DeploymentSettings::usage()
         "  --geoip URL         geo-IP lookup address\n"
         "  --data-dir DIR      where the app keeps its data\n"
         "  --debug             debug behaviour and logging\n"
-        "  --automation PORT   end-to-end test bridge on 127.0.0.1:PORT\n"
+        "  --automation PORT   end-to-end test bridge on 127.0.0.1:PORT (0: any free port)\n"
         "  --help, --version   this text, the version\n"
         "  -platform NAME      Qt platform plugin (offscreen, xcb, wayland…)\n");
 }
@@ -81,7 +81,7 @@ QString DeploymentSettings::parse(const QStringList &arguments)
     if (p.isSet(automation)) {
         bool ok = false;
         automationPort = p.value(automation).toInt(&ok);
-        if (!ok || automationPort <= 0 || automationPort > 65535)
+        if (!ok || automationPort < 0 || automationPort > 65535)
             return QStringLiteral("--automation takes a port number");
     }
     debug = debug || p.isSet(debugOpt);

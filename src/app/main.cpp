@@ -71,13 +71,15 @@ int main(int argc, char **argv)
         return 1;
 
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    if (settings.automationPort > 0) {
+    if (settings.automationPort >= 0) {
         auto *bridge = new lumeno::AutomationBridge(window, &app);
         if (!bridge->listen(static_cast<quint16>(settings.automationPort))) {
             std::fprintf(
                 stderr, "lumeno: cannot listen on 127.0.0.1:%d for automation\n", settings.automationPort);
             return 2;
         }
+        std::printf("lumeno: automation on 127.0.0.1:%u\n", bridge->port());
+        std::fflush(stdout);
     }
 
     lumeno::FrameClock::instance().start();

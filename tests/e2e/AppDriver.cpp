@@ -1,0 +1,130 @@
+#include "AppDriver.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QThread>
+
+AppDriver::AppDriver() = default;
+
+AppDriver::~AppDriver()
+{
+    quit();
+}
+
+bool AppDriver::start(const QStringList &extraArguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    m_app.setProcessEnvironment(env);
+    m_app.setProcessChannelMode(QProcess::MergedChannels);
+    m_app.start(QStringLiteral(LUMENO_APP_PATH),
+        QStringList { "--local", "--automation", "0", "--data-dir", m_data.path() } + extraArguments);
+    if (!m_app.waitForStarted(10000))
+        return false;
+
+    const QRegularExpression announce(QStringLiteral("automation on 127\\.0\\.0\\.1:(\\d+)"));
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (!m_app.waitForReadyRead(200) && m_app.state() != QProcess::Running)
+            return false;
+        m_log += QString::fromUtf8(m_app.readAll());
+        const auto match = announce.match(m_log);
+        if (match.hasMatch()) {
+            m_socket.connectToHost(QStringLiteral("127.0.0.1"), match.captured(1).toUShort());
+            return m_socket.waitForConnected(5000);
+        }
+    }
+    return false;
+}
+
+QJsonObject AppDriver::send(const QJsonObject &command, int timeoutMs)
+{
+    m_socket.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+    m_socket.flush();
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_socket.canReadLine()) {
+        if (deadline.hasExpired()
+            || !m_socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            if (!m_socket.canReadLine())
+                return QJsonObject { { "ok", false }, { "error", "timeout" } };
+    }
+    m_log += QString::fromUtf8(m_app.readAll());
+    return QJsonDocument::fromJson(m_socket.readLine()).object();
+}
+
+QString AppDriver::page()
+{
+    return send({ { "cmd", "page" } }).value("page").toString();
+}
+
+bool AppDriver::waitForPage(const QString &wanted, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (page() == wanted)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool AppDriver::waitForVisible(const QString &name, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (send({ { "cmd", "find" }, { "name", name } }).value("visible").toBool())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool AppDriver::click(const QString &name)
+{
+    return send({ { "cmd", "click" }, { "name", name } }).value("ok").toBool();
+}
+
+static QStringList strings(const QJsonArray &array)
+{
+    QStringList out;
+    for (const auto &v : array)
+        out << v.toString();
+    return out;
+}
+
+QStringList AppDriver::texts()
+{
+    return strings(send({ { "cmd", "texts" } }).value("texts").toArray());
+}
+
+QStringList AppDriver::dialogs()
+{
+    return strings(send({ { "cmd", "dialogs" } }).value("showing").toArray());
+}
+
+QString AppDriver::screenshot(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/e2e-screenshots");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    send({ { "cmd", "screenshot" }, { "path", path } });
+    return path;
+}
+
+void AppDriver::quit()
+{
+    if (m_app.state() == QProcess::NotRunning)
+        return;
+    if (m_socket.state() == QAbstractSocket::ConnectedState)
+        send({ { "cmd", "quit" } }, 2000);
+    if (!m_app.waitForFinished(5000)) {
+        m_app.kill();
+        m_app.waitForFinished(2000);
+    }
+    m_log += QString::fromUtf8(m_app.readAll());
+}

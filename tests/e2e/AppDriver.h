@@ -1,0 +1,41 @@
+#pragma once
+// Starts the real app offscreen with the reference server inside it, and drives it through
+// the automation bridge: one JSON object per line each way.
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+class AppDriver
+{
+public:
+    AppDriver();
+    ~AppDriver();
+
+    // Starts lumeno with --local and --automation on a free port; extra arguments follow.
+    bool start(const QStringList &extraArguments = {});
+    // Sends one command and waits for its reply ({"ok":false,"error":"timeout"} when none).
+    QJsonObject send(const QJsonObject &command, int timeoutMs = 5000);
+
+    QString page();
+    bool waitForPage(const QString &page, int timeoutMs = 15000);
+    // Waits until the named object exists and is visible.
+    bool waitForVisible(const QString &name, int timeoutMs = 10000);
+    bool click(const QString &name);
+    QStringList texts();
+    QStringList dialogs();
+    // Saves a screenshot as <build dir>/e2e-screenshots/<name>.png and returns the path.
+    QString screenshot(const QString &name);
+    void quit();
+
+    QString dataDirectory() const { return m_data.path(); }
+    QString log() const { return m_log; }
+
+private:
+    QProcess m_app;
+    QTcpSocket m_socket;
+    QTemporaryDir m_data;
+    QString m_log;
+};
