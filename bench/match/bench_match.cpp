@@ -1,0 +1,225 @@
+// Plays a recorded Dots and Boxes match (both seats played by the server's bot) into the
+// playground page on an offscreen window with the software renderer, one message every few
+// frames, and reports the main thread's per-frame work and the rendered frame time.
+
+#include "DotsAndBoxesBot.h"
+#include "DotsAndBoxesRules.h"
+#include "match/common/MatchListener.h"
+#include "match/common/MatchServices.h"
+#include "protocol/Clock.h"
+#include "protocol/Codes.h"
+#include "protocol/DataClass.h"
+#include "protocol/FrameClock.h"
+#include "protocol/JsonHelper.h"
+#include "protocol/records/DB_Data.h"
+#include "shell/localization/LocalizationManager.h"
+#include "startup/SharedData.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Lumeno_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumeno_MatchPlugin)
+Q_IMPORT_QML_PLUGIN(Lumeno_Games_DotsAndBoxesPlugin)
+
+using namespace lumeno;
+using namespace lumeno::server;
+
+namespace {
+
+MatchListener *g_listener = nullptr;
+
+QList<QByteArray> recordMatch(qint64 now)
+{
+    QList<QByteArray> out;
+    DotsAndBoxesRules rules(9);
+    quint32 seed = 5;
+    auto random = [&seed](quint32 bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    auto put = [&out](const DB_Data &d) { out.append(*JsonHelper::GetUtf8(d)); };
+    DB_Data chat;
+    chat.message = QStringLiteral("Good luck!");
+    chat.position = 1;
+    put(chat);
+    while (!rules.finished()) {
+        DB_Data turn;
+        turn.gameRequest = Codes::GAME_REQUEST_GB_CHANGE_TURN;
+        turn.currentTurn = rules.currentTurn();
+        put(turn);
+        DB_Data timer;
+        timer.gameRequest = Codes::GAME_REQUEST_GB_SET_TIMER;
+        timer.finishTime = now + 20000;
+        put(timer);
+        const int seat = rules.currentTurn();
+        const Cell c = DotsAndBoxesBot::chooseLine(rules, random);
+        const auto move = rules.fillLine(seat, c.row, c.column);
+        DB_Data line;
+        line.gameRequest = Codes::GAME_REQUEST_DB_FILL_LINE;
+        line.fillRow = c.row;
+        line.fillColumn = c.column;
+        line.fillWith = seat;
+        put(line);
+        if (!move.boxes.isEmpty()) {
+            DB_Data blocks;
+            blocks.request = Codes::GAME_REQUEST_DB_FILL_BLOCKS;
+            blocks.fillWith = seat;
+            QList<Point> pts;
+            for (const Cell &b : move.boxes)
+                pts.append({ b.row, b.column });
+            blocks.fillPoints = pts;
+            put(blocks);
+        }
+    }
+    return out;
+}
+
+void setUpMatch()
+{
+    SharedData::playerIDs = QList<int> { 11, 12 };
+    SharedData::gamerTags = QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash") };
+    SharedData::position = 0;
+    SharedData::gameDimension = 9;
+    SharedData::lobbyName = QStringLiteral("DotsAndBoxes #3");
+    SharedData::PowerUpPrice = QMap<QString, int> { { QStringLiteral("Bomb"), 10 } };
+    MatchServices::setListener = [](MatchListener *l) { g_listener = l; };
+    MatchServices::write = [](const QByteArray &) {};
+    MatchServices::disconnect = [] {};
+    MatchServices::lobbyReady = [] {};
+    MatchServices::gameReady = [] {};
+    MatchServices::sendChat = [](const QString &) {};
+    MatchServices::toast = [](const QString &, double) {};
+    MatchServices::refreshAccount = [] {};
+    MatchServices::getAvatar = [](int, MatchServices::BytesCallback cb) { cb(std::nullopt); };
+    MatchServices::checkAvatarHash = [](int, MatchServices::Bytes, std::function<void()>) {};
+    MatchServices::pictureHash = [](int, MatchServices::BytesCallback) {};
+    MatchServices::pictureBytes = [](int, MatchServices::BytesCallback) {};
+    MatchServices::profileData = [](int, std::function<void(std::optional<AccountData>)>) {};
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+void shot(QQuickView &view, const QString &dir, const QString &name)
+{
+    if (!dir.isEmpty())
+        view.grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser args;
+    args.addOption({ "shots", "Save screenshots into DIR.", "DIR" });
+    args.addOption({ "lang", "Interface language (EN or FA).", "LANG", "EN" });
+    args.addOption({ "frames-per-message", "Frames between two messages.", "N", "6" });
+    args.process(app);
+    const QString shots = args.value("shots");
+    const int every = qMax(1, args.value("frames-per-message").toInt());
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+
+    LocalizationManager::LoadLocalizedText(args.value("lang"));
+    setUpMatch();
+    const QList<QByteArray> messages = recordMatch(Clock::instance().epochMs());
+
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(360, 640);
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/Games/DotsAndBoxes/qml/DotsAndBoxesPage.qml")));
+    if (view.status() != QQuickView::Ready) {
+        for (const auto &e : view.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+        return 1;
+    }
+    view.rootObject()->setProperty("LayoutMirroring.enabled", false);
+    view.show();
+    FrameClock &clock = FrameClock::instance();
+    for (int i = 0; i < 10; ++i)
+        clock.step(1.0 / 60);
+    shot(view, shots, QStringLiteral("board_start"));
+
+    std::vector<double> work, render;
+    QElapsedTimer t;
+    int next = 0;
+    int frame = 0;
+    const int total = int(messages.size()) * every + 120;
+    while (frame < total) {
+        t.start();
+        if (frame % every == 0 && next < messages.size())
+            g_listener->OnMessageReceived(messages[next++]);
+        clock.step(1.0 / 60);
+        QCoreApplication::processEvents();
+        work.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.start();
+        const QImage img = view.grabWindow();
+        render.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (next == int(messages.size()) / 2 && frame % every == 0)
+            shot(view, shots, QStringLiteral("board_mid"));
+        ++frame;
+    }
+    shot(view, shots, QStringLiteral("board_end"));
+    if (!shots.isEmpty()) {
+        // The chat panel with the relayed line and an own reply.
+        DB_Data reply;
+        reply.message = QStringLiteral("Thanks, you too :)");
+        reply.position = 0;
+        g_listener->OnMessageReceived(*JsonHelper::GetUtf8(reply));
+        QMetaObject::invokeMethod(view.rootObject(), "openChatForShots");
+        for (int i = 0; i < 5; ++i)
+            clock.step(1.0 / 60);
+        shot(view, shots, QStringLiteral("chat"));
+
+        // The lobby with its result dialog.
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/Match/qml/MatchMakingPage.qml")));
+        DataClass settings;
+        settings.account.reset();
+        settings.request = Codes::REQUEST_SYNC_GAME_SETTINGS;
+        GameSettings &gs = settings.gameSettings.emplace();
+        gs.playerIDs = QList<int> { 11, -1 };
+        gs.gamerTags = QList<QString> { QStringLiteral("Nilou"), QString() };
+        SharedData::playerIDs = QList<int> { 11, -1 };
+        settings.loadingPercent = 50;
+        settings.message = QStringLiteral("Looking for an opponent");
+        g_listener->OnMessageReceived(*JsonHelper::GetUtf8(settings));
+        for (int i = 0; i < 90; ++i)
+            clock.step(1.0 / 60);
+        shot(view, shots, QStringLiteral("lobby"));
+        SharedData::playerIDs = QList<int> { 11, 12 };
+        SharedData::gamerTags = QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash") };
+        SharedData::Winner = 0;
+        SharedData::GivenScore = 10;
+        SharedData::GivenCoins = 20;
+        for (int i = 0; i < 150; ++i)
+            clock.step(1.0 / 60);
+        shot(view, shots, QStringLiteral("result_dialog"));
+    }
+    std::printf("frames %zu, messages %lld\n", work.size(), (long long)messages.size());
+    std::printf("main-thread work per frame: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(work, 0.5),
+        percentile(work, 0.99), *std::max_element(work.begin(), work.end()));
+    std::printf("rendered frame (software, grab): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+        percentile(render, 0.5), percentile(render, 0.99), *std::max_element(render.begin(), render.end()));
+    return 0;
+}
