@@ -1,5 +1,6 @@
 // lumeno-server: the reference game server on its own.
 
+#include "BuiltInGames.h"
 #include "GameServer.h"
 
 #include <QCommandLineParser>
@@ -75,6 +76,7 @@ int main(int argc, char *argv[])
     o.ioThreads = parser.value(threads).toInt();
     o.maintenanceMessage = parser.value(maintenance);
     o.adVideoLink = parser.value(adVideo);
+    registerBuiltInGames(o);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return 1;

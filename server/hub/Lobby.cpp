@@ -309,6 +309,9 @@ void Lobby::relayChat(int seat, const QString &text)
     m.ownerName = s.tag;
     m.message = line;
     m.time = nowMs();
+    // The playgrounds read the line and the seat from the top of the message; the shell wants
+    // newMessage to know it is a relayed line.
+    msg.message = line;
     msg.position = seat;
     broadcast(encode(msg));
 }

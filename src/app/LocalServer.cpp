@@ -1,5 +1,6 @@
 #include "LocalServer.h"
 
+#include "BuiltInGames.h"
 #include "GameServer.h"
 #include "ServerOptions.h"
 #include "startup/Config.h"
@@ -24,6 +25,7 @@ QString LocalServer::start(const QString &dataDirectory)
     options.httpPort = 0;
     options.db = QDir(dataDirectory).filePath(QStringLiteral("local-server.db"));
     options.botWaitMs = 3000;
+    server::registerBuiltInGames(options);
     m_server = std::make_unique<server::GameServer>();
     if (!m_server->start(options))
         return m_server->errorString();
