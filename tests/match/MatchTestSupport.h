@@ -83,6 +83,10 @@ struct MatchFixture
         SharedData::position = 0;
 
         MatchServices::setListener = [this](MatchListener *l) { listener = l; };
+        MatchServices::clearListener = [this](MatchListener *l) {
+            if (listener == l)
+                listener = nullptr;
+        };
         MatchServices::write = [this](const QByteArray &b) { written.append(b); };
         MatchServices::disconnect = [this] { ++disconnects; };
         MatchServices::lobbyReady = [this] { ++lobbyReadies; };

@@ -80,7 +80,7 @@ DBPlayground::DBPlayground(QObject *parent)
 
 DBPlayground::~DBPlayground()
 {
-    MatchServices::setListener(nullptr);
+    MatchServices::clearListener(this);
     Audio::StopBombTimerSound();
 }
 

@@ -75,6 +75,7 @@ QCoro::Task<> checkHash(int userId, std::optional<QByteArray> cached, std::funct
 void MatchServices::useDefaults()
 {
     setListener = nullptr;
+    clearListener = nullptr;
     write = nullptr;
     disconnect = nullptr;
     lobbyReady = nullptr;
@@ -95,6 +96,11 @@ void MatchServices::ensure()
 {
     if (!setListener)
         setListener = [](MatchListener *l) { DataTransportDriver::SetSecondaryMessageListener(l); };
+    if (!clearListener)
+        clearListener = [](MatchListener *l) {
+            if (DataTransportDriver::SecondaryMessageListener() == l)
+                DataTransportDriver::SetSecondaryMessageListener(nullptr);
+        };
     if (!write)
         write = [](const QByteArray &bytes) { DataTransportDriver::WriteMessage(bytes); };
     if (!disconnect)

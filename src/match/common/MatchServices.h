@@ -23,6 +23,9 @@ struct MatchServices
 
     // Pipeline.
     static inline std::function<void(MatchListener *)> setListener; // secondary listener, or none
+    // Stops a page's listening, but only while it is still the listener: the next page is
+    // made before the old one goes, and has made itself the listener by then.
+    static inline std::function<void(MatchListener *)> clearListener;
     static inline std::function<void(const QByteArray &)> write;
     static inline std::function<void()> disconnect;
     static inline std::function<void()> lobbyReady; // APIs.BroadcastLobbyReadyMessage

@@ -67,7 +67,7 @@ MatchMaking::MatchMaking(QObject *parent)
 
 MatchMaking::~MatchMaking()
 {
-    MatchServices::setListener(nullptr);
+    MatchServices::clearListener(this);
     Audio::stopWinnerSound();
     Audio::stopLoserSound();
 }

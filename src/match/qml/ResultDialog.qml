@@ -64,6 +64,11 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: root.lobby.dialogStatus
+                wrapMode: Text.WordWrap
+                elide: Text.ElideNone
+                maximumLineCount: 2
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Theme.fontTitle
                 font.pixelSize: Theme.fontHeadline
                 font.bold: true
                 color: root.lobby.effectsVisible ? Theme.primary : Theme.text
