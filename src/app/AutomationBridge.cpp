@@ -1,6 +1,11 @@
 #include "AutomationBridge.h"
 
+#include "protocol/FrameClock.h"
 #include "shell/router/SharedResources.h"
+
+#include <QFile>
+
+#include <algorithm>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -226,6 +231,40 @@ QJsonObject AutomationBridge::dialogs() const
     return r;
 }
 
+// Resident memory now and at its peak, in kilobytes, from /proc/self/status.
+static std::pair<qint64, qint64> residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    qint64 rss = -1, peak = -1;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).trimmed().split(' ').first().toLongLong();
+            else if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return { rss, peak };
+}
+
+QJsonObject AutomationBridge::stats() const
+{
+    std::vector<double> work = FrameClock::instance().recentFrameWorkMs();
+    std::sort(work.begin(), work.end());
+    auto at
+        = [&work](double q) { return work.empty() ? 0.0 : work[std::size_t(q * double(work.size() - 1))]; };
+    const auto [rss, peak] = residentKb();
+    QJsonObject r = ok();
+    r["frames"] = int(work.size());
+    r["frameWorkP50Ms"] = at(0.5);
+    r["frameWorkP99Ms"] = at(0.99);
+    r["frameWorkMaxMs"] = work.empty() ? 0.0 : work.back();
+    r["rssKb"] = rss;
+    r["peakRssKb"] = peak;
+    r["firstMainMenuMs"] = m_firstMainMenuMs;
+    return r;
+}
+
 QJsonObject AutomationBridge::handle(const QJsonObject &command)
 {
     const QString cmd = command.value("cmd").toString();
@@ -261,6 +300,12 @@ QJsonObject AutomationBridge::handle(const QJsonObject &command)
         if (!m_window->grabWindow().save(path, "PNG"))
             return fail(QStringLiteral("cannot write ") + path);
         return ok();
+    }
+    if (cmd == QLatin1String("stats")) {
+        const QJsonObject r = stats();
+        if (command.value("reset").toBool())
+            FrameClock::instance().clearFrameWork();
+        return r;
     }
     if (cmd == QLatin1String("quit"))
         return ok();

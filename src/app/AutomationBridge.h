@@ -29,6 +29,9 @@ public:
     // first in tree order.
     QObject *find(const QString &path) const;
 
+    // When the main menu was first on screen, in milliseconds since the process started.
+    void setFirstMainMenuMs(qint64 ms) { m_firstMainMenuMs = ms; }
+
 private:
     void onConnection();
     void onReadyRead(QTcpSocket *socket);
@@ -37,9 +40,11 @@ private:
     QJsonObject type(const QString &name, const QString &text, bool submit);
     QJsonObject texts() const;
     QJsonObject dialogs() const;
+    QJsonObject stats() const;
 
     QPointer<QQuickWindow> m_window;
     QTcpServer *m_server = nullptr;
+    qint64 m_firstMainMenuMs = -1;
 };
 
 } // namespace lumeno

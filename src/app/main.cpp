@@ -11,6 +11,7 @@
 #include "startup/Config.h"
 #include "startup/SharedData.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -21,6 +22,8 @@
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     // --help and --version answer without a display.
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
@@ -80,6 +83,13 @@ int main(int argc, char **argv)
         }
         std::printf("lumeno: automation on 127.0.0.1:%u\n", bridge->port());
         std::fflush(stdout);
+        QObject::connect(lumeno::SharedResources::instance(), &lumeno::SharedResources::sceneShown, bridge,
+            [bridge, &sinceStart, first = true](const QString &scene) mutable {
+                if (first && scene == lumeno::Config::PAGE_MAIN_MENU) {
+                    first = false;
+                    bridge->setFirstMainMenuMs(sinceStart.elapsed());
+                }
+            });
     }
 
     lumeno::FrameClock::instance().start();

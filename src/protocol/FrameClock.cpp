@@ -4,6 +4,7 @@
 #include "protocol/Dispatcher.h"
 #include "protocol/Events.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <algorithm>
@@ -41,13 +42,16 @@ void FrameClock::stop()
 
 void FrameClock::step(double dt)
 {
+    QElapsedTimer work;
+    work.start();
     m_time += dt;
     ++m_frames;
     Dispatcher::RunPending();
     emit frame(dt);
 
     std::vector<Pending> due;
-    auto it = std::partition(m_pending.begin(), m_pending.end(), [this](const Pending &p) { return p.due > m_time + 1e-9; });
+    auto it = std::partition(
+        m_pending.begin(), m_pending.end(), [this](const Pending &p) { return p.due > m_time + 1e-9; });
     due.assign(std::make_move_iterator(it), std::make_move_iterator(m_pending.end()));
     m_pending.erase(it, m_pending.end());
     std::sort(due.begin(), due.end(), [](const Pending &a, const Pending &b) {
@@ -62,11 +66,39 @@ void FrameClock::step(double dt)
             Events::Error(e);
         }
     }
+
+    constexpr std::size_t kKept = 2048;
+    const double ms = work.nsecsElapsed() / 1e6;
+    if (m_workMs.size() < kKept)
+        m_workMs.push_back(ms);
+    else
+        m_workMs[m_workNext] = ms;
+    m_workNext = (m_workNext + 1) % kKept;
+}
+
+std::vector<double> FrameClock::recentFrameWorkMs() const
+{
+    if (m_workMs.size() < 2048)
+        return m_workMs;
+    std::vector<double> out(m_workMs.begin() + long(m_workNext), m_workMs.end());
+    out.insert(out.end(), m_workMs.begin(), m_workMs.begin() + long(m_workNext));
+    return out;
 }
 
 void FrameClock::after(double seconds, QObject *context, std::function<void()> action)
 {
-    m_pending.push_back(Pending{m_time + seconds, m_order++, QPointer<QObject>(context), context != nullptr, std::move(action)});
+    m_pending.push_back(Pending {
+        m_time + seconds, m_order++, QPointer<QObject>(context), context != nullptr, std::move(action) });
+}
+
+} // namespace lumeno
+
+namespace lumeno {
+
+void FrameClock::clearFrameWork()
+{
+    m_workMs.clear();
+    m_workNext = 0;
 }
 
 } // namespace lumeno

@@ -29,6 +29,11 @@ public:
     double time() const { return m_time; }
     quint64 frameCount() const { return m_frames; }
 
+    // How long the last frames' work took on the main thread (milliseconds, newest last; at
+    // most the last 2048 frames).
+    std::vector<double> recentFrameWorkMs() const;
+    void clearFrameWork();
+
     // Runs action on the first frame at or after `seconds` of frame time from now, unless the
     // context object is gone by then.
     void after(double seconds, QObject *context, std::function<void()> action);
@@ -53,6 +58,8 @@ private:
     quint64 m_frames = 0;
     quint64 m_order = 0;
     std::vector<Pending> m_pending;
+    std::vector<double> m_workMs; // ring buffer
+    std::size_t m_workNext = 0;
 };
 
 } // namespace lumeno

@@ -293,8 +293,10 @@ void SharedResources::reportSceneProgress(double progress)
 
 void SharedResources::reportSceneActivated()
 {
-    if (m_activationAllowed)
-        m_activated = true;
+    if (!m_activationAllowed || m_activated)
+        return;
+    m_activated = true;
+    emit sceneShown(m_loadingScene);
 }
 
 void SharedResources::stepSceneLoad()

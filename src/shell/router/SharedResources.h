@@ -38,6 +38,15 @@ public:
     class SceneLoader;
     class Audio;
     class Toast;
+    // The shared dialogs (shell/dialogs), made once for the run by DialogKit::install.
+    class YesOrNoDialog;
+    class MessageDialog;
+    class WaitingDialog;
+    class UpdateDialog;
+    static inline YesOrNoDialog *yesOrNoDialog = nullptr;
+    static inline UpdateDialog *updateDialog = nullptr;
+    static inline WaitingDialog *waitingDialog = nullptr;
+    static inline MessageDialog *messageDialog = nullptr;
 
     // The dialogs that the back key asks, in the order it asks them.
     enum class BackSlot {
@@ -138,6 +147,8 @@ signals:
     void sceneLoadRequested(const QUrl &url, const QString &sceneName);
     // The requested scene may now replace the one on screen.
     void sceneActivationAllowed();
+    // A page's scene is now on screen.
+    void sceneShown(const QString &sceneName);
 
 private:
     friend class SceneLoader;
