@@ -10,3 +10,4 @@ lumeno_add_qml_module(lumeno_shell
          Qt6::QuickControls2 Qt6::Multimedia
 )
 include(menu/art.cmake)
+include(startup/startup.cmake)

@@ -1,0 +1,91 @@
+import QtQuick
+import Lumeno.Shell
+
+// The prizes of one lottery: a spinner until the list arrives, then one row per prize.
+DialogFrame {
+    id: view
+    objectName: "DialogPrizes"
+
+    readonly property QtObject dialog: DialogKit.prizes
+
+    shown: dialog.showing
+    closeVisible: true
+    onClosePressed: dialog.pressClose()
+
+    DialogTitle {
+        objectName: "Dialog Title"
+        clearCorner: true
+        text: view.dialog.title
+    }
+
+    Item {
+        objectName: "Loading"
+        width: parent.width
+        height: 72
+        visible: view.dialog.loadingVisible
+        ProgressSpinner {
+            anchors.centerIn: parent
+            running: parent.visible && view.shown
+        }
+    }
+
+    ListView {
+        objectName: "Prizes List"
+        width: parent.width
+        height: Math.min(contentHeight, 300)
+        visible: !view.dialog.loadingVisible
+        clip: true
+        spacing: Theme.gapS
+        model: view.dialog.prizes
+        delegate: Rectangle {
+            id: row
+            required property var modelData
+            required property int index
+            width: ListView.view.width
+            height: Math.max(56, prizeText.implicitHeight + 2 * Theme.gapM)
+            radius: Theme.radius
+            color: Theme.surfaceRaised
+
+            Rectangle {
+                id: rank
+                anchors.left: parent.left
+                anchors.leftMargin: Theme.gapM
+                anchors.verticalCenter: parent.verticalCenter
+                width: 32
+                height: 32
+                radius: 16
+                color: row.index === 0 ? Theme.star : row.index === 1 ? "#D8DCEB" : row.index === 2 ? Theme.cup : Theme.stroke
+                LText {
+                    anchors.centerIn: parent
+                    text: Lang.number(row.index + 1)
+                    color: Theme.textDark
+                    font.bold: true
+                }
+            }
+            Column {
+                id: prizeText
+                anchors.left: rank.right
+                anchors.right: parent.right
+                anchors.leftMargin: Theme.gapM
+                anchors.rightMargin: Theme.gapM
+                anchors.verticalCenter: parent.verticalCenter
+                LText {
+                    width: parent.width
+                    text: row.modelData.name
+                    horizontalAlignment: Text.AlignLeft
+                    font.bold: true
+                }
+                LText {
+                    width: parent.width
+                    text: row.modelData.description
+                    visible: text.length > 0
+                    horizontalAlignment: Text.AlignLeft
+                    wrapMode: Text.WordWrap
+                    elide: Text.ElideNone
+                    color: Theme.textMuted
+                    font.pixelSize: Theme.fontCaption
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#include "shell/settings/AboutUsEventManager.h"
+
+#include "platform/LinkOpener.h"
+#include "shell/audio/Audio.h"
+#include "shell/localization/LocalizationManager.h"
+#include "shell/router/SharedResources.h"
+#include "startup/Config.h"
+#include "startup/SharedData.h"
+
+namespace lumeno {
+
+using Audio = SharedResources::Audio;
+
+namespace {
+void open(const QString &url)
+{
+    Audio::PlayTabButtonSound();
+    platform::LinkOpener::instance().open(url);
+}
+} // namespace
+
+AboutUsEventManager::AboutUsEventManager(QObject *parent)
+    : QObject(parent)
+    , m_text(LocalizationManager::GetLocalizedValue(LocalizationManager::Keys::textAboutUs))
+{
+}
+
+void AboutUsEventManager::openInstagram()
+{
+    open(Config::INSTAGRAM_INTENT_URI);
+}
+
+void AboutUsEventManager::openTelegram()
+{
+    open(Config::TELEGRAM_INTENT_URI);
+}
+
+void AboutUsEventManager::openWebsite()
+{
+    open(Config::WEBSITE_INTENT_URI + SharedData::UserData::Language.toLower());
+}
+
+void AboutUsEventManager::backButton()
+{
+    Audio::PlayTabButtonSound();
+    SharedResources::OnPageSelected(Config::PAGE_MAIN_MENU);
+}
+
+} // namespace lumeno

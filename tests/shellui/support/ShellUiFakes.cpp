@@ -1,0 +1,173 @@
+#include "ShellUiFakes.h"
+
+#include "protocol/FrameClock.h"
+#include "protocol/Timings.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/localization/LocalizationManager.h"
+#include "shell/router/SharedResources.h"
+#include "shell/startup/AppData.h"
+#include "shell/startup/AssetCheck.h"
+#include "startup/SharedData.h"
+
+#include <cmath>
+
+namespace lumeno::test {
+
+QCoro::Task<ShellRequests::Reply> ScriptedServer::request(Kind kind)
+{
+    ++m_requests[kind];
+    if (!m_script[kind].empty()) {
+        Reply reply = std::move(m_script[kind].front());
+        m_script[kind].pop_front();
+        co_return reply;
+    }
+    const std::shared_ptr<Pending> pending = std::make_shared<Pending>();
+    m_waiting[kind].push_back(pending);
+    Wait wait { pending.get() };
+    Reply reply = co_await wait;
+    co_return reply;
+}
+
+bool ScriptedServer::answer(Kind kind, Reply reply)
+{
+    if (m_waiting[kind].empty())
+        return false;
+    std::shared_ptr<Pending> pending = m_waiting[kind].front();
+    m_waiting[kind].pop_front();
+    pending->value = std::move(reply);
+    if (pending->handle)
+        pending->handle.resume();
+    return true;
+}
+
+void ScriptedServer::reset()
+{
+    for (auto &queue : m_script)
+        queue.clear();
+    for (auto &queue : m_waiting)
+        queue.clear();
+    m_requests = {};
+    sent.clear();
+    disconnects = 0;
+}
+
+QCoro::Task<ShellRequests::Reply> ScriptedServer::AuthenticateUser(QString gamerTag, QString password)
+{
+    sent << QStringLiteral("AuthenticateUser %1 %2").arg(gamerTag, password);
+    return request(Authenticate);
+}
+
+QCoro::Task<ShellRequests::Reply> ScriptedServer::SetPassword(QString password)
+{
+    sent << QStringLiteral("SetPassword ") + password;
+    return request(Password);
+}
+
+QCoro::Task<ShellRequests::Reply> ScriptedServer::getLotteryPrizes(int lotteryId)
+{
+    sent << QStringLiteral("getLotteryPrizes ") + QString::number(lotteryId);
+    return request(Prizes);
+}
+
+QCoro::Task<> MemoryAccount::RefreshAccountInfo()
+{
+    ++refreshes;
+    co_return;
+}
+
+namespace {
+const char *kCueNames[]
+    = { "click", "join", "winner", "db", "menuMusic", "endLoading", "tab", "fill", "correct", "incorrect",
+          "drowning", "explosion", "bombTimer", "bbMusic", "tfMusic", "qwMusic", "dbMusic", "loser" };
+} // namespace
+
+void CueLog::Player::play()
+{
+    playing = true;
+    log->append(QStringLiteral("play ") + name);
+}
+
+void CueLog::Player::stop()
+{
+    playing = false;
+    log->append(QStringLiteral("stop ") + name);
+}
+
+CueLog::CueLog()
+{
+    for (int i = 0; i < SharedResources::Audio::SlotCount; ++i) {
+        m_players[i].name = QString::fromLatin1(kCueNames[i]);
+        m_players[i].log = &log;
+    }
+}
+
+void CueLog::bind()
+{
+    std::array<CuePlayer *, SharedResources::Audio::SlotCount> players {};
+    for (int i = 0; i < SharedResources::Audio::SlotCount; ++i) {
+        m_players[i].playing = false;
+        players[i] = &m_players[i];
+    }
+    SharedResources::Audio::Bind(players);
+    SharedResources::Audio::SetPreferenceReader(
+        [this](const QString &key) { return key == QLatin1String("canPlaySound") ? sound : music; });
+    log.clear();
+}
+
+void ShellUiEnvironment::setUp(const QString &language)
+{
+    LocalizationManager::LoadLocalizedText(language);
+    SharedResources::resetForTests();
+    DialogKit::install();
+    DialogKit::hideAllForTests();
+    SharedResources::hooks().quitApplication = [this] { ++quits; };
+    server.reset();
+    account = MemoryAccount {};
+    links.opened.clear();
+    ShellRequests::install(&server);
+    AccountAccess::install(&account);
+    platform::LinkOpener::install(&links);
+    assetSyncs = 0;
+    AssetCheck::install([this]() -> QCoro::Task<bool> {
+        ++assetSyncs;
+        co_return true;
+    });
+    // The shared state as SharedData::SetAppData fills it from the stored preferences.
+    AppData::setLoader([this] {
+        if (!account.language.isEmpty())
+            SharedData::UserData::Language = account.language;
+        if (SharedData::LoadLocalizedTexts)
+            SharedData::LoadLocalizedTexts(SharedData::UserData::Language);
+    });
+    Timings::current() = Timings {};
+    SharedData::Debug = false;
+    SharedData::CanPlaySound = true;
+    SharedData::CanPlayMusic = true;
+    SharedData::UserData::UserId = 0;
+    SharedData::UserData::Language = language;
+    cues.bind();
+    quits = 0;
+}
+
+void ShellUiEnvironment::tearDown()
+{
+    DialogKit::hideAllForTests();
+    ShellRequests::install(nullptr);
+    AccountAccess::install(nullptr);
+    platform::LinkOpener::install(nullptr);
+    AssetCheck::install({});
+    AppData::setLoader({});
+}
+
+void step(int frames, double dt)
+{
+    for (int i = 0; i < frames; ++i)
+        FrameClock::instance().step(dt);
+}
+
+void run(double seconds)
+{
+    step(static_cast<int>(std::lround(seconds * 60.0)));
+}
+
+} // namespace lumeno::test

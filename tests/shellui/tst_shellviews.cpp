@@ -1,0 +1,415 @@
+// The dialog and page views offscreen: each dialog's root and named parts show with their
+// controller's state, taps and typing reach the controller, Persian mirrors the layout, and a
+// picture of every dialog and page in both languages is saved under the build directory.
+
+#include "support/ShellUiFakes.h"
+
+#include "protocol/Clock.h"
+#include "protocol/Codes.h"
+#include "shell/components/Lang.h"
+#include "shell/dialogs/DialogAuthentication.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/DialogLogin.h"
+#include "shell/dialogs/DialogMainMenu.h"
+#include "shell/dialogs/DialogPassword.h"
+#include "shell/dialogs/DialogPrizes.h"
+#include "shell/dialogs/DialogQuitGame.h"
+#include "shell/dialogs/DialogSubmitInfo.h"
+#include "shell/dialogs/GoToStore.h"
+#include "shell/dialogs/MessageDialog.h"
+#include "shell/dialogs/Toast.h"
+#include "shell/dialogs/UpdateDialog.h"
+#include "shell/dialogs/WaitingDialog.h"
+#include "shell/dialogs/YesOrNoDialog.h"
+#include "shell/localization/LocalizationManager.h"
+#include "startup/SharedData.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Lumeno_ShellPlugin)
+
+using namespace lumeno;
+using namespace lumeno::test;
+using S = SharedResources;
+using L = LocalizationManager;
+using Kind = ScriptedServer::Kind;
+
+namespace {
+
+const QStringList kDialogRoots = { "YesOrNoDialog", "MessageDialog", "WaitingDialog", "UpdateDialog", "Toast",
+    "DialogAuthentication", "DialogQuitGame", "GoToStore", "DialogSubmitInfo", "DialogPassword",
+    "DialogPrizes", "DialogMainMenu" };
+
+QString text(QLatin1String key)
+{
+    return L::GetLocalizedValue(key);
+}
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            out << child;
+        collect(child, name, out);
+    }
+}
+
+DataClass prizesReply()
+{
+    DataClass d;
+    d.response = Codes::RESPONSE_OK;
+    Lottery &lottery = d.lottery.emplace();
+    lottery.prizes.emplace();
+    for (const auto &[name, description] : { std::pair { "Lumeno hoodie", "Size of your choice" },
+             std::pair { "500 coins", "" }, std::pair { "Headphones", "Wireless, with a case" } }) {
+        Prize p;
+        p.name = QString::fromUtf8(name);
+        p.description = QString::fromUtf8(description);
+        lottery.prizes->append(p);
+    }
+    return d;
+}
+
+// One state of the screen: what to open, and the page under it.
+struct Shot
+{
+    QString name;
+    QString page; // a scene file below qrc:/qt/qml/Lumeno/Shell/, or empty
+    std::function<void()> open;
+};
+
+} // namespace
+
+class TestShellViews : public QObject
+{
+    Q_OBJECT
+
+    ShellUiEnvironment env;
+    std::unique_ptr<QQuickView> view;
+    QString shotsDir;
+
+    void load(const QString &language)
+    {
+        env.setUp(language);
+        SharedData::UserData::Language = language;
+        Lang::instance()->notifyLanguageChanged();
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setSource(
+            QUrl::fromLocalFile(QString::fromLocal8Bit(qgetenv("LUMENO_TEST_DATA")) + "/Gallery.qml"));
+        QVERIFY2(view->status() == QQuickView::Ready,
+            qPrintable(view->errors().isEmpty() ? QString() : view->errors().first().toString()));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    QQuickItem *find(const QString &name, QQuickItem *below = nullptr)
+    {
+        QList<QQuickItem *> found;
+        collect(below ? below : view->rootObject(), name, found);
+        for (QQuickItem *item : found)
+            if (item->isVisible())
+                return item;
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    void setPage(const QString &page)
+    {
+        // "test:<file>" is a page of the test's data folder; anything else a scene of the module.
+        const QString data = QString::fromLocal8Bit(qgetenv("LUMENO_TEST_DATA"));
+        QUrl url;
+        if (page.startsWith(QLatin1String("test:")))
+            url = QUrl::fromLocalFile(data + "/" + page.mid(5));
+        else if (!page.isEmpty())
+            url = QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/Shell/") + page);
+        view->rootObject()->setProperty("pageSource", url);
+        QCoreApplication::processEvents();
+    }
+
+    void click(const QString &name, QQuickItem *below = nullptr)
+    {
+        QQuickItem *item = find(name, below);
+        QVERIFY2(item && item->isVisible(), qPrintable(name));
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    QList<Shot> shots()
+    {
+        return {
+            { "splash_day", "startup/SplashScreen.qml", [] {} },
+            { "splash_night_no_connection", "startup/SplashScreen.qml",
+                [this] {
+                    env.server.answer(Kind::Entrance, std::nullopt);
+                    step();
+                } },
+            { "rules", "startup/SplashScreen.qml",
+                [] {
+                    S::yesOrNoDialog->Show(
+                        {}, {}, text(L::Keys::EULA), text(L::Keys::LETS_PLAY), text(L::Keys::RULES), true);
+                } },
+            { "authentication", "startup/SplashScreen.qml",
+                [] { Dialogs::dialogAuthentication->ShowRegister({}); } },
+            { "login", "startup/SplashScreen.qml",
+                [] {
+                    Dialogs::dialogAuthentication->ShowRegister({});
+                    Dialogs::dialogAuthentication->pressLogin();
+                    Dialogs::dialogLogin->setGamerTag("Nasrin");
+                    Dialogs::dialogLogin->setPassword("secret1");
+                } },
+            { "waiting", "startup/SplashScreen.qml", [] { S::waitingDialog->Show({}, false); } },
+            { "waiting_cancelable", "settings/Settings.qml", [] { S::waitingDialog->Show({}, true); } },
+            { "message", "startup/SplashScreen.qml",
+                [] { S::messageDialog->Show(text(L::Keys::NoConnectionPleaseTryAgain), {}); } },
+            { "update", "startup/SplashScreen.qml",
+                [] {
+                    S::updateDialog->SetChangeLog(L::LoadedLanguage() == "FA"
+                            ? QStringLiteral("• بازی جدید: نبرد دانستنی ها\n• لابی سریع تر\n• رفع چند اشکال")
+                            : QStringLiteral("• New game: Quiz Wars\n• Faster lobby\n• A few fixes"));
+                    S::updateDialog->SetCancelable(true);
+                    S::updateDialog->CloseButton();
+                    S::updateDialog->SetOnUpdateListener({});
+                    S::updateDialog->Show();
+                } },
+            { "quit_question", "settings/AboutUs.qml",
+                [] { S::yesOrNoDialog->Show({}, {}, text(L::Keys::Quit)); } },
+            { "quit_game", "", [] { Dialogs::dialogQuitGame->Show(); } },
+            { "go_to_store", "", [] { Dialogs::dialogGoToStore->Show(); } },
+            { "main_menu_dialog", "", [] { Dialogs::dialogMainMenu->Show(); } },
+            { "password", "",
+                [] {
+                    Dialogs::dialogPassword->Show(text(L::Keys::SetPassword), {});
+                    Dialogs::dialogPassword->setPassword("abc");
+                    S::Toast::Show(text(L::Keys::EnteredPasswordIsTooShort));
+                } },
+            { "submit_info", "",
+                [] {
+                    Dialogs::dialogSubmitInfo->setFieldText("player@lumeno.example");
+                    Dialogs::dialogSubmitInfo->Show(text(L::Keys::YourEmail), {}, {}, 0, true);
+                } },
+            { "prizes_loading", "", [] { Dialogs::dialogPrizes->Show(3, {}, {}); } },
+            { "prizes", "",
+                [this] {
+                    Dialogs::dialogPrizes->Show(3, {}, {});
+                    env.server.answer(Kind::Prizes, prizesReply());
+                } },
+            { "settings", "settings/Settings.qml", [] {} },
+            { "about", "settings/AboutUs.qml", [] {} },
+            { "toast", "settings/Settings.qml",
+                [] { S::Toast::Show(text(L::Keys::ChangesWereSavedSuccessfully)); } },
+            { "transitions", "test:Transitions.qml", [] { run(0.5); } },
+        };
+    }
+
+private slots:
+    void initTestCase()
+    {
+        shotsDir = QDir::current().absoluteFilePath(QStringLiteral("shots"));
+        QDir().mkpath(shotsDir);
+    }
+
+    void cleanup()
+    {
+        view.reset();
+        Clock::setInstance(nullptr);
+        env.tearDown();
+    }
+
+    void dialogShowsItsNamedParts_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<int>("open");
+        QTest::newRow("yes/no") << "YesOrNoDialog"
+                                << QStringList { "Dialog Title", "Confirm", "Cancel", "Button Close" }
+                                << QStringList {} << 0;
+        QTest::newRow("yes/no on top")
+            << "YesOrNoDialog" << QStringList { "Dialog Title", "Confirm", "Cancel" }
+            << QStringList { "Button Close" } << 1;
+        QTest::newRow("message") << "MessageDialog" << QStringList { "Content Text", "Button Confirm" }
+                                 << QStringList {} << 2;
+        QTest::newRow("waiting") << "WaitingDialog" << QStringList { "Text" }
+                                 << QStringList { "Button Close" } << 3;
+        QTest::newRow("waiting, cancelable")
+            << "WaitingDialog" << QStringList { "Text", "Button Close" } << QStringList {} << 4;
+        QTest::newRow("forced update") << "UpdateDialog" << QStringList { "Change Log", "Button Update" }
+                                       << QStringList { "Button Close" } << 5;
+        QTest::newRow("toast") << "Toast" << QStringList { "Text" } << QStringList {} << 6;
+        QTest::newRow("quit game") << "DialogQuitGame"
+                                   << QStringList { "Dialog Title", "Confirm", "Cancel", "Button Close" }
+                                   << QStringList {} << 7;
+        QTest::newRow("go to store") << "GoToStore"
+                                     << QStringList { "Dialog Title", "Confirm", "Button Close" }
+                                     << QStringList {} << 8;
+        QTest::newRow("sign-in") << "DialogAuthentication"
+                                 << QStringList { "Dialog Title Register", "Dialog Title Login",
+                                        "Button Start", "Button Login" }
+                                 << QStringList { "Button Close", "DialogLogin" } << 9;
+        QTest::newRow("login panel") << "DialogAuthentication"
+                                     << QStringList { "DialogLogin", "InputField Gamertag",
+                                            "InputField Password", "Button Save", "Button Close" }
+                                     << QStringList { "Button Start" } << 10;
+        QTest::newRow("password") << "DialogPassword"
+                                  << QStringList { "Text", "InputField Password",
+                                         "InputField Password Repeat", "Button Save" }
+                                  << QStringList {} << 11;
+        QTest::newRow("submit info") << "DialogSubmitInfo"
+                                     << QStringList { "Dialog Title", "InputField Info", "Button Save" }
+                                     << QStringList {} << 12;
+        QTest::newRow("prizes") << "DialogPrizes" << QStringList { "Dialog Title", "Loading" }
+                                << QStringList {} << 13;
+        QTest::newRow("main-menu dialog")
+            << "DialogMainMenu"
+            << QStringList { "Button Leaderboard", "Button Setting", "Button AboutUs", "Button Close" }
+            << QStringList {} << 14;
+    }
+
+    void dialogShowsItsNamedParts()
+    {
+        QFETCH(QString, root);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        QFETCH(int, open);
+        load("EN");
+        const std::function<void()> opens[] = {
+            [] { S::yesOrNoDialog->Show({}, {}, "Leave?"); },
+            [] { S::yesOrNoDialog->Show({}, {}, "Rules", "OK", "Rules", true); },
+            [] { S::messageDialog->Show("Note", {}); },
+            [] { S::waitingDialog->Show({}, false); },
+            [] { S::waitingDialog->Show({}, true); },
+            [] {
+                S::updateDialog->SetChangeLog("Fixes");
+                S::updateDialog->SetCancelable(false);
+                S::updateDialog->SetOnUpdateListener({});
+                S::updateDialog->Show();
+            },
+            [] { S::Toast::Show("Saved"); },
+            [] { Dialogs::dialogQuitGame->Show(); },
+            [] { Dialogs::dialogGoToStore->Show(); },
+            [] { Dialogs::dialogAuthentication->ShowRegister({}); },
+            [] {
+                Dialogs::dialogAuthentication->ShowRegister({});
+                Dialogs::dialogAuthentication->pressLogin();
+            },
+            [] { Dialogs::dialogPassword->Show("Password", {}); },
+            [] { Dialogs::dialogSubmitInfo->Show("Bio", {}, {}, 0, false); },
+            [] { Dialogs::dialogPrizes->Show(1, {}, {}); },
+            [] { Dialogs::dialogMainMenu->Show(); },
+        };
+        opens[open]();
+        QCoreApplication::processEvents();
+
+        for (const QString &name : kDialogRoots) {
+            QQuickItem *item = find(name);
+            QVERIFY2(item, qPrintable(name));
+            QCOMPARE(item->isVisible(), name == root);
+        }
+        QQuickItem *dialog = find(root);
+        for (const QString &name : shown) {
+            QQuickItem *part = find(name, dialog);
+            QVERIFY2(part && part->isVisible(), qPrintable(name + " is not shown"));
+        }
+        for (const QString &name : hidden) {
+            QQuickItem *part = find(name, dialog);
+            QVERIFY2(!part || !part->isVisible(), qPrintable(name + " is shown"));
+        }
+    }
+
+    void tapsReachTheControllers()
+    {
+        load("EN");
+        QString ran;
+        S::yesOrNoDialog->Show([&] { ran += "yes"; }, [&] { ran += "no"; }, "Sure?");
+        QCoreApplication::processEvents();
+        click("Confirm", find("YesOrNoDialog"));
+        QCOMPARE(ran, QString("yes"));
+        QVERIFY(!S::yesOrNoDialog->IsShowing());
+
+        QStringList saved;
+        Dialogs::dialogSubmitInfo->Show(
+            "Gamer tag", [&](const QString &t) { saved << t; }, {}, Codes::INPUT_TYPE_ENGLISH, true);
+        QCoreApplication::processEvents();
+        QQuickItem *field = find("InputField Info", find("DialogSubmitInfo"));
+        field->forceActiveFocus();
+        for (const char c : QByteArray("ab c_9"))
+            QTest::keyClick(view.get(), c);
+        QCOMPARE(Dialogs::dialogSubmitInfo->fieldText(), QString("abc9"));
+        click("Button Save", find("DialogSubmitInfo"));
+        QCOMPARE(saved, QStringList { "abc9" });
+        QVERIFY(!Dialogs::dialogSubmitInfo->IsShowing());
+        QCoreApplication::processEvents();
+        QCOMPARE(field->property("text").toString(), QString());
+    }
+
+    void persianMirrorsTheLayout_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "EN";
+        QTest::newRow("Persian") << "FA";
+    }
+
+    void persianMirrorsTheLayout()
+    {
+        QFETCH(QString, language);
+        const bool rtl = language == "FA";
+        load(language);
+        S::yesOrNoDialog->Show({}, {}, text(L::Keys::Quit));
+        QCoreApplication::processEvents();
+        QQuickItem *dialog = find("YesOrNoDialog");
+        const qreal confirmX = find("Confirm", dialog)->mapToScene({}).x();
+        const qreal cancelX = find("Cancel", dialog)->mapToScene({}).x();
+        const qreal closeX = find("Button Close", dialog)->mapToScene({}).x();
+        QCOMPARE(confirmX > cancelX, !rtl);
+        QCOMPARE(closeX > 180, !rtl);
+        QCOMPARE(find("Dialog Title", dialog)->property("text").toString(), text(L::Keys::Quit));
+
+        S::yesOrNoDialog->Dismiss();
+        setPage("settings/Settings.qml");
+        QQuickItem *back = find("backButton");
+        QVERIFY(back);
+        QCOMPARE(back->mapToScene({}).x() < 180, !rtl);
+    }
+
+    void gallery_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "EN";
+        QTest::newRow("Persian") << "FA";
+    }
+
+    void gallery()
+    {
+        QFETCH(QString, language);
+        ManualClock clock;
+        Clock::setInstance(&clock);
+        for (const Shot &shot : shots()) {
+            const bool night = shot.name.contains("night");
+            clock.setEpochMs(
+                QDateTime(QDate(2025, 6, 21), night ? QTime(21, 30) : QTime(12, 0)).toMSecsSinceEpoch());
+            load(language);
+            setPage(shot.page);
+            shot.open();
+            step(); // the splash page's status line takes its text once per frame
+            QCoreApplication::processEvents();
+            const QImage picture = view->grabWindow();
+            QVERIFY(!picture.isNull());
+            const QString file = shotsDir + "/" + language.toLower() + "_" + shot.name + ".png";
+            QVERIFY2(picture.save(file), qPrintable(file));
+            view.reset();
+            env.tearDown();
+        }
+    }
+};
+
+QTEST_MAIN(TestShellViews)
+#include "tst_shellviews.moc"
