@@ -1,4 +1,5 @@
 #include "AppWiring.h"
+#include "ServiceWiring.h"
 
 #include "shell/menu/MenuWiring.h"
 #include "shell/router/SceneRegistry.h"
@@ -46,6 +47,7 @@ void AppWiring::wireRouter(QGuiApplication &app)
     auto &hooks = SharedResources::hooks();
     hooks.quitApplication = [&app] { app.quit(); };
     MenuWiring::install(&app);
+    ServiceWiring::install(&app);
     hooks.disconnectPipeline = [] { DataTransportDriver::Disconnect(); };
     auto *network = new QNetworkAccessManager(&app);
     hooks.fetchCountry = [network](std::function<void(std::optional<QByteArray>)> done) {

@@ -1,0 +1,84 @@
+// A whole Dots and Boxes match against the server's bot, from the main menu to the result.
+
+#include "AppDriver.h"
+
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QThread>
+#include <QtTest>
+
+class TestDotsAndBoxesMatch : public QObject
+{
+    Q_OBJECT
+
+    static bool signInAsGuest(AppDriver &app)
+    {
+        return app.waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))
+            && app.click(QStringLiteral("YesOrNoDialog/Confirm"))
+            && app.waitForVisible(QStringLiteral("DialogAuthentication/Button Start"))
+            && app.click(QStringLiteral("DialogAuthentication/Button Start"))
+            && app.waitForPage(QStringLiteral("main_menu"));
+    }
+
+private slots:
+    void wholeMatchAgainstTheBot()
+    {
+        AppDriver app;
+        QVERIFY2(app.start(), qPrintable(app.log()));
+        QVERIFY2(signInAsGuest(app), qPrintable(app.log()));
+
+        QVERIFY(app.waitForVisible(QStringLiteral("PlayButton")));
+        QVERIFY(app.click(QStringLiteral("PlayButton")));
+        QVERIFY(app.waitForVisible(QStringLiteral("DotsAndBoxes")));
+        app.screenshot(QStringLiteral("match-game-panel"));
+        QVERIFY(app.click(QStringLiteral("DotsAndBoxes")));
+        // The first time, the game's rules come first.
+        QVERIFY(app.waitForVisible(QStringLiteral("MessageDialog/Button Confirm")));
+        QVERIFY(app.click(QStringLiteral("MessageDialog/Button Confirm")));
+
+        QVERIFY2(app.waitForPage(QStringLiteral("matchmaking")), qPrintable(app.log()));
+        app.screenshot(QStringLiteral("match-lobby"));
+        QVERIFY2(app.waitForPage(QStringLiteral("playground_dots_and_boxes"), 30000), qPrintable(app.log()));
+        QVERIFY(app.waitForVisible(QStringLiteral("playground")));
+        app.screenshot(QStringLiteral("match-board-start"));
+
+        // Every line of the 9 × 9 lattice: one coordinate odd, the other even.
+        QStringList lines;
+        for (int r = 0; r < 9; ++r)
+            for (int c = 0; c < 9; ++c)
+                if ((r + c) % 2 == 1)
+                    lines << QStringLiteral("playground/%1-%2").arg(r).arg(c);
+        QCOMPARE(lines.size(), 40);
+
+        bool midShot = false;
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && app.page() == QLatin1String("playground_dots_and_boxes")) {
+            for (const QString &line : lines) {
+                app.click(line); // out of turn or already drawn: the board refuses it
+                QThread::msleep(40);
+            }
+            if (!midShot) {
+                app.screenshot(QStringLiteral("match-board-mid"));
+                midShot = true;
+            }
+        }
+        QVERIFY2(!deadline.hasExpired(), "the match did not end");
+
+        // The lobby comes back with the result dialog and the awards.
+        QVERIFY2(app.waitForPage(QStringLiteral("matchmaking"), 20000), qPrintable(app.log()));
+        QVERIFY(app.waitForVisible(QStringLiteral("dialogWinner")));
+        QTest::qWait(1500); // the awards count up
+        app.screenshot(QStringLiteral("match-result"));
+        const QString winner
+            = app.send({ { "cmd", "find" }, { "name", "dialogWinnerGamertag" } }).value("text").toString();
+        QVERIFY2(!winner.isEmpty(), qPrintable(app.texts().join(QLatin1String(" | "))));
+        const QString status
+            = app.send({ { "cmd", "find" }, { "name", "dialogWinnerStatus" } }).value("text").toString();
+        QVERIFY(!status.isEmpty());
+        QVERIFY2(app.waitForPage(QStringLiteral("main_menu"), 30000), qPrintable(app.log()));
+        app.screenshot(QStringLiteral("match-back-on-the-menu"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDotsAndBoxesMatch)
+#include "tst_e2e_dotsandboxes.moc"
