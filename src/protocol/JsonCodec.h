@@ -121,6 +121,20 @@ struct Codec<bool>
     static void write(bool v, JsonWriter &w) { w.boolean(v); }
 };
 
+// Reads a string value that may be null: `isNull` tells which; a non-string is a failure.
+inline bool readNullableString(od::value &v, ReadContext &ctx, std::string_view &s, bool &isNull,
+                               const char *expected)
+{
+    if (!isNullValue(v, ctx, isNull))
+        return false;
+    if (isNull)
+        return true;
+    if (auto err = v.get_string().get(s))
+        return ctx.fail(err == simdjson::INCORRECT_TYPE ? std::string(expected)
+                                                        : std::string(simdjson::error_message(err)));
+    return true;
+}
+
 // An empty string read from JSON is present, not absent.
 inline QString toQString(std::string_view s)
 {
@@ -135,17 +149,10 @@ struct Codec<QString>
     static bool read(QString &out, od::value &v, ReadContext &ctx)
     {
         bool isNull = false;
-        if (!isNullValue(v, ctx, isNull))
-            return false;
-        if (isNull) {
-            out = QString();
-            return true;
-        }
         std::string_view s;
-        if (auto err = v.get_string().get(s))
-            return ctx.fail(err == simdjson::INCORRECT_TYPE ? std::string("expected a string")
-                                                            : std::string(simdjson::error_message(err)));
-        out = toQString(s);
+        if (!readNullableString(v, ctx, s, isNull, "expected a string"))
+            return false;
+        out = isNull ? QString() : toQString(s);
         return true;
     }
     static bool isDefault(const QString &v) { return v.isNull(); }
@@ -165,16 +172,13 @@ struct Codec<QByteArray>
     static bool read(QByteArray &out, od::value &v, ReadContext &ctx)
     {
         bool isNull = false;
-        if (!isNullValue(v, ctx, isNull))
+        std::string_view s;
+        if (!readNullableString(v, ctx, s, isNull, "expected a Base64 string"))
             return false;
         if (isNull) {
             out = QByteArray();
             return true;
         }
-        std::string_view s;
-        if (auto err = v.get_string().get(s))
-            return ctx.fail(err == simdjson::INCORRECT_TYPE ? std::string("expected a Base64 string")
-                                                            : std::string(simdjson::error_message(err)));
         if (s.size() % 4 != 0)
             return ctx.fail("invalid Base64");
         auto decoded = QByteArray::fromBase64Encoding(
