@@ -181,6 +181,12 @@ struct LocalizationKeys
     static constexpr QLatin1String DialogChangeThePassword { "DialogChangeThePassword" };
     static constexpr QLatin1String Unsubscribe { "Unsubscribe" };
     static constexpr QLatin1String PURCHASED_PREMIUM { "PURCHASED_PREMIUM" };
+    // The settings page's notification switches and the debug builds' reset button.
+    static constexpr QLatin1String Notifications { "Notifications" };
+    static constexpr QLatin1String NotifyFriendOnline { "NotifyFriendOnline" };
+    static constexpr QLatin1String NotifyFriendAccepted { "NotifyFriendAccepted" };
+    static constexpr QLatin1String NotifyNewFriendRequest { "NotifyNewFriendRequest" };
+    static constexpr QLatin1String ResetApplication { "ResetApplication" };
 
     // Every key in table order, after the ten digit entries.
     static constexpr std::array All { YOUR_TURN, NoVideoAdsAvailable, AndYourRank, Daily, Weekly, MyProfile,
@@ -208,7 +214,8 @@ struct LocalizationKeys
         TheNumberYouhaveEnteredIsInvalid, NewUser, IHaveAnAccount, Register, Login,
         WriteYourGamertagAndYourPasswordToLoginToYourAccount, Submit, Start, Quit, PowerUp, PURCHASE_CONFIRM,
         buyCups, ClaimPrize, ToClaimPrizeContactSupport, DialogChangeThePassword, Unsubscribe,
-        PURCHASED_PREMIUM };
+        PURCHASED_PREMIUM, Notifications, NotifyFriendOnline, NotifyFriendAccepted, NotifyNewFriendRequest,
+        ResetApplication };
 };
 
 } // namespace lumeno

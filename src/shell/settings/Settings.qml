@@ -179,7 +179,7 @@ Rectangle {
             kind: "ghost"
             ink: Theme.danger
             // A development tool, so it has no entry in the texts table.
-            text: "Reset application"
+            text: Lang.text("ResetApplication")
             onClicked: settings.resetApplication()
         }
     }
