@@ -46,6 +46,47 @@ Rectangle {
                 source: "qrc:/lumeno/art/menu/hero.svg"
                 sourceSize: Qt.size(220, 184)
                 width: 220; height: 184
+
+                // Three players around the controller; a tap makes each one play.
+                Mascot {
+                    id: avatarOne
+                    objectName: "avatarOneButton"
+                    source: "qrc:/lumeno/art/menu/mascot_2.svg"
+                    x: -62; y: 14
+                    onTapped: { anim1Avatar1.restart(); anim2Avatar1.restart() }
+                    SequentialAnimation {
+                        id: anim1Avatar1
+                        NumberAnimation { target: avatarOne; property: "lift"; to: -26; duration: 180; easing.type: Easing.OutQuad }
+                        NumberAnimation { target: avatarOne; property: "lift"; to: 0; duration: 260; easing.type: Easing.OutBounce }
+                    }
+                    RotationAnimation { id: anim2Avatar1; target: avatarOne; from: 0; to: 360; duration: 440 }
+                }
+                Mascot {
+                    id: avatarTwo
+                    objectName: "avatarTwoButton"
+                    source: "qrc:/lumeno/art/menu/mascot_5.svg"
+                    x: hero.width - 6; y: 4
+                    onTapped: animAvatar2.restart()
+                    SequentialAnimation {
+                        id: animAvatar2
+                        loops: 2
+                        NumberAnimation { target: avatarTwo; property: "rotation"; to: -14; duration: 90 }
+                        NumberAnimation { target: avatarTwo; property: "rotation"; to: 14; duration: 120 }
+                        NumberAnimation { target: avatarTwo; property: "rotation"; to: 0; duration: 90 }
+                    }
+                }
+                Mascot {
+                    id: avatarThree
+                    objectName: "avatarThreeButton"
+                    source: "qrc:/lumeno/art/menu/mascot_7.svg"
+                    x: hero.width - 30; y: hero.height - 60
+                    onTapped: animAvatar3.restart()
+                    SequentialAnimation {
+                        id: animAvatar3
+                        NumberAnimation { target: avatarThree; property: "scale"; to: 1.35; duration: 150; easing.type: Easing.OutQuad }
+                        NumberAnimation { target: avatarThree; property: "scale"; to: 1; duration: 300; easing.type: Easing.OutElastic }
+                    }
+                }
             }
 
             LText {
