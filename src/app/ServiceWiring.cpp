@@ -47,7 +47,7 @@ template <class T, class F> void whenDone(QCoro::Task<T> task, QObject *context,
 
 } // namespace
 
-void ServiceWiring::install(QObject *owner)
+void ServiceWiring::install(QObject *)
 {
     AccountManager::SetPageSelector([](const QString &page) { SharedResources::OnPageSelected(page); });
     SharedResources::Audio::SetPreferenceReader(
@@ -107,13 +107,6 @@ void ServiceWiring::install(QObject *owner)
         if (Dialogs::dialogQuitGame)
             Dialogs::dialogQuitGame->Show();
     };
-    MatchServices::getAvatar = [owner](int userId, MatchServices::BytesCallback done) {
-        whenDone(AssetsManager::GetAvatar(userId), owner, std::move(done));
-    };
-    MatchServices::checkAvatarHash
-        = [](int userId, MatchServices::Bytes cached, std::function<void()> downloaded) {
-              AssetsManager::CheckAvatarHash(std::move(downloaded), userId, std::move(cached));
-          };
     MatchServices::ensure();
 }
 

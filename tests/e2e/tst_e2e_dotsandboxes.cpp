@@ -37,9 +37,13 @@ private slots:
         QVERIFY(app.click(QStringLiteral("MessageDialog/Button Confirm")));
 
         QVERIFY2(app.waitForPage(QStringLiteral("matchmaking")), qPrintable(app.log()));
-        app.screenshot(QStringLiteral("match-lobby"));
+        if (app.waitForVisible(QStringLiteral("GridList"), 5000)) { // the bot may fill the seat first
+            QTest::qWait(300); // the page's fade-out ends
+            app.screenshot(QStringLiteral("match-lobby"));
+        }
         QVERIFY2(app.waitForPage(QStringLiteral("playground_dots_and_boxes"), 30000), qPrintable(app.log()));
         QVERIFY(app.waitForVisible(QStringLiteral("playground")));
+        QTest::qWait(400); // the page's fade-out ends
         app.screenshot(QStringLiteral("match-board-start"));
 
         // Every line of the 9 × 9 lattice: one coordinate odd, the other even.

@@ -4,13 +4,9 @@
 #include "net/APIs.h"
 #include "net/DataTransportDriver.h"
 #include "shell/router/SharedResources.h"
-#include "shell/utilities/Utilities.h"
-#include "startup/SharedData.h"
+#include "startup/AssetsManager.h"
 
-#include <QDir>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 namespace lumeno {
@@ -33,41 +29,6 @@ QCoro::Task<> refresh()
 {
     if (SharedResources::hooks().refreshAccountInfo)
         co_await SharedResources::hooks().refreshAccountInfo();
-}
-
-QString avatarCacheFile(int userId)
-{
-    return QDir(SharedData::ApplicationPersistentDataPath)
-        .filePath(QStringLiteral("Avatars/%1.jpg").arg(userId));
-}
-
-QCoro::Task<> readCached(int userId, MatchServices::BytesCallback done)
-{
-    const QString path = avatarCacheFile(userId);
-    std::optional<QByteArray> bytes
-        = co_await QtConcurrent::run([path] { return Utilities::ReadFileBytes(path); });
-    done(std::move(bytes));
-}
-
-// The asset store's check, until it has its own: compare the cached picture's digest with the
-// server's, download on a difference, store the picture and report it.
-QCoro::Task<> checkHash(int userId, std::optional<QByteArray> cached, std::function<void()> downloaded)
-{
-    std::optional<QByteArray> digest = co_await APIs::getProfilePictureHash(userId);
-    if (!digest)
-        co_return;
-    if (cached && !cached->isEmpty()) {
-        const QByteArray mine = Utilities::GetMd5Hash(*cached).value_or(QByteArray());
-        const QByteArray theirs = digest->trimmed();
-        if (mine == theirs || mine.toHex() == theirs.toLower())
-            co_return;
-    }
-    std::optional<QByteArray> bytes = co_await APIs::getProfilePictureBytes(userId);
-    if (!bytes || bytes->isEmpty())
-        co_return;
-    const QString dir = QDir(SharedData::ApplicationPersistentDataPath).filePath(QStringLiteral("Avatars"));
-    Utilities::WriteFileBytes(dir, QStringLiteral("%1.jpg").arg(userId), *bytes);
-    downloaded();
 }
 
 } // namespace
@@ -121,10 +82,12 @@ void MatchServices::ensure()
     if (!showQuitGame)
         showQuitGame = SharedResources::hooks().showQuitGameDialog;
     if (!getAvatar)
-        getAvatar = [](int userId, BytesCallback done) { readCached(userId, std::move(done)); };
+        getAvatar = [](int userId, BytesCallback done) {
+            runBytes(AssetsManager::GetAvatar(userId), std::move(done));
+        };
     if (!checkAvatarHash)
         checkAvatarHash = [](int userId, Bytes cached, std::function<void()> downloaded) {
-            checkHash(userId, std::move(cached), std::move(downloaded));
+            AssetsManager::CheckAvatarHash(std::move(downloaded), userId, std::move(cached));
         };
     if (!pictureHash)
         pictureHash = [](int userId, BytesCallback done) {
