@@ -47,7 +47,7 @@ void AppWiring::wireRouter(QGuiApplication &app)
     auto &hooks = SharedResources::hooks();
     hooks.quitApplication = [&app] { app.quit(); };
     MenuWiring::install(&app);
-    ServiceWiring::install(&app);
+    ServiceWiring::install();
     hooks.disconnectPipeline = [] { DataTransportDriver::Disconnect(); };
     auto *network = new QNetworkAccessManager(&app);
     hooks.fetchCountry = [network](std::function<void(std::optional<QByteArray>)> done) {

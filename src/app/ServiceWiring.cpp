@@ -47,7 +47,7 @@ template <class T, class F> void whenDone(QCoro::Task<T> task, QObject *context,
 
 } // namespace
 
-void ServiceWiring::install(QObject *)
+void ServiceWiring::install()
 {
     AccountManager::SetPageSelector([](const QString &page) { SharedResources::OnPageSelected(page); });
     SharedResources::Audio::SetPreferenceReader(

@@ -3,14 +3,12 @@
 // the real parts: the account manager, the asset store, the dialog kit, analytics and links. Runs once at
 // start, after the application object exists and before the first page.
 
-class QObject;
-
 namespace lumeno {
 
 class ServiceWiring
 {
 public:
-    static void install(QObject *owner);
+    static void install();
 };
 
 } // namespace lumeno

@@ -1,6 +1,7 @@
 #include "Lang.h"
 
 #include "shell/localization/LocalizationManager.h"
+#include "shell/utilities/Utilities.h"
 
 #include <QQmlEngine>
 
@@ -36,10 +37,7 @@ QString Lang::signedNumber(int n) const
 
 QString Lang::fill(const QString &key, const QStringList &args) const
 {
-    QString out = text(key);
-    for (int i = 0; i < args.size(); ++i)
-        out.replace(QStringLiteral("$") + QString::number(i), args[i]);
-    return out;
+    return Utilities::Fulfill(text(key), args);
 }
 
 bool Lang::rtl() const
