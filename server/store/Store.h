@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantList>
 
 #include <optional>
 
@@ -208,8 +210,37 @@ public:
     bool logModeration(int actor, int target, const QString &action, const QString &payload, qint64 at);
 
 private:
-    QSqlQuery prepare(const QString &sql);
-    bool run(QSqlQuery &q);
+    // Every statement goes through these: prepared once per connection, the arguments bound in
+    // order as values (never spliced into the SQL), run, and a failure logged and kept in
+    // lastError(). Arguments are anything a QVariant holds; a null QVariant binds NULL.
+    //   query:    the executed statement, before its first row; nullopt on failure.
+    //   row:      the same, on its first row; nullopt on failure or when there is no row.
+    //   exec:     whether the statement ran.
+    //   affected: how many rows it changed, or -1 when it failed.
+    template <typename... Args> std::optional<QSqlQuery> query(const QString &sql, const Args &...args)
+    {
+        return runStatement(sql, QVariantList { QVariant(args)... });
+    }
+    template <typename... Args> std::optional<QSqlQuery> row(const QString &sql, const Args &...args)
+    {
+        auto q = query(sql, args...);
+        if (!q || !q->next())
+            return std::nullopt;
+        return q;
+    }
+    template <typename... Args> bool exec(const QString &sql, const Args &...args)
+    {
+        return query(sql, args...).has_value();
+    }
+    template <typename... Args> int affected(const QString &sql, const Args &...args)
+    {
+        const auto q = query(sql, args...);
+        return q ? q->numRowsAffected() : -1;
+    }
+    std::optional<QSqlQuery> runStatement(const QString &sql, const QVariantList &values);
+    // A statement that is not cached (schema changes, transaction control).
+    bool runPlain(const QString &sql);
+
     std::optional<AccountRow> readAccount(QSqlQuery &q);
     LotteryRow readLottery(QSqlQuery &q);
 
@@ -218,6 +249,44 @@ private:
     bool m_open = false;
     bool m_postgres = false;
     QString m_error;
+};
+
+// A transaction for one scope: it begins on construction and commits only through commit();
+// every other way out of the scope (an early return, an exception) rolls it back. A failed
+// commit has already rolled back. Test it before writing: false when it could not begin.
+//
+//     Transaction tx(store);
+//     if (!tx || !store.spendCoins(id, price))
+//         return false;
+//     return tx.commit();
+class Transaction
+{
+public:
+    explicit Transaction(Store &store)
+        : m_store(store)
+        , m_active(store.begin())
+    {
+    }
+    ~Transaction()
+    {
+        if (m_active)
+            m_store.rollback();
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    explicit operator bool() const { return m_active; }
+    bool commit()
+    {
+        if (!m_active)
+            return false;
+        m_active = false;
+        return m_store.commit();
+    }
+
+private:
+    Store &m_store;
+    bool m_active = false;
 };
 
 } // namespace lumeno::server
