@@ -60,3 +60,15 @@ function(lumeno_add_qml_module target)
         set_property(GLOBAL APPEND PROPERTY LUMENO_SCENES "${scene_name}|qrc:/qt/qml/${uri_path}/${scene_file}")
     endforeach()
 endfunction()
+
+# lumeno_add_game_texts(<target> <game> <folder>)
+#
+# A game's own interface texts: <folder>/en.json and <folder>/fa.json (the layout of
+# assets/i18n/en.json) join the text tables at :/i18n/games/<game>/. Keys the main tables
+# already have keep their main text.
+function(lumeno_add_game_texts target game folder)
+    qt_add_resources(${target} ${target}_texts
+        PREFIX "/i18n/games/${game}"
+        BASE ${folder}
+        FILES ${folder}/en.json ${folder}/fa.json)
+endfunction()

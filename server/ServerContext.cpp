@@ -1,7 +1,7 @@
 #include "ServerContext.h"
 
 #include "protocol/Codes.h"
-#include "startup/Config.h"
+#include "protocol/GameCatalogue.h"
 
 namespace lumeno::server {
 
@@ -59,30 +59,26 @@ int Presence::total() const
 
 const QStringList &ServerContext::gameKeys()
 {
-    static const QStringList keys = { Config::GAME_NAME_BATTLE_BRAINS, Config::GAME_NAME_DOTS_AND_BOXES,
-        Config::GAME_NAME_TAP_FAST, Config::GAME_NAME_QUIZWARS, Config::GAME_NAME_MENSCH,
-        Config::GAME_NAME_CONNECT_4, Config::GAME_NAME_WORD_EATER };
+    static const QStringList keys = GameCatalogue::keys();
     return keys;
 }
 
 const QMap<int, QString> &ServerContext::prepareCodes()
 {
-    static const QMap<int, QString> codes = {
-        { Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER, Config::GAME_NAME_DOTS_AND_BOXES },
-        { Codes::REQUEST_PREPARE_CONNECT_4_PLAYER, Config::GAME_NAME_CONNECT_4 },
-        { Codes::REQUEST_PREPARE_TAP_FAST_PLAYER, Config::GAME_NAME_TAP_FAST },
-        { Codes::REQUEST_PREPARE_BB_PLAYER, Config::GAME_NAME_BATTLE_BRAINS },
-        { Codes::REQUEST_PREPARE_QW_PLAYER, Config::GAME_NAME_QUIZWARS },
-        { Codes::REQUEST_PREPARE_MENSCH2_PLAYER, Config::GAME_NAME_MENSCH },
-    };
+    static const QMap<int, QString> codes = [] {
+        QMap<int, QString> out;
+        for (const GameInfo &game : GameCatalogue::all())
+            if (game.prepareCode != 0)
+                out.insert(game.prepareCode, game.keyString());
+        return out;
+    }();
     return codes;
 }
 
 int ServerContext::entryFee(const QString &gameKey) const
 {
-    if (gameKey == Config::GAME_NAME_WORD_EATER)
-        return 0;
-    return gameKeys().contains(gameKey) ? 1 : -1;
+    const GameInfo *game = GameCatalogue::byKey(gameKey);
+    return game ? game->entryFee : -1;
 }
 
 } // namespace lumeno::server

@@ -5,7 +5,7 @@
 
 #include "hub/Hub.h"
 #include "protocol/Codes.h"
-#include "startup/Config.h"
+#include "protocol/WireNames.h"
 
 namespace lumeno::server {
 
@@ -15,9 +15,10 @@ enum class Action { Warn, Kick, Mute };
 
 bool permitted(const AccountRow &actor, Action action)
 {
-    if (actor.permissions.contains(Config::PERMISSION_ADMIN))
+    if (actor.permissions.contains(QLatin1StringView(WireNames::PERMISSION_ADMIN)))
         return true;
-    return action != Action::Kick && actor.permissions.contains(Config::PERMISSION_MODERATOR);
+    return action != Action::Kick
+        && actor.permissions.contains(QLatin1StringView(WireNames::PERMISSION_MODERATOR));
 }
 
 void moderate(RequestContext &ctx, DataClass &r, Action action)

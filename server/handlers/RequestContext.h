@@ -53,7 +53,7 @@ AccountData ownAccount(const AccountRow &row, const ServerContext &server);
 AccountData publicAccount(const AccountRow &row, const ServerContext &server);
 } // namespace reply
 
-// The friendship state between two players as `me` sees it (Config::FRIENDSHIP_STATE_*).
+// The friendship state between two players as `me` sees it (WireNames::FRIENDSHIP_STATE_*).
 int friendshipState(Store &store, int me, int other);
 
 // Levels: level L begins at 50·L·(L−1) points.

@@ -5,7 +5,7 @@
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
 #include "protocol/JsonHelper.h"
-#include "startup/Config.h"
+#include "protocol/WireNames.h"
 
 namespace lumeno::server {
 
@@ -87,8 +87,8 @@ std::optional<AccountRow> Router::authenticate(const DataClass &request, qint64 
             if (tags.contains(row->gamerTag, Qt::CaseInsensitive) && !row->permissions.contains(permission))
                 row->permissions.append(permission);
         };
-        grant(m_server.options.admins, Config::PERMISSION_ADMIN);
-        grant(m_server.options.moderators, Config::PERMISSION_MODERATOR);
+        grant(m_server.options.admins, QLatin1StringView(WireNames::PERMISSION_ADMIN));
+        grant(m_server.options.moderators, QLatin1StringView(WireNames::PERMISSION_MODERATOR));
     }
     return row;
 }

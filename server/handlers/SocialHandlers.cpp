@@ -6,7 +6,7 @@
 #include "handlers/RequestContext.h"
 
 #include "protocol/Codes.h"
-#include "startup/Config.h"
+#include "protocol/WireNames.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -16,15 +16,15 @@ namespace lumeno::server {
 int friendshipState(Store &store, int me, int other)
 {
     if (store.blocked(me, other))
-        return Config::FRIENDSHIP_STATE_I_BLOCKED;
+        return WireNames::FRIENDSHIP_STATE_I_BLOCKED;
     if (store.blocked(other, me))
-        return Config::FRIENDSHIP_STATE_U_ARE_BLOCKED;
+        return WireNames::FRIENDSHIP_STATE_U_ARE_BLOCKED;
     const auto row = store.friendship(me, other);
     if (!row)
-        return Config::FRIENDSHIP_STATE_STRANGER;
+        return WireNames::FRIENDSHIP_STATE_STRANGER;
     if (row->accepted)
-        return Config::FRIENDSHIP_STATE_FRIENDSHIP;
-    return row->requester == me ? Config::FRIENDSHIP_STATE_WAITING : Config::FRIENDSHIP_STATE_PENDING;
+        return WireNames::FRIENDSHIP_STATE_FRIENDSHIP;
+    return row->requester == me ? WireNames::FRIENDSHIP_STATE_WAITING : WireNames::FRIENDSHIP_STATE_PENDING;
 }
 
 namespace {
@@ -36,16 +36,17 @@ bool allowedFrom(Op op, int state)
 {
     switch (op) {
     case Op::Add:
-        return state == Config::FRIENDSHIP_STATE_STRANGER || state == Config::FRIENDSHIP_STATE_PENDING;
+        return state == WireNames::FRIENDSHIP_STATE_STRANGER || state == WireNames::FRIENDSHIP_STATE_PENDING;
     case Op::Accept:
     case Op::Reject:
-        return state == Config::FRIENDSHIP_STATE_PENDING;
+        return state == WireNames::FRIENDSHIP_STATE_PENDING;
     case Op::Remove:
-        return state == Config::FRIENDSHIP_STATE_WAITING || state == Config::FRIENDSHIP_STATE_FRIENDSHIP;
+        return state == WireNames::FRIENDSHIP_STATE_WAITING
+            || state == WireNames::FRIENDSHIP_STATE_FRIENDSHIP;
     case Op::Block:
-        return state != Config::FRIENDSHIP_STATE_I_BLOCKED;
+        return state != WireNames::FRIENDSHIP_STATE_I_BLOCKED;
     case Op::Unblock:
-        return state == Config::FRIENDSHIP_STATE_I_BLOCKED;
+        return state == WireNames::FRIENDSHIP_STATE_I_BLOCKED;
     }
     return false;
 }
@@ -55,8 +56,8 @@ bool apply(Store &s, Op op, int me, int other, int state)
     switch (op) {
     case Op::Add:
         // Asking someone who already asked me makes us friends.
-        return state == Config::FRIENDSHIP_STATE_PENDING ? s.putFriendship(me, other, other, true)
-                                                         : s.putFriendship(me, other, me, false);
+        return state == WireNames::FRIENDSHIP_STATE_PENDING ? s.putFriendship(me, other, other, true)
+                                                            : s.putFriendship(me, other, me, false);
     case Op::Accept:
         return s.putFriendship(me, other, other, true);
     case Op::Remove:
@@ -128,9 +129,9 @@ void friendsList(RequestContext &ctx, DataClass &r)
     for (const Store::Relation &rel : ctx.store.relations(me)) {
         Friend f;
         static_cast<AccountData &>(f) = reply::publicAccount(rel.other, ctx.server);
-        f.status = rel.row.accepted
-            ? Config::FRIENDSHIP_STATE_FRIENDSHIP
-            : (rel.row.requester == me ? Config::FRIENDSHIP_STATE_WAITING : Config::FRIENDSHIP_STATE_PENDING);
+        f.status = rel.row.accepted ? WireNames::FRIENDSHIP_STATE_FRIENDSHIP
+                                    : (rel.row.requester == me ? WireNames::FRIENDSHIP_STATE_WAITING
+                                                               : WireNames::FRIENDSHIP_STATE_PENDING);
         list.append(f);
     }
     reply::ok(r);

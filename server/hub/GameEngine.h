@@ -31,7 +31,7 @@ public:
     // Asks for botMove(seat) after `ms` (the configured bot delay when negative).
     virtual void scheduleBotMove(int seat, int ms = -1) = 0;
 
-    // Ends the match; `winnerSeat` may be -1 (nobody won).
+    // Ends the match; a `winnerSeat` that is no seat (Codes::WINNER_DRAW) is a draw.
     virtual void finish(int winnerSeat) = 0;
 
     virtual quint32 random(quint32 bound) = 0;

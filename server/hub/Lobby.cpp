@@ -434,7 +434,9 @@ void Lobby::finish(int winnerSeat)
     if (m_phase != Phase::Playing)
         return;
     m_phase = Phase::Finished;
-    m_winner = winnerSeat >= 0 && winnerSeat < m_seats.size() ? winnerSeat : Codes::NO_PLAYER;
+    // Without a winner's seat the match ended level: every player hears a draw, never the
+    // client's "no result pending".
+    m_winner = winnerSeat >= 0 && winnerSeat < m_seats.size() ? winnerSeat : Codes::WINNER_DRAW;
     for (QTimer *t : std::as_const(m_engineTimers))
         t->stop();
 

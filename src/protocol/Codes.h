@@ -18,6 +18,9 @@ struct Codes
 
     // Special values
     static constexpr int NO_PLAYER = -1;
+    // The winner's seat of a match that ended level (request 2001); the client keeps NO_PLAYER
+    // for "no result pending".
+    static constexpr int WINNER_DRAW = -2;
     static constexpr int NOT_FOUND = -1;
 
     // Lobby states pushed on the pipeline

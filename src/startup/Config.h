@@ -4,6 +4,9 @@
 // Host names, ports and links are deployment settings (lumeno.ini or the command line) that
 // start with the values below.
 
+#include "protocol/GameCatalogue.h"
+#include "protocol/WireNames.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,33 +38,41 @@ public:
     static constexpr int REFRESH_RATE_MEDIUM = 500;
     static constexpr int REFRESH_RATE_LOW = 1000;
     static inline const QString PRODUCT_CATEGORY_VIDEO_AD = QStringLiteral("video_ad");
-    static inline const QString PERMISSION_ADMIN = QStringLiteral("ADMIN");
-    static inline const QString PERMISSION_MODERATOR = QStringLiteral("MODERATOR");
+    static inline const QString PERMISSION_ADMIN = QString::fromLatin1(WireNames::PERMISSION_ADMIN);
+    static inline const QString PERMISSION_MODERATOR = QString::fromLatin1(WireNames::PERMISSION_MODERATOR);
 
     static constexpr int REQUEST_GET_TOTAL_ACTIVE_PLAYERS = 1006;
     static constexpr int REQUEST_GET_WEEKLY_TOP_PLAYERS = 1012;
     static constexpr int REQUEST_GET_DAILY_TOP_PLAYERS = 1013;
 
-    // Game keys, as the server names the games.
-    static inline const QString GAME_NAME_BATTLE_BRAINS = QStringLiteral("BattleBrains");
-    static inline const QString GAME_NAME_CONNECT_4 = QStringLiteral("Connect4");
-    static inline const QString GAME_NAME_DOTS_AND_BOXES = QStringLiteral("DotsAndBoxes");
-    static inline const QString GAME_NAME_MENSCH = QStringLiteral("Mensch");
-    static inline const QString GAME_NAME_QUIZWARS = QStringLiteral("QuizWars");
-    static inline const QString GAME_NAME_TAP_FAST = QStringLiteral("TapFast");
-    static inline const QString GAME_NAME_WORD_EATER = QStringLiteral("WordEater");
+    // Game keys, as the server names the games (the wire's own names, WireNames).
+    static inline const QString GAME_NAME_BATTLE_BRAINS
+        = QString::fromLatin1(WireNames::GAME_NAME_BATTLE_BRAINS);
+    static inline const QString GAME_NAME_CONNECT_4 = QString::fromLatin1(WireNames::GAME_NAME_CONNECT_4);
+    static inline const QString GAME_NAME_DOTS_AND_BOXES
+        = QString::fromLatin1(WireNames::GAME_NAME_DOTS_AND_BOXES);
+    static inline const QString GAME_NAME_MENSCH = QString::fromLatin1(WireNames::GAME_NAME_MENSCH);
+    static inline const QString GAME_NAME_QUIZWARS = QString::fromLatin1(WireNames::GAME_NAME_QUIZWARS);
+    static inline const QString GAME_NAME_TAP_FAST = QString::fromLatin1(WireNames::GAME_NAME_TAP_FAST);
+    static inline const QString GAME_NAME_WORD_EATER = QString::fromLatin1(WireNames::GAME_NAME_WORD_EATER);
 
     // Page names.
     static inline const QString PAGE_MAIN_MENU = QStringLiteral("main_menu");
     static inline const QString PAGE_ABOUT_US = QStringLiteral("AboutUs");
     static inline const QString PAGE_MATCHMAKING = QStringLiteral("matchmaking");
-    static inline const QString PAGE_PLAYGROUND_DOTS_AND_BOXES = QStringLiteral("playground_dots_and_boxes");
-    static inline const QString PAGE_PLAYGROUND_CONNECT_4 = QStringLiteral("connect_four");
-    static inline const QString PAGE_PLAYGROUND_TAP_FAST = QStringLiteral("playground_tap_fast");
-    static inline const QString PAGE_PLAYGROUND_MENSCH = QStringLiteral("playground_mensch");
-    static inline const QString PAGE_PLAYGROUND_BATTLE_BRAINS = QStringLiteral("playground_battle_brains");
-    static inline const QString PAGE_PLAYGROUND_WORD_EATER = QStringLiteral("playground_word_eater");
-    static inline const QString PAGE_PLAYGROUND_QUIZ_WARS = QStringLiteral("playground_quiz_wars");
+    static inline const QString PAGE_PLAYGROUND_DOTS_AND_BOXES
+        = GameCatalogue::pageOf(WireNames::GAME_NAME_DOTS_AND_BOXES);
+    static inline const QString PAGE_PLAYGROUND_CONNECT_4
+        = GameCatalogue::pageOf(WireNames::GAME_NAME_CONNECT_4);
+    static inline const QString PAGE_PLAYGROUND_TAP_FAST
+        = GameCatalogue::pageOf(WireNames::GAME_NAME_TAP_FAST);
+    static inline const QString PAGE_PLAYGROUND_MENSCH = GameCatalogue::pageOf(WireNames::GAME_NAME_MENSCH);
+    static inline const QString PAGE_PLAYGROUND_BATTLE_BRAINS
+        = GameCatalogue::pageOf(WireNames::GAME_NAME_BATTLE_BRAINS);
+    static inline const QString PAGE_PLAYGROUND_WORD_EATER
+        = GameCatalogue::pageOf(WireNames::GAME_NAME_WORD_EATER);
+    static inline const QString PAGE_PLAYGROUND_QUIZ_WARS
+        = GameCatalogue::pageOf(WireNames::GAME_NAME_QUIZWARS);
     static inline const QString PAGE_SHOW_WINNER = QStringLiteral("winners");
     static inline const QString PAGE_LEADER_BOARD = QStringLiteral("leaderboard");
     static inline const QString PAGE_SETTINGS = QStringLiteral("settings");
@@ -71,34 +82,29 @@ public:
     static inline const QString PAGE_STORE = QStringLiteral("store");
     static inline const QString PAGE_SPLASH_SCREEN = QStringLiteral("splash_screen");
 
-    // Pages during which a lost pipeline sends the player back to the main menu, in order.
-    static inline const QStringList GAME_FRAGMENTS = {
-        PAGE_MATCHMAKING,
-        PAGE_PLAYGROUND_DOTS_AND_BOXES,
-        PAGE_PLAYGROUND_CONNECT_4,
-        PAGE_PLAYGROUND_TAP_FAST,
-        PAGE_PLAYGROUND_MENSCH,
-        PAGE_PLAYGROUND_BATTLE_BRAINS,
-        PAGE_PLAYGROUND_QUIZ_WARS,
-        PAGE_PLAYGROUND_WORD_EATER,
-        PAGE_SHOW_WINNER,
-    };
+    // Pages during which a lost pipeline sends the player back to the main menu, in order: the
+    // lobby, every game's page by its playing state, the results page.
+    static inline const QStringList GAME_FRAGMENTS = QStringList { PAGE_MATCHMAKING }
+        + GameCatalogue::playgroundPages() + QStringList { PAGE_SHOW_WINNER };
 
-    static constexpr int FRIENDSHIP_STATE_STRANGER = 0;
-    static constexpr int FRIENDSHIP_STATE_WAITING = 1;
-    static constexpr int FRIENDSHIP_STATE_PENDING = 2;
-    static constexpr int FRIENDSHIP_STATE_FRIENDSHIP = 3;
-    static constexpr int FRIENDSHIP_STATE_I_BLOCKED = 4;
-    static constexpr int FRIENDSHIP_STATE_U_ARE_BLOCKED = 5;
+    static constexpr int FRIENDSHIP_STATE_STRANGER = WireNames::FRIENDSHIP_STATE_STRANGER;
+    static constexpr int FRIENDSHIP_STATE_WAITING = WireNames::FRIENDSHIP_STATE_WAITING;
+    static constexpr int FRIENDSHIP_STATE_PENDING = WireNames::FRIENDSHIP_STATE_PENDING;
+    static constexpr int FRIENDSHIP_STATE_FRIENDSHIP = WireNames::FRIENDSHIP_STATE_FRIENDSHIP;
+    static constexpr int FRIENDSHIP_STATE_I_BLOCKED = WireNames::FRIENDSHIP_STATE_I_BLOCKED;
+    static constexpr int FRIENDSHIP_STATE_U_ARE_BLOCKED = WireNames::FRIENDSHIP_STATE_U_ARE_BLOCKED;
 
-    static constexpr int ONLINE_STATUS_OFFLINE = 0;
-    static constexpr int ONLINE_STATUS_ONLINE = 1;
-    static constexpr int ONLINE_STATUS_AWAY = 2;
-    static constexpr int ONLINE_STATUS_BUSY = 3;
+    static constexpr int ONLINE_STATUS_OFFLINE = WireNames::ONLINE_STATUS_OFFLINE;
+    static constexpr int ONLINE_STATUS_ONLINE = WireNames::ONLINE_STATUS_ONLINE;
+    static constexpr int ONLINE_STATUS_AWAY = WireNames::ONLINE_STATUS_AWAY;
+    static constexpr int ONLINE_STATUS_BUSY = WireNames::ONLINE_STATUS_BUSY;
 
-    static inline const QString TAG_FRIENDSHIP_NEW_FRIEND_REQUEST = QStringLiteral("friendship_new_friendship_request");
-    static inline const QString TAG_FRIENDSHIP_FRIEND_BECAME_ONLINE = QStringLiteral("friendship_friend_became_online");
-    static inline const QString TAG_FRIENDSHIP_ACCEPTED_YOUR_FRIENDSHIP = QStringLiteral("friendship_accepted_your_friendship");
+    static inline const QString TAG_FRIENDSHIP_NEW_FRIEND_REQUEST
+        = QStringLiteral("friendship_new_friendship_request");
+    static inline const QString TAG_FRIENDSHIP_FRIEND_BECAME_ONLINE
+        = QStringLiteral("friendship_friend_became_online");
+    static inline const QString TAG_FRIENDSHIP_ACCEPTED_YOUR_FRIENDSHIP
+        = QStringLiteral("friendship_accepted_your_friendship");
 
     // Market configuration of this build: SetBuildConfiguration("GooglePlay", 10).
     static inline int APP_VERSION = 10;
@@ -117,7 +123,10 @@ public:
     class Directory
     {
     public:
-        explicit Directory(QString relative) : m_relative(std::move(relative)) {}
+        explicit Directory(QString relative)
+            : m_relative(std::move(relative))
+        {
+        }
         QString Path() const;
 
     private:

@@ -116,3 +116,13 @@ void SharedData::ResetData()
 }
 
 } // namespace lumeno
+
+namespace lumeno {
+
+int *SharedData::EntryFee::For(const QString &gameKey)
+{
+    const GameInfo *game = GameCatalogue::byKey(gameKey);
+    return game ? &Slots[game - GameCatalogue::all().data()] : nullptr;
+}
+
+} // namespace lumeno

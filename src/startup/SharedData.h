@@ -3,6 +3,7 @@
 // the signed-in user's numbers, the current match, the entry fees and the store's products.
 // Main thread only; request envelopes built on workers carry a copy (EnvelopeDefaults).
 
+#include "protocol/GameCatalogue.h"
 #include "protocol/WireTypes.h"
 #include "protocol/records/GameSettings.h"
 #include "protocol/records/Position.h"
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 
 namespace lumeno {
@@ -77,16 +79,25 @@ public:
         static inline QString LastAssetsCheckTime = QStringLiteral("0");
     };
 
-    // Entry fee in cups of each game; -1 until fetched.
+    // Entry fee in cups of each game; -1 until fetched. One slot per catalogue row, in row
+    // order; the named fields are those slots.
     struct EntryFee
     {
-        static inline int BB = -1;
-        static inline int DB = -1;
-        static inline int TF = -1;
-        static inline int QW = -1;
-        static inline int MCH = -1;
-        static inline int C4 = -1;
-        static inline int WE = -1;
+        static inline std::array<int, GameCatalogue::count()> Slots = [] {
+            std::array<int, GameCatalogue::count()> fees {};
+            fees.fill(-1);
+            return fees;
+        }();
+        static inline int &BB = Slots[GameCatalogue::indexOf(WireNames::GAME_NAME_BATTLE_BRAINS)];
+        static inline int &DB = Slots[GameCatalogue::indexOf(WireNames::GAME_NAME_DOTS_AND_BOXES)];
+        static inline int &TF = Slots[GameCatalogue::indexOf(WireNames::GAME_NAME_TAP_FAST)];
+        static inline int &QW = Slots[GameCatalogue::indexOf(WireNames::GAME_NAME_QUIZWARS)];
+        static inline int &MCH = Slots[GameCatalogue::indexOf(WireNames::GAME_NAME_MENSCH)];
+        static inline int &C4 = Slots[GameCatalogue::indexOf(WireNames::GAME_NAME_CONNECT_4)];
+        static inline int &WE = Slots[GameCatalogue::indexOf(WireNames::GAME_NAME_WORD_EATER)];
+
+        // The slot of a game key, or nullptr for a key the catalogue does not have.
+        static int *For(const QString &gameKey);
     };
 
     struct Store

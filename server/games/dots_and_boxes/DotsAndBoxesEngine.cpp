@@ -4,9 +4,9 @@
 #include "ServerOptions.h"
 #include "protocol/Codes.h"
 #include "protocol/DataClass.h"
+#include "protocol/GameCatalogue.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/records/DB_Data.h"
-#include "startup/Config.h"
 
 namespace lumeno::server {
 
@@ -32,6 +32,10 @@ QList<Point> points(const QList<Cell> &cells)
     return out;
 }
 
+const GameInfo &catalogueRow()
+{
+    return GameCatalogue::kGames[GameCatalogue::indexOf(WireNames::GAME_NAME_DOTS_AND_BOXES)];
+}
 } // namespace
 
 DotsAndBoxesEngine::DotsAndBoxesEngine(Options options)
@@ -42,13 +46,18 @@ DotsAndBoxesEngine::DotsAndBoxesEngine(Options options)
 
 void DotsAndBoxesEngine::registerWith(ServerOptions &server, Options options)
 {
-    server.engines.insert(Config::GAME_NAME_DOTS_AND_BOXES,
-        [options] { return std::make_unique<DotsAndBoxesEngine>(options); });
+    server.engines.insert(
+        catalogueRow().keyString(), [options] { return std::make_unique<DotsAndBoxesEngine>(options); });
+}
+
+int DotsAndBoxesEngine::seatCount() const
+{
+    return catalogueRow().seats;
 }
 
 int DotsAndBoxesEngine::playingState() const
 {
-    return Codes::LOBBY_STATE_DB_PLAYING;
+    return catalogueRow().playingState;
 }
 
 void DotsAndBoxesEngine::fillSettings(GameSettings &settings)

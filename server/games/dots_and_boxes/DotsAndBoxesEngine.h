@@ -38,7 +38,7 @@ public:
 
     const DotsAndBoxesRules &rules() const { return m_rules; }
 
-    int seatCount() const override { return 2; }
+    int seatCount() const override;
     int playingState() const override;
     void fillSettings(GameSettings &settings) override;
     void start(MatchContext &ctx) override;

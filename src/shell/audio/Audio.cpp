@@ -175,4 +175,38 @@ void A::StopBackGroundDb()
     stop(BackgroundDB, Gate::Music);
 }
 
+std::optional<A::Slot> A::SlotNamed(const char *slotName)
+{
+    struct Named
+    {
+        const char *name;
+        Slot slot;
+    };
+    // The slots a game's page can play as its music.
+    static constexpr Named kMusic[] = {
+        { "BackgroundBB", BackgroundBB },
+        { "BackgroundTF", BackgroundTF },
+        { "BackgroundQW", BackgroundQW },
+        { "BackgroundDB", BackgroundDB },
+    };
+    if (!slotName)
+        return std::nullopt;
+    for (const Named &n : kMusic)
+        if (qstrcmp(n.name, slotName) == 0)
+            return n.slot;
+    return std::nullopt;
+}
+
+void A::PlayMusic(const char *slotName)
+{
+    if (const std::optional<Slot> slot = SlotNamed(slotName))
+        play(*slot, Gate::Music);
+}
+
+void A::StopMusic(const char *slotName)
+{
+    if (const std::optional<Slot> slot = SlotNamed(slotName))
+        stop(*slot, Gate::Music);
+}
+
 } // namespace lumeno

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace lumeno {
 
@@ -80,6 +81,12 @@ public:
     static void StopBackGroundTf();
     static void StopBackGroundQw();
     static void StopBackGroundDb();
+
+    // A game's page music by its slot name (the game catalogue's `music`, "BackgroundDB");
+    // a name that is no slot does nothing.
+    static void PlayMusic(const char *slotName);
+    static void StopMusic(const char *slotName);
+    static std::optional<Slot> SlotNamed(const char *slotName);
 };
 
 } // namespace lumeno

@@ -4,6 +4,7 @@
 #include "shell/localization/RtlText.h"
 #include "shell/utilities/ShellLogging.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -19,6 +20,7 @@ namespace {
 
 const QString kEnglishTable = QStringLiteral(":/i18n/en.json");
 const QString kPersianTable = QStringLiteral(":/i18n/fa.json");
+const QString kGameTables = QStringLiteral(":/i18n/games");
 
 // How a text is put into its stored form; on this client every view shapes by itself, so the
 // conversions keep the text as it is.
@@ -72,6 +74,18 @@ void LocalizationManager::LoadLocalizedText(const QString &languageCode)
     const bool english = languageCode == QLatin1String("EN");
     if (!fill(table, english ? kEnglishTable : kPersianTable))
         return;
+    // Each game may bring texts of its own, in its module's resources under
+    // :/i18n/games/<game>/<en|fa>.json; a key the main table already has stays as it is.
+    const QString file = english ? QStringLiteral("en.json") : QStringLiteral("fa.json");
+    const QDir games(kGameTables);
+    for (const QString &game : games.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString path = games.filePath(game + QLatin1Char('/') + file);
+        if (QFile::exists(path)) {
+            const QString language = table.language;
+            fill(table, path);
+            table.language = language;
+        }
+    }
     _localizedText = std::move(table);
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         _font = InterfaceFont::Font();

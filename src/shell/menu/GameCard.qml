@@ -12,12 +12,6 @@ Item {
 
     objectName: card.key || ""
 
-    readonly property var pictures: ({
-        "DotsAndBoxes": "game_dots_and_boxes", "Connect4": "game_connect_four", "Mensch": "game_mensch",
-        "TapFast": "game_tap_fast", "BattleBrains": "game_battle_brains", "QuizWars": "game_quiz_wars",
-        "GhanGhan": "game_ghanghan", "Palette": "game_palette"
-    })
-
     Rectangle {
         id: face
         anchors.fill: parent
@@ -36,7 +30,7 @@ Item {
             width: parent.width - 2 * Theme.gap
             height: 56
             fillMode: Image.PreserveAspectCrop
-            source: "qrc:/lumeno/art/" + (cell.pictures[cell.card.key] || "game_dots_and_boxes") + ".svg"
+            source: "qrc:/lumeno/art/" + (cell.card.picture || "game_dots_and_boxes") + ".svg"
             sourceSize: Qt.size(width * 2, height * 2)
         }
 

@@ -2,6 +2,7 @@
 
 #include "protocol/Codes.h"
 #include "protocol/FrameClock.h"
+#include "protocol/GameCatalogue.h"
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/menu/MenuServices.h"
@@ -20,27 +21,33 @@ const QString kSound = QStringLiteral("canPlaySound");
 const QString kMusic = QStringLiteral("canPlayMusic");
 } // namespace
 
-const QStringList MainMenuEventManager::kCardKeys = {
-    QStringLiteral("DotsAndBoxes"),
-    QStringLiteral("Connect4"),
-    QStringLiteral("Mensch"),
-    QStringLiteral("TapFast"),
-    QStringLiteral("BattleBrains"),
-    QStringLiteral("QuizWars"),
-    QStringLiteral("GhanGhan"),
-    QStringLiteral("Palette"),
-};
+namespace {
+// Cards of the panel after the games: free, and shown only when the server offers them.
+const QStringList kExtraCards = { QStringLiteral("GhanGhan"), QStringLiteral("Palette") };
+const QHash<QString, QString> kExtraCardArt
+    = { { QStringLiteral("GhanGhan"), QStringLiteral("game_ghanghan") },
+          { QStringLiteral("Palette"), QStringLiteral("game_palette") } };
 
-const QStringList MainMenuEventManager::kActiveKeys = {
-    QStringLiteral("Total"),
-    QStringLiteral("BattleBrains"),
-    QStringLiteral("Connect4"),
-    QStringLiteral("DotsAndBoxes"),
-    QStringLiteral("Mensch"),
-    QStringLiteral("QuizWars"),
-    QStringLiteral("TapFast"),
-    QStringLiteral("WordEater"),
-};
+QStringList cardKeys()
+{
+    QStringList keys;
+    for (const GameInfo *game : GameCatalogue::menuCards())
+        keys.append(game->keyString());
+    return keys + kExtraCards;
+}
+
+QStringList activeKeys()
+{
+    QStringList keys = GameCatalogue::keys();
+    keys.sort();
+    keys.prepend(QStringLiteral("Total"));
+    return keys;
+}
+} // namespace
+
+const QStringList MainMenuEventManager::kCardKeys = cardKeys();
+
+const QStringList MainMenuEventManager::kActiveKeys = activeKeys();
 
 MainMenuEventManager::MainMenuEventManager(QObject *parent)
     : QObject(parent)
@@ -106,18 +113,20 @@ void MainMenuEventManager::start()
 void MainMenuEventManager::buildCards()
 {
     m_cards.clear();
-    for (int i = 0; i < kCardKeys.size(); ++i) {
-        const QString &key = kCardKeys[i];
-        const bool free = i == 6 || i == 7;
-        const bool optional = key == QLatin1String("GhanGhan") || key == QLatin1String("Palette");
+    for (const QString &key : kCardKeys) {
+        const GameInfo *game = GameCatalogue::byKey(key);
+        const bool free = !game;
         QVariantMap card;
         card.insert(QStringLiteral("key"), key);
-        card.insert(QStringLiteral("title"), L::GetLocalizedValue(key));
+        card.insert(
+            QStringLiteral("title"), L::GetLocalizedValue(game ? QString::fromLatin1(game->titleKey) : key));
+        card.insert(
+            QStringLiteral("picture"), game ? QString::fromLatin1(game->cardArt) : kExtraCardArt.value(key));
         card.insert(QStringLiteral("cupLabel"), L::GetLocalizedValue(QStringLiteral("Cup")));
         card.insert(QStringLiteral("showCup"), !free);
         card.insert(QStringLiteral("fee"),
             free ? L::GetLocalizedValue(QStringLiteral("Free")) : L::GetLocalizedNumber(1));
-        card.insert(QStringLiteral("shown"), !optional || SharedData::AvailableGames.contains(key));
+        card.insert(QStringLiteral("shown"), !free || SharedData::AvailableGames.contains(key));
         m_cards.append(card);
     }
     emit cardsChanged();
@@ -163,46 +172,39 @@ void MainMenuEventManager::onFrame()
 
 void MainMenuEventManager::openDotsAndBoxes()
 {
-    startGame("HintDB", "OpenHintDB", Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER);
+    openGame(Config::GAME_NAME_DOTS_AND_BOXES);
 }
 void MainMenuEventManager::openConnectFour()
 {
-    startGame("HintC4", "OpenHintC4", Codes::REQUEST_PREPARE_CONNECT_4_PLAYER);
+    openGame(Config::GAME_NAME_CONNECT_4);
 }
 void MainMenuEventManager::openTapFast()
 {
-    startGame("HintTF", "OpenHintTF", Codes::REQUEST_PREPARE_TAP_FAST_PLAYER);
+    openGame(Config::GAME_NAME_TAP_FAST);
 }
 void MainMenuEventManager::openBrainWars()
 {
-    startGame("HintBW", "OpenHintBW", Codes::REQUEST_PREPARE_BB_PLAYER);
+    openGame(Config::GAME_NAME_BATTLE_BRAINS);
 }
 void MainMenuEventManager::openQuizwars()
 {
-    startGame("HintQw", "OpenHintQW", Codes::REQUEST_PREPARE_QW_PLAYER);
+    openGame(Config::GAME_NAME_QUIZWARS);
 }
 void MainMenuEventManager::openMensch()
 {
-    startGame("HintMCH", "OpenHintMch", Codes::REQUEST_PREPARE_MENSCH2_PLAYER);
+    openGame(Config::GAME_NAME_MENSCH);
 }
 
 void MainMenuEventManager::openGame(const QString &key)
 {
-    if (key == QLatin1String("DotsAndBoxes"))
-        openDotsAndBoxes();
-    else if (key == QLatin1String("Connect4"))
-        openConnectFour();
-    else if (key == QLatin1String("TapFast"))
-        openTapFast();
-    else if (key == QLatin1String("BattleBrains"))
-        openBrainWars();
-    else if (key == QLatin1String("QuizWars"))
-        openQuizwars();
-    else if (key == QLatin1String("Mensch"))
-        openMensch();
+    // Only the games with a card and a prepare code can be started from here.
+    const GameInfo *game = GameCatalogue::byKey(key);
+    if (!game || game->menuCard < 0 || game->prepareCode == 0 || !game->hintKey)
+        return;
+    startGame(*game);
 }
 
-void MainMenuEventManager::startGame(const char *hintKey, const char *prefKey, int prepareCode)
+void MainMenuEventManager::startGame(const GameInfo &game)
 {
     const MenuServices &s = MenuServices::current();
     if (s.tickets() <= 0) {
@@ -210,13 +212,14 @@ void MainMenuEventManager::startGame(const char *hintKey, const char *prefKey, i
         return;
     }
     A::PlayTabButtonSound();
-    const QString pref = QString::fromLatin1(prefKey);
+    const QString pref = QString::fromLatin1(game.openHintKey);
+    const int prepareCode = game.prepareCode;
     if (s.intPref(pref) == 1) {
         connectWith(prepareCode);
         return;
     }
     // The dialog is shared and may outlive the page: the answer must not need this object.
-    s.showMessage(L::GetLocalizedValue(QString::fromLatin1(hintKey)), [pref, prepareCode] {
+    s.showMessage(L::GetLocalizedValue(QString::fromLatin1(game.hintKey)), [pref, prepareCode] {
         connectWith(prepareCode);
         MenuServices::current().setIntPref(pref, 1);
     });

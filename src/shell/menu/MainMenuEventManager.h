@@ -15,6 +15,8 @@
 
 namespace lumeno {
 
+struct GameInfo;
+
 class MainMenuEventManager : public QObject
 {
     Q_OBJECT
@@ -28,7 +30,7 @@ class MainMenuEventManager : public QObject
     Q_PROPERTY(QVariantMap activeTexts READ activeTexts NOTIFY activeTextsChanged)
 
 public:
-    // The game cards in panel order; the cards at positions 6 and 7 are free.
+    // The game cards in panel order: the catalogue's games, then the two free cards.
     static const QStringList kCardKeys;
     // The active-player keys of the server's reply, total first.
     static const QStringList kActiveKeys;
@@ -98,7 +100,7 @@ private:
     void buildCards();
     void scheduleRefresh(double seconds);
     void onFrame();
-    void startGame(const char *hintKey, const char *prefKey, int prepareCode);
+    void startGame(const GameInfo &game);
     static void connectWith(int prepareCode);
     void selectPage(const QString &page);
 
@@ -110,8 +112,8 @@ private:
     bool m_dialogMenuOpen = false;
     QVariantList m_cards;
     QVariantMap m_activeTexts;
-    std::array<int, 8> m_latest {};
-    std::array<std::optional<int>, 8> m_shown {};
+    QList<int> m_latest = QList<int>(kActiveKeys.size(), 0);
+    QList<std::optional<int>> m_shown = QList<std::optional<int>>(kActiveKeys.size());
 };
 
 } // namespace lumeno

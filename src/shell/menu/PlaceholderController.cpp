@@ -1,58 +1,62 @@
 #include "shell/menu/PlaceholderController.h"
 
+#include "protocol/GameCatalogue.h"
 #include "shell/audio/Audio.h"
 #include "shell/menu/MenuServices.h"
 #include "shell/router/SharedResources.h"
 
 #include <QHash>
 
+#include <optional>
+
 namespace lumeno {
 
 namespace {
 struct SceneInfo
 {
-    const char *titleKey;
-    const char *picture;
+    QString titleKey;
+    QString picture;
     bool game;
 };
 
-const QHash<QString, SceneInfo> &scenes()
+// The pages that are not games; a game's scene takes its title and picture from its
+// catalogue row.
+std::optional<SceneInfo> sceneInfo(const QString &sceneName)
 {
-    static const QHash<QString, SceneInfo> table = {
-        { QStringLiteral("profile"), { "MyProfile", "tab_profile", false } },
-        { QStringLiteral("friends"), { "FriendsList", "tab_friends", false } },
-        { QStringLiteral("store"), { "Store", "tab_store", false } },
-        { QStringLiteral("leaderboard"), { "LeaderBoard", "tab_prizes", false } },
-        { QStringLiteral("lotteries"), { "Lottery", "star", false } },
-        { QStringLiteral("connect_four"), { "Connect4", "game_connect_four", true } },
-        { QStringLiteral("tap_fast"), { "TapFast", "game_tap_fast", true } },
-        { QStringLiteral("mensch"), { "Mensch", "game_mensch", true } },
-        { QStringLiteral("battle_brains"), { "BattleBrains", "game_battle_brains", true } },
-        { QStringLiteral("quiz_wars"), { "QuizWars", "game_quiz_wars", true } },
-        { QStringLiteral("word_eater"), { "WordEater", "game_palette", true } },
-        { QStringLiteral("dots_and_boxes"), { "DotsAndBoxes", "game_dots_and_boxes", true } },
+    if (const GameInfo *game = GameCatalogue::byScene(sceneName))
+        return SceneInfo { QString::fromLatin1(game->titleKey), QString::fromLatin1(game->cardArt), true };
+    static const QHash<QString, SceneInfo> pages = {
+        { QStringLiteral("profile"), { QStringLiteral("MyProfile"), QStringLiteral("tab_profile"), false } },
+        { QStringLiteral("friends"),
+            { QStringLiteral("FriendsList"), QStringLiteral("tab_friends"), false } },
+        { QStringLiteral("store"), { QStringLiteral("Store"), QStringLiteral("tab_store"), false } },
+        { QStringLiteral("leaderboard"),
+            { QStringLiteral("LeaderBoard"), QStringLiteral("tab_prizes"), false } },
+        { QStringLiteral("lotteries"), { QStringLiteral("Lottery"), QStringLiteral("star"), false } },
     };
-    return table;
+    const auto it = pages.constFind(sceneName);
+    if (it == pages.cend())
+        return std::nullopt;
+    return *it;
 }
 } // namespace
 
 bool PlaceholderController::isGameScene(const QString &sceneName)
 {
-    const auto it = scenes().constFind(sceneName);
-    return it != scenes().cend() && it->game;
+    const std::optional<SceneInfo> info = sceneInfo(sceneName);
+    return info && info->game;
 }
 
 QString PlaceholderController::titleKey(const QString &sceneName)
 {
-    const auto it = scenes().constFind(sceneName);
-    return it == scenes().cend() ? sceneName : QString::fromLatin1(it->titleKey);
+    const std::optional<SceneInfo> info = sceneInfo(sceneName);
+    return info ? info->titleKey : sceneName;
 }
 
 QString PlaceholderController::picture(const QString &sceneName)
 {
-    const auto it = scenes().constFind(sceneName);
-    return QStringLiteral("qrc:/lumeno/art/%1.svg")
-        .arg(it == scenes().cend() ? QStringLiteral("tab_lumeno") : QString::fromLatin1(it->picture));
+    const std::optional<SceneInfo> info = sceneInfo(sceneName);
+    return QStringLiteral("qrc:/lumeno/art/%1.svg").arg(info ? info->picture : QStringLiteral("tab_lumeno"));
 }
 
 void PlaceholderController::back()

@@ -2,6 +2,7 @@
 
 #include "protocol/Codes.h"
 #include "protocol/FrameClock.h"
+#include "protocol/GameCatalogue.h"
 #include "shell/audio/Audio.h"
 #include "shell/menu/BottomNavEventManager.h"
 #include "shell/router/SceneRegistry.h"
@@ -10,6 +11,7 @@
 #include <QQmlEngine>
 
 #include <cmath>
+#include <optional>
 
 namespace lumeno {
 
@@ -34,22 +36,11 @@ constexpr TabLock kTabLocks[] = {
 };
 const QStringList kTabs = { "Friends", "Store", "Profile", "Lumeno", "Prizes" };
 
-struct StatePage
-{
-    int state;
-    const QString *page;
-};
-const StatePage kStatePages[] = {
-    { Codes::LOBBY_STATE_GB_MATCH_MAKING, &Config::PAGE_MATCHMAKING },
-    { Codes::LOBBY_STATE_GB_LOADING, &Config::PAGE_MATCHMAKING },
-    { Codes::LOBBY_STATE_GB_SHOW_WINNER, &Config::PAGE_MATCHMAKING },
-    { Codes::LOBBY_STATE_DB_PLAYING, &Config::PAGE_PLAYGROUND_DOTS_AND_BOXES },
-    { Codes::LOBBY_STATE_C4_PLAYING, &Config::PAGE_PLAYGROUND_CONNECT_4 },
-    { Codes::LOBBY_STATE_TF_PLAYING, &Config::PAGE_PLAYGROUND_TAP_FAST },
-    { Codes::LOBBY_STATE_MCH_PLAYING, &Config::PAGE_PLAYGROUND_MENSCH },
-    { Codes::LOBBY_STATE_HR_PLAYING, &Config::PAGE_PLAYGROUND_BATTLE_BRAINS },
-    { Codes::LOBBY_STATE_QW_PLAYING, &Config::PAGE_PLAYGROUND_QUIZ_WARS },
-    { Codes::LOBBY_STATE_WE_PLAYING, &Config::PAGE_PLAYGROUND_WORD_EATER },
+// Lobby states that show the lobby page; every game's playing state shows its own page.
+constexpr int kLobbyStates[] = {
+    Codes::LOBBY_STATE_GB_MATCH_MAKING,
+    Codes::LOBBY_STATE_GB_LOADING,
+    Codes::LOBBY_STATE_GB_SHOW_WINNER,
 };
 
 // What the back key does on a page when no dialog took it.
@@ -59,15 +50,9 @@ struct PageBack
     const char *page;
     BackAction action;
 };
+// The pages that are not a game's; a game's page does what its catalogue row says.
 constexpr PageBack kPageBack[] = {
     { "matchmaking", BackAction::Disconnect },
-    { "playground_battle_brains", BackAction::QuitGameDialog },
-    { "playground_dots_and_boxes", BackAction::QuitGameDialog },
-    { "playground_quiz_wars", BackAction::QuitGameDialog },
-    { "playground_tap_fast", BackAction::QuitGameDialog },
-    { "connect_four", BackAction::Nothing },
-    { "playground_mensch", BackAction::Nothing },
-    { "playground_word_eater", BackAction::Nothing },
     { "AboutUs", BackAction::ToMainMenu },
     { "leaderboard", BackAction::ToMainMenu },
     { "friends", BackAction::ToMainMenu },
@@ -79,22 +64,27 @@ constexpr PageBack kPageBack[] = {
     { "splash_screen", BackAction::Quit },
 };
 
+std::optional<BackAction> backActionFor(const QString &page)
+{
+    if (const GameInfo *game = GameCatalogue::byPage(page))
+        return game->back == GameBackAction::QuitGameDialog ? BackAction::QuitGameDialog
+                                                            : BackAction::Nothing;
+    for (const PageBack &entry : kPageBack)
+        if (page == QLatin1StringView(entry.page))
+            return entry.action;
+    return std::nullopt;
+}
+
 void playMusicFor(const QString &page)
 {
     using A = SharedResources::Audio;
     if (page == Config::PAGE_MAIN_MENU) {
         if (!A::IsMainMenuMusicPlaying())
             A::PlayBackGroundMainMenuMusic();
-    } else if (page == Config::PAGE_PLAYGROUND_BATTLE_BRAINS) {
-        A::PlayBackGroundBb();
-    } else if (page == Config::PAGE_PLAYGROUND_TAP_FAST) {
-        A::PlayBackGroundTf();
-    } else if (page == Config::PAGE_PLAYGROUND_QUIZ_WARS) {
-        A::PlayBackGroundQw();
-    } else if (page == Config::PAGE_PLAYGROUND_DOTS_AND_BOXES) {
-        A::PlayBackGroundDb();
     } else if (page == Config::PAGE_MATCHMAKING) {
         A::PauseBackgroundMainMenuMusic();
+    } else if (const GameInfo *game = GameCatalogue::byPage(page); game && game->music) {
+        A::PlayMusic(game->music);
     }
 }
 
@@ -104,14 +94,8 @@ void stopSoundsOf(const QString &page)
     if (page == Config::PAGE_MATCHMAKING) {
         A::stopWinnerSound();
         A::stopLoserSound();
-    } else if (page == Config::PAGE_PLAYGROUND_QUIZ_WARS) {
-        A::StopBackGroundQw();
-    } else if (page == Config::PAGE_PLAYGROUND_DOTS_AND_BOXES) {
-        A::StopBackGroundDb();
-    } else if (page == Config::PAGE_PLAYGROUND_BATTLE_BRAINS) {
-        A::StopBackGroundBb();
-    } else if (page == Config::PAGE_PLAYGROUND_TAP_FAST) {
-        A::StopBackGroundTf();
+    } else if (const GameInfo *game = GameCatalogue::byPage(page); game && game->music) {
+        A::StopMusic(game->music);
     }
 }
 
@@ -163,9 +147,11 @@ void SharedResources::SetBackHandler(BackSlot slot, std::function<bool()> close)
 
 QString SharedResources::GetPageForState(int state)
 {
-    for (const StatePage &entry : kStatePages)
-        if (entry.state == state)
-            return *entry.page;
+    for (int lobbyState : kLobbyStates)
+        if (lobbyState == state)
+            return Config::PAGE_MATCHMAKING;
+    if (const GameInfo *game = GameCatalogue::byPlayingState(state))
+        return game->pageString();
     return CURRENT_PAGE;
 }
 
@@ -206,36 +192,35 @@ bool SharedResources::handleBackKey()
             return true;
 
     const Hooks &h = hooks();
-    for (const PageBack &entry : kPageBack) {
-        if (CURRENT_PAGE != QLatin1StringView(entry.page))
-            continue;
-        switch (entry.action) {
-        case BackAction::Disconnect:
-            if (h.disconnectPipeline)
-                h.disconnectPipeline();
-            return true;
-        case BackAction::QuitGameDialog:
-            if (h.showQuitGameDialog)
-                h.showQuitGameDialog();
-            return true;
-        case BackAction::Nothing:
-            return true;
-        case BackAction::ToMainMenu:
-            OnPageSelected(Config::PAGE_MAIN_MENU);
-            return false;
-        case BackAction::MainMenu:
-            if (h.mainMenuPanelOpen && h.mainMenuPanelOpen()) {
-                if (h.setMainMenuPanel)
-                    h.setMainMenuPanel(false);
-            } else if (h.askToQuit) {
-                h.askToQuit();
-            }
-            return false;
-        case BackAction::Quit:
-            if (h.quitApplication)
-                h.quitApplication();
-            return true;
+    const std::optional<BackAction> action = backActionFor(CURRENT_PAGE);
+    if (!action)
+        return true;
+    switch (*action) {
+    case BackAction::Disconnect:
+        if (h.disconnectPipeline)
+            h.disconnectPipeline();
+        return true;
+    case BackAction::QuitGameDialog:
+        if (h.showQuitGameDialog)
+            h.showQuitGameDialog();
+        return true;
+    case BackAction::Nothing:
+        return true;
+    case BackAction::ToMainMenu:
+        OnPageSelected(Config::PAGE_MAIN_MENU);
+        return false;
+    case BackAction::MainMenu:
+        if (h.mainMenuPanelOpen && h.mainMenuPanelOpen()) {
+            if (h.setMainMenuPanel)
+                h.setMainMenuPanel(false);
+        } else if (h.askToQuit) {
+            h.askToQuit();
         }
+        return false;
+    case BackAction::Quit:
+        if (h.quitApplication)
+            h.quitApplication();
+        return true;
     }
     return true;
 }

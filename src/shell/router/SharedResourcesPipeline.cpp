@@ -5,6 +5,7 @@
 #include "net/APIs.h"
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
+#include "protocol/GameCatalogue.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/Timings.h"
 #include "protocol/records/IpApiData.h"
@@ -16,22 +17,6 @@
 namespace lumeno {
 
 namespace {
-
-// Where each game's entry fee goes.
-struct FeeSlot
-{
-    const QString *key;
-    int *fee;
-};
-const FeeSlot kFeeSlots[] = {
-    { &Config::GAME_NAME_BATTLE_BRAINS, &SharedData::EntryFee::BB },
-    { &Config::GAME_NAME_DOTS_AND_BOXES, &SharedData::EntryFee::DB },
-    { &Config::GAME_NAME_TAP_FAST, &SharedData::EntryFee::TF },
-    { &Config::GAME_NAME_QUIZWARS, &SharedData::EntryFee::QW },
-    { &Config::GAME_NAME_MENSCH, &SharedData::EntryFee::MCH },
-    { &Config::GAME_NAME_CONNECT_4, &SharedData::EntryFee::C4 },
-    { &Config::GAME_NAME_WORD_EATER, &SharedData::EntryFee::WE },
-};
 
 void resourceEvent(
     const QString &flow, const QString &currency, int amount, const QString &type, const QString &id)
@@ -47,9 +32,7 @@ QCoro::Task<> SharedResources::Start()
     DataTransportDriver::SetMainConnectionStateListener(this);
     DataTransportDriver::SetMainMessageListener(this);
     co_await InitLibraries();
-    gameItem = { Config::GAME_NAME_BATTLE_BRAINS, Config::GAME_NAME_DOTS_AND_BOXES,
-        Config::GAME_NAME_TAP_FAST, Config::GAME_NAME_QUIZWARS, Config::GAME_NAME_MENSCH,
-        Config::GAME_NAME_CONNECT_4, Config::GAME_NAME_WORD_EATER };
+    gameItem = GameCatalogue::keys();
     for (const QString &key : gameItem)
         GetGamesEntryFee(key);
 }
@@ -124,6 +107,7 @@ void SharedResources::HandleState(int state)
 {
     const QString page = GetPageForState(state);
     if (page != CURRENT_PAGE) {
+        // "connect_four" has no "playground_" prefix and so sends no entrance event.
         if (page.contains(QLatin1String("playground"))) {
             QString item = page;
             item.remove(QStringLiteral("playground_"));
@@ -193,9 +177,8 @@ QCoro::Task<> SharedResources::GetGamesEntryFee(QString key)
     while (true) {
         std::optional<DataClass> reply = co_await APIs::getGamesEntryFee(key);
         if (reply) {
-            for (const FeeSlot &slot : kFeeSlots)
-                if (*slot.key == key)
-                    *slot.fee = reply->entryFee;
+            if (int *fee = SharedData::EntryFee::For(key))
+                *fee = reply->entryFee;
             co_return;
         }
         co_await FrameSleep { Timings::current().entryFeeRetryMs / 1000.0 };
