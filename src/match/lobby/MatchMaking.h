@@ -30,6 +30,8 @@ class MatchMaking : public QObject, public QQmlParserStatus, public MatchListene
     Q_PROPERTY(double fill READ fill NOTIFY fillChanged)
     Q_PROPERTY(bool dialogVisible READ dialogVisible NOTIFY dialogChanged)
     Q_PROPERTY(QString dialogStatus READ dialogStatus NOTIFY dialogChanged)
+    // "won", "lost" or "draw": how the dialog looks.
+    Q_PROPERTY(QString dialogOutcome READ dialogOutcome NOTIFY dialogChanged)
     Q_PROPERTY(QString dialogGamerTag READ dialogGamerTag NOTIFY dialogChanged)
     Q_PROPERTY(bool effectsVisible READ effectsVisible NOTIFY dialogChanged)
     Q_PROPERTY(bool loadingCircleVisible READ loadingCircleVisible NOTIFY dialogChanged)
@@ -69,6 +71,7 @@ public:
     int targetProgress() const { return m_targetProgress; }
     bool dialogVisible() const { return m_dialogVisible; }
     QString dialogStatus() const { return m_dialogStatus; }
+    QString dialogOutcome() const { return m_dialogOutcome; }
     QString dialogGamerTag() const { return m_dialogGamerTag; }
     bool effectsVisible() const { return m_effectsVisible; }
     bool loadingCircleVisible() const { return m_loadingCircle; }
@@ -114,6 +117,7 @@ private:
     bool m_dialogVisible = false;
     int m_dialogGeneration = 0;
     QString m_dialogStatus;
+    QString m_dialogOutcome;
     QString m_dialogGamerTag;
     bool m_effectsVisible = false;
     bool m_loadingCircle = false;
