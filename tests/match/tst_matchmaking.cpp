@@ -109,6 +109,9 @@ void TestMatchMaking::settingsSeats()
     QVERIFY(!s->at(0).animated);
     QCOMPARE(s->at(1).status, QStringLiteral("Searching..."));
     QVERIFY(s->at(1).animated);
+    // On screen the animated dots stand in for the text's own ellipsis: one ellipsis shows.
+    QCOMPARE(s->index(1).data(SeatModel::StatusRole).toString(), QStringLiteral("Searching"));
+    QCOMPARE(s->index(0).data(SeatModel::StatusRole).toString(), QStringLiteral("averyve..."));
     QVERIFY(!s->at(1).clickable);
     QCOMPARE(s->at(2).status, QStringLiteral("ten_chars_"));
     QCOMPARE(s->at(3).status, QStringLiteral("eleven_..."));

@@ -5,6 +5,7 @@
 #include "SeatModel.h"
 #include "match/common/MatchListener.h"
 #include "match/common/MatchPlayerCard.h"
+#include "match/common/StatusDots.h"
 #include "shell/utilities/TextValueLerp.h"
 
 #include <QObject>
@@ -64,7 +65,8 @@ public:
     int columns() const { return m_columns; }
     bool cellsCreated() const { return !m_onceTime; }
     QString lobbyName() const { return m_lobbyName; }
-    QString status() const { return m_status; }
+    // The server's text without its own trailing ellipsis: the animated dots follow it.
+    QString status() const { return StatusDots::withoutEllipsis(m_status); }
     QString statusDots() const { return m_statusDots; }
     double fill() const { return m_fill; }
     double progress() const { return m_progress; }
