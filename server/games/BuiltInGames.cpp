@@ -2,6 +2,7 @@
 
 #include "ConnectFourEngine.h"
 #include "DotsAndBoxesEngine.h"
+#include "MenschEngine.h"
 #include "ServerOptions.h"
 #include "TapFastEngine.h"
 
@@ -12,6 +13,7 @@ void registerBuiltInGames(ServerOptions &options)
     DotsAndBoxesEngine::registerWith(options);
     TapFastEngine::registerWith(options);
     ConnectFourEngine::registerWith(options);
+    MenschEngine::registerWith(options);
 }
 
 } // namespace lumeno::server
