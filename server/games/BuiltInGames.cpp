@@ -1,5 +1,6 @@
 #include "BuiltInGames.h"
 
+#include "BattleBrainsEngine.h"
 #include "ConnectFourEngine.h"
 #include "DotsAndBoxesEngine.h"
 #include "MenschEngine.h"
@@ -11,6 +12,7 @@ namespace lumeno::server {
 void registerBuiltInGames(ServerOptions &options)
 {
     DotsAndBoxesEngine::registerWith(options);
+    BattleBrainsEngine::registerWith(options);
     TapFastEngine::registerWith(options);
     ConnectFourEngine::registerWith(options);
     MenschEngine::registerWith(options);

@@ -21,6 +21,13 @@ public:
     virtual bool isBot(int seat) const = 0;
     virtual int playerId(int seat) const = 0;
     virtual QString gamerTag(int seat) const = 0;
+    // The language of the human player at `seat` ("EN", "FA"; empty for a bot or when unknown):
+    // texts a game writes for a player go through ServerTexts in this language.
+    virtual QString language(int seat) const
+    {
+        Q_UNUSED(seat)
+        return {};
+    }
 
     // Game messages (game records or envelopes) to one seat or to every seat; bot seats
     // receive nothing.
