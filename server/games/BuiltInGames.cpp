@@ -4,6 +4,7 @@
 #include "ConnectFourEngine.h"
 #include "DotsAndBoxesEngine.h"
 #include "MenschEngine.h"
+#include "QuizWarsEngine.h"
 #include "ServerOptions.h"
 #include "TapFastEngine.h"
 
@@ -15,6 +16,7 @@ void registerBuiltInGames(ServerOptions &options)
     BattleBrainsEngine::registerWith(options);
     TapFastEngine::registerWith(options);
     ConnectFourEngine::registerWith(options);
+    QuizWarsEngine::registerWith(options);
     MenschEngine::registerWith(options);
 }
 
