@@ -189,7 +189,6 @@ struct LocalizationKeys
     static constexpr QLatin1String ResetApplication { "ResetApplication" };
     static constexpr QLatin1String ItsADraw { "ItsADraw" };
     static constexpr QLatin1String Winner { "Winner" };
-    static constexpr QLatin1String NoScoresYet { "NoScoresYet" };
 
     // Every key in table order, after the ten digit entries.
     static constexpr std::array All { YOUR_TURN, NoVideoAdsAvailable, AndYourRank, Daily, Weekly, MyProfile,
@@ -218,7 +217,7 @@ struct LocalizationKeys
         WriteYourGamertagAndYourPasswordToLoginToYourAccount, Submit, Start, Quit, PowerUp, PURCHASE_CONFIRM,
         buyCups, ClaimPrize, ToClaimPrizeContactSupport, DialogChangeThePassword, Unsubscribe,
         PURCHASED_PREMIUM, Notifications, NotifyFriendOnline, NotifyFriendAccepted, NotifyNewFriendRequest,
-        ResetApplication, ItsADraw, Winner, NoScoresYet };
+        ResetApplication, ItsADraw, Winner };
 };
 
 } // namespace lumeno
