@@ -68,6 +68,14 @@ public:
     virtual int playingState() const = 0;
     // Adds the game's own fields to the match settings (request 2000).
     virtual void fillSettings(GameSettings &) { }
+    // The settings of one human seat, whose client speaks `language` ("EN", "FA"; empty when
+    // unknown); a game whose settings depend on the player's language overrides this.
+    virtual void fillSeatSettings(GameSettings &settings, int seat, const QString &language)
+    {
+        Q_UNUSED(seat)
+        Q_UNUSED(language)
+        fillSettings(settings);
+    }
 
     // The match begins: every human seat is ready (or the ready wait ran out).
     virtual void start(MatchContext &ctx) = 0;

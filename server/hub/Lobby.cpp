@@ -165,7 +165,7 @@ void Lobby::sendSettings(int seat)
     gs.LoserScore = m_options.loserScore;
     gs.WinnerTickets = m_options.winnerLotteryTickets;
     gs.EntryCoins = m_hub.server().entryFee(m_gameKey);
-    m_engine->fillSettings(gs);
+    m_engine->fillSeatSettings(gs, seat, target.language);
     sendEnvelope(seat, msg);
     checkFull();
 }
