@@ -53,7 +53,9 @@ struct Context : FakeMatchContext
     int charges = 0;
     bool storeAnswersAtOnce = true;
     QList<std::function<void()>> pendingCharges;
+    QMap<int, QString> languages;
     Context() { bots = { false, false, false, false }; }
+    QString language(int seat) const override { return languages.value(seat); }
     void spendCoins(int seat, int amount, std::function<void(bool)> done) override
     {
         ++charges;
@@ -235,6 +237,7 @@ private slots:
     void tube();
     void tubeSavesOnce();
     void tubeTimesOut();
+    void tubeRefusalInThePlayersLanguage();
     void tubeBeingPaidForIsNotSoldTwice();
     void firstToTheFinishWins();
     void garbageChangesNothing_data();
@@ -518,6 +521,18 @@ void TestBattleBrainsEngine::tubeTimesOut()
     m.wrong(3);
     m.wrong(3);
     QCOMPARE(m.engine.rules().progress(3), 0);
+}
+
+void TestBattleBrainsEngine::tubeRefusalInThePlayersLanguage()
+{
+    Match m(options(6, 120, 10));
+    m.ctx.languages = { { 0, QStringLiteral("FA") }, { 1, QStringLiteral("EN") } };
+    m.ctx.coins[0] = 2;
+    m.ctx.coins[1] = 2;
+    m.buyTube(0);
+    m.buyTube(1);
+    QCOMPARE(m.ctx.to(0).last().message, BattleBrainsEngine::kTubeUnpaidTextFa);
+    QCOMPARE(m.ctx.to(1).last().message, BattleBrainsEngine::kTubeUnpaidText);
 }
 
 void TestBattleBrainsEngine::tubeBeingPaidForIsNotSoldTwice()

@@ -160,7 +160,7 @@ void BattleBrainsEngine::buyTube(MatchContext &ctx, int seat)
 {
     // A tube being paid for counts as out: one at a time per lane.
     if (m_rules.tube(seat) || m_tubePending[seat]) {
-        refuseTube(ctx, seat, kTubeShowingText);
+        refuseTube(ctx, seat, true);
         return;
     }
     if (m_options.tubePrice <= 0) {
@@ -175,7 +175,7 @@ void BattleBrainsEngine::buyTube(MatchContext &ctx, int seat)
         if (paid)
             grantTube(ctx, seat);
         else
-            refuseTube(ctx, seat, kTubeUnpaidText);
+            refuseTube(ctx, seat, false);
     });
 }
 
@@ -190,11 +190,14 @@ void BattleBrainsEngine::grantTube(MatchContext &ctx, int seat)
     ctx.startTimer(kTubeTimer + seat, m_options.tubeMs);
 }
 
-void BattleBrainsEngine::refuseTube(MatchContext &ctx, int seat, const QString &why)
+void BattleBrainsEngine::refuseTube(MatchContext &ctx, int seat, bool showing)
 {
+    // The client shows the text as it comes, in the language the player reads.
+    const bool persian = BattleBrainsQuestions::persian(ctx.language(seat));
     BB_Data refused = game(Codes::GAME_REQUEST_BB_POWERUP_TUBE);
     refused.response = Codes::RESPONSE_NOK;
-    refused.message = why;
+    refused.message = showing ? (persian ? kTubeShowingTextFa : kTubeShowingText)
+                              : (persian ? kTubeUnpaidTextFa : kTubeUnpaidText);
     ctx.sendTo(seat, encode(refused));
 }
 

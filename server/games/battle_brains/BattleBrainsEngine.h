@@ -43,6 +43,8 @@ public:
     static inline const QString kTubeShowingText = QStringLiteral("Your rescue tube is already out.");
     static inline const QString kTubeUnpaidText
         = QStringLiteral("You do not have enough coins for the rescue tube.");
+    static inline const QString kTubeShowingTextFa = QStringLiteral("حلقه نجاتت همین حالا روی آب است.");
+    static inline const QString kTubeUnpaidTextFa = QStringLiteral("برای حلقه نجات سکه کافی نداری.");
 
     explicit BattleBrainsEngine(Options options = {});
 
@@ -75,7 +77,7 @@ private:
     void answer(MatchContext &ctx, int seat, int number);
     void buyTube(MatchContext &ctx, int seat);
     void grantTube(MatchContext &ctx, int seat);
-    void refuseTube(MatchContext &ctx, int seat, const QString &why);
+    void refuseTube(MatchContext &ctx, int seat, bool showing);
     void removeTube(MatchContext &ctx, int seat);
     void ask(MatchContext &ctx, int seat, int verdict);
     void scheduleBot(MatchContext &ctx, int seat, bool first);
