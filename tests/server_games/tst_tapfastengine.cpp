@@ -403,8 +403,10 @@ void TestTapFastEngine::floodOfTapsTouchesOnlyItsPlayer()
     m.ctx.direct.clear();
     for (int i = 0; i < 2000; ++i)
         m.tap(0, 25);
-    // One reset per tap, to the flooding player only; their bar went back once.
-    QCOMPARE(m.ctx.count(0, Codes::GAME_REQUEST_TF_RESET_PROGRESS), 2000);
+    // Within the second's budget every tap is judged and answered to the flooding player only;
+    // the rest are dropped unanswered. Their bar went back once.
+    const int budget = TapFastOptions {}.maxTapsPerSecond - 2;
+    QCOMPARE(m.ctx.count(0, Codes::GAME_REQUEST_TF_RESET_PROGRESS), budget);
     QCOMPARE(m.ctx.count(0, Codes::GAME_REQUEST_TF_UPDATE_PROGRESS), 1);
     for (int s = 1; s < 4; ++s)
         QVERIFY(m.ctx.to(s).isEmpty());
@@ -413,6 +415,10 @@ void TestTapFastEngine::floodOfTapsTouchesOnlyItsPlayer()
     m.advance(1, 1);
     QCOMPARE(m.ctx.to(1).last().progresses->myValue, 20);
     QCOMPARE(m.ctx.to(3).last().progresses->mvpPosition, 1);
+    // A second later the flooding player's taps count again.
+    m.ctx.now += 1000;
+    m.tap(0, 1);
+    QCOMPARE(m.engine.rules().progress(0), 1);
 }
 
 void TestTapFastEngine::botsRaceEachOther()

@@ -48,6 +48,7 @@ TapFastEngine::TapFastEngine(Options options)
     , m_rules(catalogueRow().seats, m_options.count)
     , m_numbers(shuffled(m_rules.count(), m_options.seed))
     , m_bots(m_rules.seats())
+    , m_tapWindows(m_rules.seats())
 {
 }
 
@@ -96,7 +97,8 @@ void TapFastEngine::onPlayerMessage(MatchContext &ctx, int seat, const QByteArra
         return;
     switch (msg->gameRequest) {
     case Codes::GAME_REQUEST_TF_TAP_NUMBER:
-        tap(ctx, seat, msg->fillWith);
+        if (withinTapBudget(ctx, seat))
+            tap(ctx, seat, msg->fillWith);
         return;
     case Codes::GAME_REQUEST_TF_HINT_POWERUP:
         hint(ctx, seat);
@@ -104,6 +106,19 @@ void TapFastEngine::onPlayerMessage(MatchContext &ctx, int seat, const QByteArra
     default:
         return;
     }
+}
+
+bool TapFastEngine::withinTapBudget(MatchContext &ctx, int seat)
+{
+    if (m_options.maxTapsPerSecond <= 0)
+        return true;
+    TapWindow &w = m_tapWindows[seat];
+    const qint64 now = ctx.nowMs();
+    if (now - w.startMs >= 1000 || now < w.startMs) {
+        w.startMs = now;
+        w.taps = 0;
+    }
+    return ++w.taps <= m_options.maxTapsPerSecond;
 }
 
 void TapFastEngine::tap(MatchContext &ctx, int seat, int number)
