@@ -1,6 +1,7 @@
 #include "TapFastEngine.h"
 
 #include "ServerOptions.h"
+#include "ServerTexts.h"
 #include "protocol/Codes.h"
 #include "protocol/GameCatalogue.h"
 #include "protocol/JsonHelper.h"
@@ -171,7 +172,7 @@ void TapFastEngine::hint(MatchContext &ctx, int seat)
 {
     // A hint being paid for counts as used: one purchase per player and match.
     if (m_rules.hintUsed(seat) || m_hintPending.contains(seat)) {
-        answerHint(ctx, seat, false, kHintUsedText);
+        answerHint(ctx, seat, false, refusal(ctx, seat, true));
         return;
     }
     if (m_options.hintPrice <= 0) {
@@ -184,8 +185,14 @@ void TapFastEngine::hint(MatchContext &ctx, int seat)
         m_hintPending.remove(seat);
         if (paid)
             m_rules.useHint(seat);
-        answerHint(ctx, seat, paid, paid ? QString() : kHintUnpaidText);
+        answerHint(ctx, seat, paid, paid ? QString() : refusal(ctx, seat, false));
     });
+}
+
+QString TapFastEngine::refusal(MatchContext &ctx, int seat, bool used)
+{
+    // In the language the player reads.
+    return ServerTexts::text(used ? Text::HintAlreadyUsed : Text::NotEnoughCoinsForHint, ctx.language(seat));
 }
 
 void TapFastEngine::answerHint(MatchContext &ctx, int seat, bool granted, const QString &message)

@@ -76,6 +76,7 @@ private:
     void tap(MatchContext &ctx, int seat, int number);
     void hint(MatchContext &ctx, int seat);
     void answerHint(MatchContext &ctx, int seat, bool granted, const QString &message);
+    static QString refusal(MatchContext &ctx, int seat, bool used);
     void sendProgress(MatchContext &ctx, int seat);
     void scheduleBot(MatchContext &ctx, int seat, bool first);
 
