@@ -55,8 +55,11 @@ class TestBattleBrainsMatch : public QObject
 
     static bool toPersian(AppDriver &app)
     {
+        if (!app.waitForVisible(QStringLiteral("settingsButton")))
+            return false;
+        QTest::qWait(400); // the menu's fade-in ends
         if (!app.click(QStringLiteral("settingsButton")) || !app.waitForPage(QStringLiteral("settings"))
-            || !app.waitForVisible(QStringLiteral("buttonFa")))
+            || !app.waitForVisible(QStringLiteral("save")) || !app.waitForVisible(QStringLiteral("buttonFa")))
             return false;
         QTest::qWait(400); // the page's fade-in ends
         if (!app.click(QStringLiteral("buttonFa")))
@@ -117,6 +120,10 @@ class TestBattleBrainsMatch : public QObject
             app.click(left == answer ? QStringLiteral("LeftButtonBB") : QStringLiteral("RightButtonBB"));
             last = question;
             ++answered;
+            if (answered == 19) {
+                QTest::qWait(700); // the character runs on to 90 %
+                app.screenshot(QStringLiteral("bb-near-finish-") + language);
+            }
             if (answered == 6 && !tubeBought) {
                 QVERIFY(app.click(QStringLiteral("powerUpTube")));
                 QVERIFY(app.waitForVisible(QStringLiteral("YesOrNoDialog/Confirm")));

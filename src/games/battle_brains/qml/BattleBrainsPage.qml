@@ -89,13 +89,28 @@ Item {
                 id: lane
                 readonly property bool mine: index === game.mySeat
                 width: track.width
-                height: 62
+                height: 70
                 Rectangle {
                     anchors.fill: parent
                     radius: Theme.radiusS
                     color: Theme.night
                     border.color: lane.mine ? Theme.primary : Theme.stroke
                     border.width: lane.mine ? 2 : 1
+                }
+                LText {
+                    objectName: "text name player " + page.laneNames[index]
+                    anchors.top: parent.top
+                    anchors.topMargin: 5
+                    anchors.left: parent.left
+                    anchors.leftMargin: 54
+                    anchors.right: parent.right
+                    anchors.rightMargin: 54
+                    LayoutMirroring.enabled: Lang.rtl
+                    horizontalAlignment: Text.AlignLeft
+                    font.pixelSize: Theme.fontCaption
+                    font.bold: lane.mine
+                    color: lane.mine ? Theme.primary : Theme.textMuted
+                    text: game.names[index] + (lane.mine ? " · " + Lang.text("You") : "")
                 }
                 Item {
                     id: waterway
@@ -107,7 +122,7 @@ Item {
                     Rectangle {
                         id: water
                         x: 0
-                        y: 30
+                        y: 36
                         width: parent.width
                         height: parent.height - y
                         gradient: Gradient {
@@ -155,7 +170,7 @@ Item {
                     Item {
                         id: character
                         objectName: "holder Character " + page.characterNames[index]
-                        readonly property real size: 40
+                        readonly property real size: 46
                         width: size
                         height: size
                         x: game.characterX[index]
@@ -179,26 +194,11 @@ Item {
                         }
                     }
                     function place() {
-                        game.setLaneGeometry(index, dock.x + 2, water.y - character.size + 6,
+                        game.setLaneGeometry(index, dock.x + 2, water.y - character.size + 10,
                             stone.x - character.size * 0.55, character.size)
                     }
                     onWidthChanged: place()
                     Component.onCompleted: place()
-                }
-                LText {
-                    objectName: "text name player " + page.laneNames[index]
-                    anchors.top: parent.top
-                    anchors.topMargin: 5
-                    anchors.left: parent.left
-                    anchors.leftMargin: 54
-                    anchors.right: parent.right
-                    anchors.rightMargin: 54
-                    LayoutMirroring.enabled: Lang.rtl
-                    horizontalAlignment: Text.AlignLeft
-                    font.pixelSize: Theme.fontCaption
-                    font.bold: lane.mine
-                    color: lane.mine ? Theme.primary : Theme.textMuted
-                    text: game.names[index] + (lane.mine ? " · " + Lang.text("You") : "")
                 }
             }
         }
