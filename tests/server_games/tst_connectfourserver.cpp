@@ -71,7 +71,9 @@ private slots:
 void TestConnectFourServer::droppedPlayerIsReplacedByTheBot()
 {
     ServerFixture f;
-    f.options.gameReadyTimeoutMs = 100; // this page sends no game-ready message
+    // This page sends no game-ready message: the match starts once the page has had time to load.
+    f.options.gameReadyTimeoutMs = 60000;
+    f.options.pageLoadMs = 50;
     ConnectFourEngine::registerWith(f.options, { .turnMs = 5000, .botPauseMinMs = 5, .botPauseMaxMs = 20 });
     QVERIFY2(f.start(), qPrintable(f.server.errorString()));
     const Account a = f.guest();
