@@ -1,54 +1,82 @@
-// Load generator for the game server: starts it in-process on loopback, holds N pipelines open
-// while the server's keep-alives flow (each answered as the client does), then runs request
-// exchanges (session authentication, one connection each, as the client's socket link does)
-// and reports the rate, the latency percentiles and the server's memory per connection.
+// Load generator for the game server. It starts lumeno-server as a process of its own on
+// loopback (pinned to --server-cores with taskset), pins itself to other cores, and drives it
+// like a crowd of clients: chat-room pipelines held open while the keep-alives flow, chat lines
+// fanned out to every member, request exchanges (session authentications and bare requests,
+// one connection each, as the client's socket link makes them), and players who play whole
+// matches of every game the server offers, at a human pace or at full speed, one match after
+// another. Connections come from several 127.0.0.x source addresses. It reports pipelines
+// held, admission time, concurrent matches, pushes per second, push latency, the server's CPU
+// and resident memory, and at the end whether every award in the database adds up to what the
+// results announced.
 //
-// lumeno-server-load [--pipelines N] [--exchanges M] [--concurrency C] [--hold-ms T]
-//                    [--cores K] [--io-threads K]
-// Everything stops by itself; nothing leaves the machine.
+// lumeno-server-load [--server PATH] [--server-cores 0,1] [--load-cores 2-5] [--threads 4] [--nice N]
+//     [--addresses 16] [--pipelines N] [--hold-ms T] [--chat-lines K]
+//     [--exchanges M] [--concurrency C]
+//     [--players P] [--pace human|full] [--duration-s S] [--rss-every-s S]
+//     [--bot-wait-ms MS] [--keepalive-ms MS] [--db FILE]
+//
+// Everything is bounded (at most 19,800 connections, at most two hours) and stays on the
+// machine: the server listens on 127.0.0.1 only.
+//
+// Adding a game: one row in kPlayers below, with the function that answers its messages.
 
-#include "GameServer.h"
 #include "protocol/Codes.h"
 #include "protocol/DataClass.h"
 #include "protocol/Frame.h"
+#include "protocol/GameCatalogue.h"
 #include "protocol/JsonHelper.h"
+#include "protocol/records/DB_Data.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QTcpSocket>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <queue>
+#include <random>
 #include <sched.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 using namespace lumeno;
 
 namespace {
 
-long rssKb()
+constexpr int kMaxConnections = 19800;
+constexpr int kMaxDurationS = 7200;
+
+qint64 monoNs()
 {
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    long kb = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, "VmRSS:", 6) == 0)
-            kb = std::strtol(line + 6, nullptr, 10);
-    }
-    std::fclose(f);
-    return kb;
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 std::string framed(const QByteArray &body)
@@ -57,153 +85,796 @@ std::string framed(const QByteArray &body)
     return std::string(f.constData(), size_t(f.size()));
 }
 
-struct Conn
+std::string framed(const char *body)
 {
-    int fd = -1;
-    bool pipe = false;
-    bool connected = false;
-    std::string out;
-    std::string in;
-    qint64 startedNs = 0;
-    int acks = 0;
-    bool answered = false;
-};
+    return framed(QByteArray(body));
+}
 
-class Loop
+// ---------------------------------------------------------------------------------------------
+// The server process and what /proc says about it.
+
+struct ServerProcess
 {
-public:
-    explicit Loop(quint16 port)
-        : m_port(port)
+    QProcess process;
+    quint16 port = 0;
+    qint64 pid = 0;
+
+    bool start(const QString &binary, const QString &cores, int niceness, const QStringList &args)
     {
-        m_ep = epoll_create1(0);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // On a shared machine a raised priority keeps the two cores the server's own.
+        QStringList all = { QStringLiteral("-n"), QString::number(niceness), QStringLiteral("taskset"),
+            QStringLiteral("-c"), cores, binary };
+        all += args;
+        process.start(QStringLiteral("nice"), all);
+        if (!process.waitForStarted(5000))
+            return false;
+        pid = process.processId();
+        QElapsedTimer t;
+        t.start();
+        QByteArray out;
+        while (t.elapsed() < 20000) {
+            process.waitForReadyRead(200);
+            out += process.readAllStandardOutput();
+            const int at = out.indexOf("game port ");
+            if (at >= 0 && out.indexOf(',', at) > at) {
+                port = quint16(out.mid(at + 10, out.indexOf(',', at) - at - 10).toUInt());
+                return port != 0;
+            }
+            if (process.state() != QProcess::Running)
+                return false;
+        }
+        return false;
     }
-    ~Loop()
+    void stop()
     {
-        for (auto *c : m_conns) {
-            if (c) {
-                ::close(c->fd);
-                delete c;
+        if (process.state() == QProcess::Running) {
+            ::kill(pid_t(pid), SIGTERM);
+            if (!process.waitForFinished(30000))
+                process.kill();
+        }
+    }
+    // User plus system CPU time in seconds.
+    double cpuSeconds() const
+    {
+        FILE *f = std::fopen(QStringLiteral("/proc/%1/stat").arg(pid).toLatin1().constData(), "r");
+        if (!f)
+            return 0;
+        char buf[2048];
+        const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        buf[n] = 0;
+        const char *p = std::strrchr(buf, ')');
+        if (!p)
+            return 0;
+        unsigned long utime = 0, stime = 0;
+        // Fields after the command: state(3) ... utime(14) stime(15).
+        int field = 2;
+        for (const char *q = p + 1; *q; ++q) {
+            if (*q == ' ') {
+                ++field;
+                if (field == 14)
+                    utime = std::strtoul(q + 1, nullptr, 10);
+                if (field == 15) {
+                    stime = std::strtoul(q + 1, nullptr, 10);
+                    break;
+                }
             }
         }
-        ::close(m_ep);
+        return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    }
+    long rssKb() const
+    {
+        FILE *f = std::fopen(QStringLiteral("/proc/%1/status").arg(pid).toLatin1().constData(), "r");
+        if (!f)
+            return 0;
+        char line[256];
+        long kb = 0;
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, "VmRSS:", 6) == 0)
+                kb = std::strtol(line + 6, nullptr, 10);
+        }
+        std::fclose(f);
+        return kb;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Accounts and what the results announced to them.
+
+struct AccountSlot
+{
+    int id = 0;
+    std::string auth; // framed session authentication
+    QByteArray credential;
+    // Announced by the results (request 2001) and paid at the handshakes, for the award check.
+    std::atomic<long> coins { 0 };
+    std::atomic<long> score { 0 };
+    std::atomic<long> tickets { 0 };
+    std::atomic<long> cupsPaid { 0 };
+};
+
+// ---------------------------------------------------------------------------------------------
+// Statistics shared by the driver threads.
+
+struct Stats
+{
+    std::mutex mutex;
+    std::vector<double> latencyMs; // move sent -> its push received by the same player
+    std::atomic<long> pushes { 0 };
+    std::atomic<long> admitted { 0 };
+    std::atomic<long> refused { 0 };
+    std::atomic<long> lost { 0 };
+    std::atomic<long> matchesStarted { 0 };
+    std::atomic<long> results { 0 };
+    std::atomic<long> noResult { 0 };
+    std::atomic<long> moves { 0 };
+    std::atomic<long> exchangesDone { 0 };
+    std::atomic<long> exchangesFailed { 0 };
+    std::atomic<int> inPlay { 0 }; // players whose match is running
+    std::atomic<qint64> chatLastNs { 0 };
+    std::atomic<qint64> chatFirstNs { 0 };
+    std::atomic<long> chatReceived { 0 };
+    std::vector<double> exchangeMs;
+    std::unordered_map<int, int> lobbiesInPlay; // lobby id -> seats of ours in play
+    int maxConcurrentMatches = 0;
+
+    void addLatency(double ms)
+    {
+        std::lock_guard lock(mutex);
+        if (latencyMs.size() < 20000000)
+            latencyMs.push_back(ms);
+    }
+    void lobbyEnter(int lobby)
+    {
+        std::lock_guard lock(mutex);
+        ++lobbiesInPlay[lobby];
+        maxConcurrentMatches = std::max(maxConcurrentMatches, int(lobbiesInPlay.size()));
+    }
+    void lobbyLeave(int lobby)
+    {
+        std::lock_guard lock(mutex);
+        auto it = lobbiesInPlay.find(lobby);
+        if (it != lobbiesInPlay.end() && --it->second <= 0)
+            lobbiesInPlay.erase(it);
+    }
+    int concurrentMatches()
+    {
+        std::lock_guard lock(mutex);
+        return int(lobbiesInPlay.size());
+    }
+};
+
+double percentile(std::vector<double> &v, double p)
+{
+    if (v.empty())
+        return 0;
+    const size_t k = std::min(v.size() - 1, size_t(p * double(v.size())));
+    std::nth_element(v.begin(), v.begin() + long(k), v.end());
+    return v[k];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Players of each game: what a seat does with the game's own messages.
+
+struct Seat;
+struct Driver;
+
+struct Move
+{
+    QByteArray body; // the message to send, empty for none
+};
+
+// Called for each message of the game on a seat; returns the move to make now (after the
+// pace's thinking time), if any. `body` is the raw message, `request` its gameRequest.
+using GameHandler = std::function<Move(Seat &seat, const QByteArray &body, int gameRequest)>;
+
+struct GamePlayer
+{
+    const char *key;
+    GameHandler handle;
+};
+
+// ---------------------------------------------------------------------------------------------
+// One connection of the generator.
+
+enum class Role { Member, Sender, Exchange, Player };
+
+struct Seat
+{
+    int fd = -1;
+    Role role = Role::Member;
+    int account = -1;
+    int game = -1; // index into kPlayers
+    std::string in;
+    std::string out;
+    bool hello = false;
+    bool started = false;
+    bool result = false;
+    int position = -1;
+    int lobbyId = 0;
+    int dimension = 9;
+    std::vector<char> board; // game state kept by the player (Dots and Boxes: filled lines)
+    qint64 openedNs = 0;
+    qint64 moveSentNs = 0;
+    // Reads so far, and the count when the last move went out: only a frame that arrived after
+    // the move can be its answer.
+    quint64 reads = 0;
+    quint64 moveSentRead = 0;
+    bool moveTimerPending = false;
+    QByteArray pendingMove;
+};
+
+// Dots and Boxes: keeps the filled lines and fills a free one on its turn.
+Move dotsAndBoxes(Seat &s, const QByteArray &body, int gameRequest);
+
+const GamePlayer kPlayers[] = {
+    { WireNames::GAME_NAME_DOTS_AND_BOXES, dotsAndBoxes },
+};
+constexpr int kPlayerCount = int(std::size(kPlayers));
+
+thread_local std::mt19937 t_random { std::random_device {}() };
+
+Move dotsAndBoxes(Seat &s, const QByteArray &body, int gameRequest)
+{
+    const int d = s.dimension;
+    if (s.board.size() != size_t(d * d))
+        s.board.assign(size_t(d * d), 0);
+    std::optional<DB_Data> m;
+    try {
+        m = JsonHelper::GetObject<DB_Data>(body);
+    } catch (const std::exception &) {
+        return {};
+    }
+    if (!m)
+        return {};
+    if (gameRequest == Codes::GAME_REQUEST_DB_FILL_LINE) {
+        if (m->fillRow >= 0 && m->fillRow < d && m->fillColumn >= 0 && m->fillColumn < d)
+            s.board[size_t(m->fillRow * d + m->fillColumn)] = 1;
+        return {};
+    }
+    if (gameRequest == Codes::GAME_REQUEST_GB_CHANGE_TURN && m->currentTurn == s.position) {
+        std::vector<int> free;
+        for (int r = 0; r < d; ++r)
+            for (int c = 0; c < d; ++c)
+                if ((r % 2) != (c % 2) && !s.board[size_t(r * d + c)])
+                    free.push_back(r * d + c);
+        if (free.empty())
+            return {};
+        const int pick = free[size_t(t_random() % free.size())];
+        return { QByteArray("{\"gameRequest\":1,\"fillRow\":") + QByteArray::number(pick / d)
+            + ",\"fillColumn\":" + QByteArray::number(pick % d) + "}" };
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// A thread with its own epoll loop and its own connections.
+
+struct Config
+{
+    quint16 port = 0;
+    int addresses = 16;
+    bool human = true;
+    std::vector<AccountSlot> *accounts = nullptr;
+    std::vector<std::string> chatHandshakes; // per account
+    std::atomic<bool> *gameOffered = nullptr; // per kPlayers row
+    std::atomic<bool> *stopping = nullptr; // every connection closes
+    std::atomic<bool> *draining = nullptr; // no new matches; the running ones finish
+    // The threads poll without sleeping: over loopback the kernel charges the sender with
+    // waking a sleeping receiver, which would count against the server.
+    std::atomic<bool> *spin = nullptr;
+    Stats *stats = nullptr;
+};
+
+struct Driver
+{
+    Config &cfg;
+    int ep = -1;
+    int index = 0;
+    std::vector<std::unique_ptr<Seat>> seats; // by fd
+    std::mutex inbox;
+    std::vector<std::function<void(Driver &)>> tasks;
+    int wake = -1;
+    int open = 0;
+    unsigned nextAddress = 0;
+    // Timers: (due ns, fd, serial).
+    struct Timer
+    {
+        qint64 due;
+        int fd;
+        int kind; // 0: move, 1: reconnect player (fd = account)
+        int extra;
+        bool operator>(const Timer &o) const { return due > o.due; }
+    };
+    std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> timers;
+    std::thread thread;
+
+    Driver(Config &c, int i)
+        : cfg(c)
+        , index(i)
+    {
+        ep = epoll_create1(EPOLL_CLOEXEC);
+        wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     }
 
-    Conn *open(const std::string &first, bool pipe)
+    void post(std::function<void(Driver &)> task)
     {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        {
+            std::lock_guard lock(inbox);
+            tasks.push_back(std::move(task));
+        }
+        const uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(wake, &one, sizeof one);
+    }
+
+    Seat *connectSeat(Role role, const std::string &first)
+    {
+        if (open >= kMaxConnections)
+            return nullptr;
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return nullptr;
-        int one = 1;
+        const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+#ifdef IP_BIND_ADDRESS_NO_PORT
+        setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+#endif
+        sockaddr_in src {};
+        src.sin_family = AF_INET;
+        src.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + (nextAddress++ % unsigned(cfg.addresses)) - 1);
+        ::bind(fd, reinterpret_cast<sockaddr *>(&src), sizeof src);
         sockaddr_in a {};
         a.sin_family = AF_INET;
-        a.sin_port = htons(m_port);
+        a.sin_port = htons(cfg.port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 && errno != EINPROGRESS) {
             ::close(fd);
             return nullptr;
         }
-        auto *c = new Conn;
-        c->fd = fd;
-        c->pipe = pipe;
-        c->out = first;
-        c->startedNs = m_clock.nsecsElapsed();
-        if (size_t(fd) >= m_conns.size())
-            m_conns.resize(size_t(fd) + 1024, nullptr);
-        m_conns[size_t(fd)] = c;
+        if (size_t(fd) >= seats.size())
+            seats.resize(size_t(fd) + 1024);
+        auto s = std::make_unique<Seat>();
+        s->fd = fd;
+        s->role = role;
+        s->out = first;
+        s->openedNs = monoNs();
+        Seat *raw = s.get();
+        seats[size_t(fd)] = std::move(s);
         epoll_event ev {};
         ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP;
         ev.data.fd = fd;
-        epoll_ctl(m_ep, EPOLL_CTL_ADD, fd, &ev);
-        return c;
+        epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
+        ++open;
+        return raw;
     }
 
-    void close(Conn *c)
+    void send(Seat *s, const std::string &bytes)
     {
-        epoll_ctl(m_ep, EPOLL_CTL_DEL, c->fd, nullptr);
-        ::close(c->fd);
-        m_conns[size_t(c->fd)] = nullptr;
-        delete c;
+        const bool was = !s->out.empty();
+        s->out += bytes;
+        if (!was)
+            flush(s);
     }
 
-    // Runs one round of events; calls onFrame(conn, body) per received frame and onClose(conn).
-    template <class OnFrame, class OnClose> void poll(int timeoutMs, OnFrame onFrame, OnClose onClose)
+    void flush(Seat *s)
     {
-        epoll_event evs[512];
-        const int n = epoll_wait(m_ep, evs, 512, timeoutMs);
-        for (int i = 0; i < n; ++i) {
-            Conn *c = m_conns[size_t(evs[i].data.fd)];
-            if (!c)
-                continue;
-            if (evs[i].events & EPOLLOUT) {
-                flush(c);
-                epoll_event ev {};
-                ev.events = EPOLLIN | EPOLLRDHUP | (c->out.empty() ? 0u : unsigned(EPOLLOUT));
-                ev.data.fd = c->fd;
-                epoll_ctl(m_ep, EPOLL_CTL_MOD, c->fd, &ev);
-            }
-            bool closed = (evs[i].events & (EPOLLHUP | EPOLLERR)) != 0;
-            if (evs[i].events & (EPOLLIN | EPOLLRDHUP)) {
-                char buf[16384];
-                for (;;) {
-                    const ssize_t r = ::read(c->fd, buf, sizeof buf);
-                    if (r > 0) {
-                        c->in.append(buf, size_t(r));
-                        continue;
-                    }
-                    if (r == 0)
-                        closed = true;
-                    break;
-                }
-                while (c->in.size() >= 10) {
-                    const auto len = frame::decodePrefix(c->in.data());
-                    if (!len || c->in.size() < 10 + *len)
-                        break;
-                    const std::string body = c->in.substr(10, *len);
-                    c->in.erase(0, 10 + *len);
-                    if (!onFrame(c, body))
-                        break;
-                }
-            }
-            if (closed && m_conns[size_t(evs[i].data.fd)] == c) {
-                onClose(c);
-                close(c);
-            }
-        }
-    }
-
-    void send(Conn *c, const std::string &bytes)
-    {
-        c->out += bytes;
-        flush(c);
-    }
-    qint64 nowNs() const { return m_clock.nsecsElapsed(); }
-
-private:
-    void flush(Conn *c)
-    {
-        while (!c->out.empty()) {
-            const ssize_t w = ::write(c->fd, c->out.data(), c->out.size());
+        while (!s->out.empty()) {
+            const ssize_t w = ::send(s->fd, s->out.data(), s->out.size(), MSG_NOSIGNAL);
             if (w <= 0)
+                break;
+            s->out.erase(0, size_t(w));
+        }
+        epoll_event ev {};
+        ev.events = EPOLLIN | EPOLLRDHUP | (s->out.empty() ? 0u : unsigned(EPOLLOUT));
+        ev.data.fd = s->fd;
+        epoll_ctl(ep, EPOLL_CTL_MOD, s->fd, &ev);
+    }
+
+    void closeSeat(Seat *s)
+    {
+        const int fd = s->fd;
+        onClosed(*s);
+        epoll_ctl(ep, EPOLL_CTL_DEL, fd, nullptr);
+        ::close(fd);
+        seats[size_t(fd)].reset();
+        --open;
+    }
+
+    // --- players -------------------------------------------------------------------------
+
+    std::string playerHandshake(int account, int game)
+    {
+        AccountSlot &a = (*cfg.accounts)[size_t(account)];
+        DataClass d;
+        d.request = Codes::REQUEST_AUTHENTICATE_SESSION;
+        d.subRequest = GameCatalogue::byKey(QString::fromLatin1(kPlayers[game].key))->prepareCode;
+        d.account->id = a.id;
+        d.account->credential = QString::fromLatin1(a.credential);
+        return framed(*JsonHelper::GetUtf8(d));
+    }
+
+    int nextGame(int account)
+    {
+        for (int k = 0; k < kPlayerCount; ++k) {
+            const int g = (account + k + int(t_random() % unsigned(kPlayerCount))) % kPlayerCount;
+            if (cfg.gameOffered[g].load())
+                return g;
+        }
+        return -1;
+    }
+
+    void startPlayer(int account)
+    {
+        if (cfg.stopping->load() || cfg.draining->load())
+            return;
+        const int game = nextGame(account);
+        if (game < 0)
+            return;
+        Seat *s = connectSeat(Role::Player, playerHandshake(account, game));
+        if (!s) {
+            schedule(monoNs() + 1000000000LL, account, 1, 0);
+            return;
+        }
+        s->account = account;
+        s->game = game;
+    }
+
+    void schedule(qint64 due, int fd, int kind, int extra)
+    {
+        timers.push({ due, fd, kind, extra });
+    }
+
+    qint64 thinkNs() const
+    {
+        if (!cfg.human)
+            return 0;
+        return qint64(600 + t_random() % 900) * 1000000; // 0.6 to 1.5 s
+    }
+
+    void playerFrame(Seat &s, const QByteArray &body)
+    {
+        Stats &st = *cfg.stats;
+        st.pushes.fetch_add(1, std::memory_order_relaxed);
+        std::optional<DataClass> d;
+        try {
+            d = JsonHelper::GetObject<DataClass>(body);
+        } catch (const std::exception &) {
+            return;
+        }
+        if (!d)
+            return;
+        if (d->gameRequest == Codes::GAME_REQUEST_GB_ACKNOWLEDGE) {
+            send(&s, framed("{\"gameRequest\":102}"));
+            return;
+        }
+        if (s.moveSentNs != 0 && s.reads > s.moveSentRead) {
+            st.addLatency(double(monoNs() - s.moveSentNs) / 1e6);
+            s.moveSentNs = 0;
+        }
+        if (!s.hello) {
+            if (d->response != Codes::RESPONSE_OK) {
+                st.refused.fetch_add(1, std::memory_order_relaxed);
+                if (d->message.contains(QLatin1String("not available")))
+                    cfg.gameOffered[s.game] = false;
                 return;
-            c->out.erase(0, size_t(w));
+            }
+            s.hello = true;
+            st.admitted.fetch_add(1, std::memory_order_relaxed);
+            const GameInfo *info = GameCatalogue::byKey(QString::fromLatin1(kPlayers[s.game].key));
+            if (info && info->entryFee > 0)
+                (*cfg.accounts)[size_t(s.account)].cupsPaid.fetch_add(info->entryFee);
+            send(&s, framed("{\"gameRequest\":104}"));
+            return;
+        }
+        if (d->request == Codes::REQUEST_SYNC_GAME_SETTINGS && d->gameSettings) {
+            s.position = d->gameSettings->yourPosition;
+            s.lobbyId = d->gameSettings->lobbyID;
+            if (d->gameSettings->gameDimension > 0)
+                s.dimension = d->gameSettings->gameDimension;
+            return;
+        }
+        if (d->request == Codes::REQUEST_SYNC_GAME_WINNER && d->gameSettings) {
+            AccountSlot &a = (*cfg.accounts)[size_t(s.account)];
+            a.coins.fetch_add(d->gameSettings->givenCoins);
+            a.score.fetch_add(d->gameSettings->givenScore);
+            a.tickets.fetch_add(d->gameSettings->WinnerTickets);
+            s.result = true;
+            st.results.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        const GameInfo *info = GameCatalogue::byKey(QString::fromLatin1(kPlayers[s.game].key));
+        if (!s.started && info && d->state == info->playingState) {
+            s.started = true;
+            st.matchesStarted.fetch_add(1, std::memory_order_relaxed);
+            st.inPlay.fetch_add(1, std::memory_order_relaxed);
+            st.lobbyEnter(s.lobbyId);
+            send(&s, framed("{\"gameRequest\":101}"));
+        }
+        if (d->state == Codes::LOBBY_STATE_GB_SHOW_WINNER && s.started && s.lobbyId != 0) {
+            st.lobbyLeave(s.lobbyId);
+            st.inPlay.fetch_sub(1, std::memory_order_relaxed);
+            s.lobbyId = 0;
+        }
+        if (!s.started || d->gameRequest == 0)
+            return;
+        Move m = kPlayers[s.game].handle(s, body, d->gameRequest);
+        if (m.body.isEmpty())
+            return;
+        const qint64 wait = thinkNs();
+        if (wait == 0) {
+            sendMove(s, m.body);
+        } else {
+            s.pendingMove = m.body;
+            schedule(monoNs() + wait, s.fd, 0, s.account);
         }
     }
 
-    quint16 m_port;
-    int m_ep;
-    std::vector<Conn *> m_conns;
-    QElapsedTimer m_clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
+    void sendMove(Seat &s, const QByteArray &body)
+    {
+        s.moveSentNs = monoNs();
+        s.moveSentRead = s.reads;
+        cfg.stats->moves.fetch_add(1, std::memory_order_relaxed);
+        send(&s, framed(body));
+    }
+
+    // --- chat members and exchanges --------------------------------------------------------
+
+    void memberFrame(Seat &s, const QByteArray &body)
+    {
+        Stats &st = *cfg.stats;
+        if (!s.hello) {
+            if (body.contains("\"response\":100")) {
+                s.hello = true;
+                st.admitted.fetch_add(1, std::memory_order_relaxed);
+            }
+            return;
+        }
+        if (body.contains("\"gameRequest\":102")) {
+            send(&s, framed("{\"gameRequest\":102}"));
+            return;
+        }
+        if (body.contains("\"newMessage\"")) {
+            const qint64 now = monoNs();
+            qint64 zero = 0;
+            st.chatFirstNs.compare_exchange_strong(zero, now);
+            qint64 seen = st.chatLastNs.load();
+            while (now > seen && !st.chatLastNs.compare_exchange_weak(seen, now)) { }
+            st.chatReceived.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+
+    std::function<void(Driver &, Seat &, bool ok)> exchangeDone;
+
+    void onFrame(Seat &s, const QByteArray &body)
+    {
+        switch (s.role) {
+        case Role::Player:
+            playerFrame(s, body);
+            return;
+        case Role::Member:
+        case Role::Sender:
+            memberFrame(s, body);
+            return;
+        case Role::Exchange: {
+            const bool ok = body.contains("\"response\":");
+            const double ms = double(monoNs() - s.openedNs) / 1e6;
+            {
+                std::lock_guard lock(cfg.stats->mutex);
+                cfg.stats->exchangeMs.push_back(ms);
+            }
+            cfg.stats->exchangesDone.fetch_add(1, std::memory_order_relaxed);
+            s.result = true;
+            if (exchangeDone)
+                exchangeDone(*this, s, ok);
+            return;
+        }
+        }
+    }
+
+    void onClosed(Seat &s)
+    {
+        Stats &st = *cfg.stats;
+        if (s.role == Role::Player) {
+            if (s.started && s.lobbyId != 0) {
+                st.lobbyLeave(s.lobbyId);
+                st.inPlay.fetch_sub(1, std::memory_order_relaxed);
+            }
+            if (s.started && !s.result)
+                st.noResult.fetch_add(1, std::memory_order_relaxed);
+            // The next match, after a short look at the result.
+            const qint64 pause = cfg.human ? qint64(1000 + t_random() % 2000) * 1000000 : 0;
+            schedule(monoNs() + pause, s.account, 1, 0);
+        } else if (s.role == Role::Exchange) {
+            if (!s.result) {
+                st.exchangesFailed.fetch_add(1, std::memory_order_relaxed);
+                if (exchangeDone)
+                    exchangeDone(*this, s, false);
+            }
+        } else if (s.hello) {
+            st.lost.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+
+    void runTimers()
+    {
+        const qint64 now = monoNs();
+        while (!timers.empty() && timers.top().due <= now) {
+            const Timer t = timers.top();
+            timers.pop();
+            if (t.kind == 1) {
+                startPlayer(t.fd);
+                continue;
+            }
+            Seat *s = size_t(t.fd) < seats.size() ? seats[size_t(t.fd)].get() : nullptr;
+            if (s && s->role == Role::Player && s->account == t.extra && !s->pendingMove.isEmpty()) {
+                const QByteArray body = s->pendingMove;
+                s->pendingMove.clear();
+                sendMove(*s, body);
+            }
+        }
+    }
+
+    void loop()
+    {
+        epoll_event wev {};
+        wev.events = EPOLLIN;
+        wev.data.fd = -2;
+        epoll_ctl(ep, EPOLL_CTL_ADD, wake, &wev);
+        epoll_event evs[512];
+        while (!cfg.stopping->load() || open > 0) {
+            int timeout = 50;
+            if (cfg.spin->load())
+                timeout = 0;
+            else if (!timers.empty())
+                timeout = int(std::clamp<qint64>((timers.top().due - monoNs()) / 1000000, 0, 50));
+            const int n = epoll_wait(ep, evs, 512, timeout);
+            for (int i = 0; i < n; ++i) {
+                if (evs[i].data.fd == -2) {
+                    uint64_t v;
+                    [[maybe_unused]] auto r = ::read(wake, &v, sizeof v);
+                    std::vector<std::function<void(Driver &)>> run;
+                    {
+                        std::lock_guard lock(inbox);
+                        run.swap(tasks);
+                    }
+                    for (auto &t : run)
+                        t(*this);
+                    continue;
+                }
+                Seat *s = seats[size_t(evs[i].data.fd)].get();
+                if (!s)
+                    continue;
+                if (evs[i].events & EPOLLOUT)
+                    flush(s);
+                bool closed = (evs[i].events & (EPOLLHUP | EPOLLERR)) != 0;
+                if (evs[i].events & (EPOLLIN | EPOLLRDHUP)) {
+                    ++s->reads;
+                    char buf[65536];
+                    for (;;) {
+                        const ssize_t r = ::read(s->fd, buf, sizeof buf);
+                        if (r > 0) {
+                            s->in.append(buf, size_t(r));
+                            if (r < ssize_t(sizeof buf))
+                                break;
+                            continue;
+                        }
+                        if (r == 0 || (errno != EAGAIN && errno != EINTR))
+                            closed = true;
+                        break;
+                    }
+                    size_t pos = 0;
+                    while (s->in.size() - pos >= 10) {
+                        const auto len = frame::decodePrefix(s->in.data() + pos);
+                        if (!len || s->in.size() - pos < 10 + *len)
+                            break;
+                        const QByteArray body(s->in.data() + pos + 10, qsizetype(*len));
+                        pos += 10 + *len;
+                        onFrame(*s, body);
+                        if (seats[size_t(evs[i].data.fd)].get() != s)
+                            break;
+                    }
+                    if (seats[size_t(evs[i].data.fd)].get() == s)
+                        s->in.erase(0, pos);
+                    else
+                        continue;
+                }
+                if (closed && seats[size_t(evs[i].data.fd)].get() == s)
+                    closeSeat(s);
+            }
+            runTimers();
+            if (cfg.stopping->load()) {
+                for (auto &s : seats)
+                    if (s)
+                        closeSeat(s.get());
+            }
+        }
+    }
 };
 
-int argValue(const QStringList &args, const char *name, int fallback)
+// ---------------------------------------------------------------------------------------------
+
+QString argString(const QStringList &args, const char *name, const QString &fallback)
 {
     const int i = args.indexOf(QString::fromLatin1(name));
-    return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
+    return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
+}
+
+int argInt(const QStringList &args, const char *name, int fallback)
+{
+    return argString(args, name, QString::number(fallback)).toInt();
+}
+
+bool pinTo(const QString &cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const QString &part : cores.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList range = part.split(QLatin1Char('-'));
+        const int from = range[0].toInt();
+        const int to = range.size() > 1 ? range[1].toInt() : from;
+        for (int c = from; c <= to; ++c)
+            CPU_SET(c, &set);
+    }
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+// One blocking exchange on the game port (set-up only).
+std::optional<DataClass> blockingExchange(quint16 port, const QByteArray &body)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const QByteArray f = frame::encode(body);
+    [[maybe_unused]] auto w = ::write(fd, f.constData(), size_t(f.size()));
+    QByteArray in;
+    char buf[8192];
+    for (;;) {
+        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r <= 0)
+            break;
+        in.append(buf, r);
+    }
+    ::close(fd);
+    if (in.size() < 10)
+        return std::nullopt;
+    return JsonHelper::GetObject<DataClass>(in.mid(10));
+}
+
+struct DbTotals
+{
+    long coins = 0, score = 0, cups = 0, cupsCharged = 0, tickets = 0;
+};
+
+std::unordered_map<int, DbTotals> readTotals(const QString &dbPath, const std::vector<AccountSlot> &accounts)
+{
+    std::unordered_map<int, DbTotals> out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(dbPath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral(
+                "SELECT id, coins, score, cups, cups_charged_total FROM accounts WHERE bot = 0"));
+            while (q.next())
+                out[q.value(0).toInt()] = DbTotals { q.value(1).toLongLong(), q.value(2).toLongLong(),
+                    q.value(3).toLongLong(), q.value(4).toLongLong(), 0 };
+            q.exec(
+                QStringLiteral("SELECT account_id, SUM(tickets) FROM lottery_tickets GROUP BY account_id"));
+            while (q.next())
+                out[q.value(0).toInt()].tickets = q.value(1).toLongLong();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    (void)accounts;
+    return out;
 }
 
 } // namespace
@@ -212,179 +883,373 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int pipelines = argValue(args, "--pipelines", 5000);
-    const int exchanges = argValue(args, "--exchanges", 20000);
-    const int concurrency = argValue(args, "--concurrency", 8);
-    const int holdMs = qBound(1000, argValue(args, "--hold-ms", 6000), 60000);
-    const int cores = argValue(args, "--cores", 2);
-    const int ioThreads = argValue(args, "--io-threads", 2);
+    const QString serverBinary = argString(args, "--server",
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../server/lumeno-server")));
+    const QString serverCores = argString(args, "--server-cores", QStringLiteral("0,1"));
+    const QString loadCores = argString(args, "--load-cores", QStringLiteral("2-5"));
+    const int threads = std::clamp(argInt(args, "--threads", 4), 1, 16);
+    const int addresses = std::clamp(argInt(args, "--addresses", 16), 1, 250);
+    const int pipelines = std::clamp(argInt(args, "--pipelines", 0), 0, kMaxConnections);
+    const int holdMs = std::clamp(argInt(args, "--hold-ms", 10000), 1000, 600000);
+    const int chatLines = std::clamp(argInt(args, "--chat-lines", 0), 0, 1000);
+    const int exchanges = std::clamp(argInt(args, "--exchanges", 0), 0, 10000000);
+    const int concurrency = std::clamp(argInt(args, "--concurrency", 16), 1, 2000);
+    const int players = std::clamp(argInt(args, "--players", 0), 0, kMaxConnections);
+    const bool human = argString(args, "--pace", QStringLiteral("human")) != QLatin1String("full");
+    const int durationS = std::clamp(argInt(args, "--duration-s", 60), 1, kMaxDurationS);
+    const int rssEveryS = std::clamp(argInt(args, "--rss-every-s", 10), 1, 3600);
+    const int botWaitMs = argInt(args, "--bot-wait-ms", 8000);
+    const int keepAliveMs = argInt(args, "--keepalive-ms", 5000);
+    // Raised priority for the server and the generator (negative values need root).
+    const int niceness = std::clamp(argInt(args, "--nice", geteuid() == 0 ? -10 : 0), -20, 19);
 
-    if (cores > 0) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        for (int i = 0; i < cores; ++i)
-            CPU_SET(i, &set);
-        sched_setaffinity(0, sizeof set, &set);
-    }
     rlimit lim {};
     getrlimit(RLIMIT_NOFILE, &lim);
     lim.rlim_cur = lim.rlim_max;
     setrlimit(RLIMIT_NOFILE, &lim);
-    if (rlim_t(pipelines + concurrency + 256) * 2 > lim.rlim_cur) {
-        std::fprintf(stderr, "open-file limit %lu is too low for %d pipelines\n", (unsigned long)lim.rlim_cur,
-            pipelines);
+    const int needed = std::max(pipelines, players) + concurrency + 64;
+    if (rlim_t(needed) > lim.rlim_cur) {
+        std::fprintf(stderr, "open-file limit %lu is too low for %d connections\n",
+            (unsigned long)lim.rlim_cur, needed);
         return 1;
     }
 
     QTemporaryDir dir;
-    server::ServerOptions o;
-    o.port = 0;
-    o.httpPort = 0;
-    o.db = dir.filePath(QStringLiteral("load.db"));
-    o.ioThreads = ioThreads;
-    o.keepAliveMs = argValue(args, "--keepalive-ms", 5000);
-    o.pipelineIdleMs = 60000;
-    server::GameServer server;
-    if (!server.start(o)) {
-        std::fprintf(stderr, "server did not start: %s\n", qPrintable(server.errorString()));
+    const QString dbPath = argString(args, "--db", dir.filePath(QStringLiteral("load.db")));
+    ServerProcess server;
+    const QStringList serverArgs = { QStringLiteral("--port"), QStringLiteral("0"),
+        QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--listen"),
+        QStringLiteral("127.0.0.1"), QStringLiteral("--db"), dbPath, QStringLiteral("--bot-wait-ms"),
+        QString::number(botWaitMs), QStringLiteral("--keepalive-ms"), QString::number(keepAliveMs),
+        QStringLiteral("--cup-recharge-ms"), QStringLiteral("500"), QStringLiteral("--result-show-ms"),
+        QString::number(human ? 3000 : 200), QStringLiteral("--bot-move-ms"),
+        QString::number(human ? 800 : 20), QStringLiteral("--max-per-address"), QStringLiteral("4096") };
+    if (!server.start(serverBinary, serverCores, niceness, serverArgs)) {
+        std::fprintf(stderr, "server did not start (%s)\n", qPrintable(serverBinary));
         return 1;
     }
-    std::printf(
-        "server on 127.0.0.1:%u, %d I/O threads, pinned to %d cores\n", server.port(), ioThreads, cores);
+    pinTo(loadCores);
+    setpriority(PRIO_PROCESS, 0, niceness);
+    std::printf("server pid %lld on 127.0.0.1:%u pinned to cores %s; load generator on cores %s, %d threads, "
+                "%d source addresses\n",
+        server.pid, server.port, qPrintable(serverCores), qPrintable(loadCores), threads, addresses);
+    std::fflush(stdout);
 
-    // A handful of accounts, shared by all connections.
-    std::vector<std::string> handshakes, auths;
-    for (int i = 0; i < 50; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, server.port());
-        s.waitForConnected(2000);
-        DataClass reg;
-        reg.request = Codes::REQUEST_REGISTER_GUEST_USER;
-        s.write(frame::encode(*JsonHelper::GetUtf8(reg)));
-        QByteArray in;
-        while (s.waitForReadyRead(2000))
-            in += s.readAll();
-        const auto reply = JsonHelper::GetObject<DataClass>(QString::fromUtf8(in.mid(10)));
-        if (!reply || !reply->account) {
+    // Accounts: guests, one per player or member.
+    const int accountCount = std::max({ players, std::min(pipelines, 2000), 1 });
+    std::vector<AccountSlot> accounts(static_cast<size_t>(accountCount));
+    QElapsedTimer clock;
+    clock.start();
+    for (auto &a : accounts) {
+        const auto r = blockingExchange(server.port, QByteArrayLiteral("{\"request\":1063}"));
+        if (!r || !r->account) {
             std::fprintf(stderr, "registration failed\n");
+            server.stop();
             return 1;
         }
+        a.id = r->account->id;
+        a.credential = r->account->credential.toLatin1();
         DataClass d;
         d.request = Codes::REQUEST_AUTHENTICATE_SESSION;
-        d.account->id = reply->account->id;
-        d.account->credential = reply->account->credential;
-        auths.push_back(framed(*JsonHelper::GetUtf8(d)));
+        d.account->id = a.id;
+        d.account->credential = r->account->credential;
+        a.auth = framed(*JsonHelper::GetUtf8(d));
+    }
+    std::printf("%d guest accounts registered in %.2f s\n", accountCount, clock.elapsed() / 1000.0);
+    const auto before = readTotals(dbPath, accounts);
+
+    Stats stats;
+    std::atomic<bool> stopping { false };
+    std::atomic<bool> draining { false };
+    std::atomic<bool> spin { false };
+    std::unique_ptr<std::atomic<bool>[]> offered(new std::atomic<bool>[size_t(kPlayerCount)]);
+    for (int i = 0; i < kPlayerCount; ++i)
+        offered[size_t(i)] = true;
+    Config cfg;
+    cfg.port = server.port;
+    cfg.addresses = addresses;
+    cfg.human = human;
+    cfg.accounts = &accounts;
+    cfg.gameOffered = offered.get();
+    cfg.stopping = &stopping;
+    cfg.draining = &draining;
+    cfg.spin = &spin;
+    cfg.stats = &stats;
+    for (auto &a : accounts) {
+        DataClass d;
+        d.request = Codes::REQUEST_AUTHENTICATE_SESSION;
         d.subRequest = Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER;
-        handshakes.push_back(framed(*JsonHelper::GetUtf8(d)));
+        d.account->id = a.id;
+        d.account->credential = QString::fromLatin1(a.credential);
+        cfg.chatHandshakes.push_back(framed(*JsonHelper::GetUtf8(d)));
     }
-    const std::string ack = framed(QByteArrayLiteral("{\"gameRequest\":102,\"apiVersion\":1}"));
-
-    Loop loop(server.port());
-    const long rssBefore = rssKb();
-
-    // Phase 1: open the pipelines in steps and wait until each has been admitted.
-    int admitted = 0, lost = 0;
-    long totalAcks = 0;
-    auto onPipeFrame = [&](Conn *c, const std::string &body) {
-        if (!c->answered && body.find("\"response\":100") != std::string::npos) {
-            c->answered = true;
-            ++admitted;
-        }
-        if (body.find("\"gameRequest\":102") != std::string::npos) {
-            ++c->acks;
-            ++totalAcks;
-            loop.send(c, ack);
-        }
-        return true;
-    };
-    auto onPipeClose = [&](Conn *) { ++lost; };
-    QElapsedTimer t;
-    t.start();
-    std::vector<Conn *> pipes;
-    for (int i = 0; i < pipelines && t.elapsed() < 60000; ++i) {
-        if (Conn *c = loop.open(handshakes[size_t(i) % handshakes.size()], true))
-            pipes.push_back(c);
-        if (i % 200 == 199)
-            while (admitted + lost < int(pipes.size()) - 400 && t.elapsed() < 60000)
-                loop.poll(5, onPipeFrame, onPipeClose);
+    std::vector<std::unique_ptr<Driver>> drivers;
+    for (int i = 0; i < threads; ++i) {
+        drivers.push_back(std::make_unique<Driver>(cfg, i));
+        Driver *d = drivers.back().get();
+        d->thread = std::thread([d] { d->loop(); });
     }
-    while (admitted + lost < int(pipes.size()) && t.elapsed() < 60000)
-        loop.poll(5, onPipeFrame, onPipeClose);
-    const double openSeconds = t.elapsed() / 1000.0;
+    auto waitFor = [&](auto done, int timeoutMs) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < timeoutMs)
+            QThread::msleep(2);
+        return done();
+    };
+    const long rssStart = server.rssKb();
 
-    // Hold them while the keep-alives flow.
-    const long acksBefore = totalAcks;
-    t.restart();
-    while (t.elapsed() < holdMs)
-        loop.poll(10, onPipeFrame, onPipeClose);
-    const long rssHeld = rssKb();
-    int quiet = 0;
-    for (Conn *c : pipes)
-        quiet += c->acks == 0 ? 1 : 0;
-    std::printf("pipelines: %d admitted of %d in %.2f s, %d lost; held %.1f s: %ld keep-alives answered "
-                "(%.0f/s), %d pipelines heard none\n",
-        admitted, pipelines, openSeconds, lost, holdMs / 1000.0, totalAcks - acksBefore,
-        (totalAcks - acksBefore) * 1000.0 / holdMs, quiet - lost);
-    std::printf(
-        "memory: %ld kB before, %ld kB with the pipelines open: %.1f kB per pipeline (server and load "
-        "generator together, one process)\n",
-        rssBefore, rssHeld, admitted > 0 ? double(rssHeld - rssBefore) / admitted : 0.0);
-    std::printf("server reports %d open connections\n", server.connectionCount());
+    // Phase 1: chat-room pipelines, admitted in waves of at most 1,000 in flight.
+    if (pipelines > 0) {
+        clock.restart();
+        const double cpu0 = server.cpuSeconds();
+        for (int i = 0; i < pipelines; ++i) {
+            while (i - stats.admitted.load() - stats.lost.load() > 1000)
+                QThread::usleep(200);
+            const int account = i % accountCount;
+            drivers[size_t(i % threads)]->post([&cfg, account](Driver &d) {
+                d.connectSeat(Role::Member, cfg.chatHandshakes[size_t(account)]);
+            });
+        }
+        waitFor([&] { return stats.admitted.load() + stats.lost.load() >= pipelines; }, 60000);
+        const double admitS = clock.elapsed() / 1000.0;
+        const double admitCpu = server.cpuSeconds() - cpu0;
+        QThread::msleep(1000);
+        const long rssHeld = server.rssKb();
+        const double cpu1 = server.cpuSeconds();
+        QThread::msleep(holdMs);
+        const double idle = (server.cpuSeconds() - cpu1) / (holdMs / 1000.0);
+        std::printf("pipelines: %ld admitted of %d in %.3f s (%.0f/s, server CPU %.2f s), %ld lost\n",
+            stats.admitted.load(), pipelines, admitS, pipelines / admitS, admitCpu, stats.lost.load());
+        std::printf(
+            "idle: %.1f %% of one core over %.0f s with keep-alives every %d ms; server RSS %ld kB -> %ld kB "
+            "(%.1f kB per pipeline)\n",
+            idle * 100, holdMs / 1000.0, keepAliveMs, rssStart, rssHeld,
+            double(rssHeld - rssStart) / std::max<long>(1, stats.admitted.load()));
+        std::fflush(stdout);
 
-    // Phase 2: session authentications, one connection each, `concurrency` in flight, while the
-    // pipelines stay open and keep answering their keep-alives.
-    std::vector<double> latencies;
-    latencies.reserve(size_t(exchanges));
-    int started = 0, failed = 0;
-    auto startOne = [&] {
-        if (started >= exchanges)
-            return;
-        if (!loop.open(auths[size_t(started) % auths.size()], false))
-            ++failed;
-        ++started;
-    };
-    auto onFrame = [&](Conn *c, const std::string &body) {
-        if (c->pipe)
-            return onPipeFrame(c, body);
-        if (!c->answered) {
-            c->answered = true;
-            if (body.find("\"response\":200") != std::string::npos
-                || body.find("\"response\":100") != std::string::npos)
-                latencies.push_back((loop.nowNs() - c->startedNs) / 1e6);
-            else
-                ++failed;
-            startOne();
+        if (chatLines > 0) {
+            // One more member sends the lines; every member (the sender too) receives them.
+            Seat *sender = nullptr;
+            std::atomic<bool> ready { false };
+            drivers[0]->post([&](Driver &d) {
+                sender = d.connectSeat(Role::Sender, cfg.chatHandshakes[0]);
+                ready = true;
+            });
+            waitFor([&] { return ready.load(); }, 5000);
+            waitFor([&] { return stats.admitted.load() + stats.lost.load() >= pipelines + 1; }, 5000);
+            const long members = stats.admitted.load() - stats.lost.load();
+            std::vector<double> lastMs, firstMs;
+            spin = true;
+            QThread::msleep(100);
+            const double cpuBefore = server.cpuSeconds();
+            for (int k = 0; k < chatLines; ++k) {
+                stats.chatReceived = 0;
+                stats.chatLastNs = 0;
+                stats.chatFirstNs = 0;
+                qint64 sentNs = 0;
+                std::atomic<bool> sent { false };
+                drivers[0]->post([&](Driver &d) {
+                    sentNs = monoNs();
+                    d.send(sender,
+                        framed(QByteArray("{\"gameRequest\":100,\"message\":\"line ") + QByteArray::number(k)
+                            + "\"}"));
+                    sent = true;
+                });
+                waitFor([&] { return sent.load() && stats.chatReceived.load() >= members; }, 10000);
+                lastMs.push_back(double(stats.chatLastNs.load() - sentNs) / 1e6);
+                firstMs.push_back(double(stats.chatFirstNs.load() - sentNs) / 1e6);
+                if (stats.chatReceived.load() < members)
+                    std::printf(
+                        "  line %d reached %ld of %ld members\n", k, stats.chatReceived.load(), members);
+                QThread::msleep(300);
+            }
+            const double cpuLines = server.cpuSeconds() - cpuBefore - 0.3 * chatLines * idle;
+            spin = false;
+            std::vector<double> sorted = lastMs;
+            std::sort(sorted.begin(), sorted.end());
+            std::sort(firstMs.begin(), firstMs.end());
+            std::printf("chat: the first member reached after p50 %.1f ms\n", firstMs[firstMs.size() / 2]);
+            std::printf("chat: %d lines to %ld members: last member reached after p50 %.1f ms, max %.1f ms; "
+                        "server CPU per line %.1f ms = %.2f us per member\n",
+                chatLines, members, sorted[sorted.size() / 2], sorted.back(), cpuLines * 1000 / chatLines,
+                cpuLines * 1e6 / chatLines / double(std::max<long>(1, members)));
+            std::fflush(stdout);
         }
-        return false;
-    };
-    auto onClose = [&](Conn *c) {
-        if (c->pipe) {
-            ++lost;
-        } else if (!c->answered) {
-            ++failed;
-            startOne();
+    }
+
+    // Phase 2: request exchanges with the pipelines still open.
+    if (exchanges > 0) {
+        for (int kind = 0; kind < 2; ++kind) {
+            stats.exchangesDone = 0;
+            stats.exchangesFailed = 0;
+            stats.exchangeMs.clear();
+            std::atomic<long> started { 0 };
+            const std::string bare = framed("{\"request\":777}");
+            auto startOne = [&](Driver &d) {
+                const long n = started.fetch_add(1);
+                if (n >= exchanges)
+                    return;
+                const std::string &body = kind == 0 ? accounts[size_t(n % accountCount)].auth : bare;
+                if (!d.connectSeat(Role::Exchange, body))
+                    stats.exchangesFailed.fetch_add(1);
+            };
+            for (auto &d : drivers) {
+                d->exchangeDone = [&startOne](Driver &dr, Seat &s, bool) {
+                    s.result = true;
+                    // Close our side at once, as the client does after reading the reply.
+                    dr.post([fd = s.fd](Driver &x) {
+                        if (size_t(fd) < x.seats.size() && x.seats[size_t(fd)]
+                            && x.seats[size_t(fd)]->role == Role::Exchange)
+                            x.closeSeat(x.seats[size_t(fd)].get());
+                    });
+                    startOne(dr);
+                };
+            }
+            clock.restart();
+            const double cpu0 = server.cpuSeconds();
+            for (int i = 0; i < concurrency; ++i)
+                drivers[size_t(i % threads)]->post(startOne);
+            waitFor([&] { return stats.exchangesDone.load() + stats.exchangesFailed.load() >= exchanges; },
+                120000);
+            const double s = clock.elapsed() / 1000.0;
+            const double cpu = server.cpuSeconds() - cpu0;
+            std::vector<double> ms;
+            {
+                std::lock_guard lock(stats.mutex);
+                ms = stats.exchangeMs;
+            }
+            const double p50 = percentile(ms, 0.5), p99 = percentile(ms, 0.99);
+            const double mx = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+            std::printf(
+                "%s: %ld in %.2f s = %.0f/s, %ld failed; p50 %.2f ms, p99 %.2f ms, max %.2f ms; server CPU "
+                "%.1f us each (concurrency %d, %ld pipelines open)\n",
+                kind == 0 ? "session authentications"
+                          : "bare requests (connect, accept, one frame each way, close)",
+                stats.exchangesDone.load(), s, stats.exchangesDone.load() / s, stats.exchangesFailed.load(),
+                p50, p99, mx, cpu * 1e6 / std::max<long>(1, stats.exchangesDone.load()), concurrency,
+                stats.admitted.load() - stats.lost.load());
+            std::fflush(stdout);
+            for (auto &d : drivers)
+                d->exchangeDone = nullptr;
+            QThread::msleep(500);
         }
-    };
-    t.restart();
-    for (int i = 0; i < concurrency; ++i)
-        startOne();
-    while (int(latencies.size()) + failed < exchanges && t.elapsed() < 60000)
-        loop.poll(5, onFrame, onClose);
-    const double seconds = t.elapsed() / 1000.0;
-    std::sort(latencies.begin(), latencies.end());
-    auto pct = [&](double p) {
-        return latencies.empty() ? 0.0
-                                 : latencies[std::min(latencies.size() - 1, size_t(p * latencies.size()))];
-    };
-    std::printf("exchanges: %zu session authentications in %.2f s = %.0f/s, %d failed; latency p50 %.2f ms, "
-                "p99 %.2f ms, max %.2f ms (concurrency %d)\n",
-        latencies.size(), seconds, latencies.size() / seconds, failed, pct(0.50), pct(0.99),
-        latencies.empty() ? 0.0 : latencies.back(), concurrency);
-    int quietAfter = 0;
-    for (Conn *c : pipes)
-        quietAfter += 0 * c->acks;
-    (void)quietAfter;
-    std::printf("pipelines still open after the exchanges: %d\n", admitted - lost);
+    }
+
+    // Phase 3: whole matches, one after another, for the duration.
+    if (players > 0) {
+        const long pushes0 = stats.pushes.load();
+        const double cpu0 = server.cpuSeconds();
+        clock.restart();
+        for (int i = 0; i < players; ++i) {
+            drivers[size_t(i % threads)]->post([i](Driver &d) { d.startPlayer(i); });
+            if (i % 500 == 499)
+                QThread::msleep(50);
+        }
+        std::printf(
+            "matches: %d players, %s pace, %d s; games:", players, human ? "human" : "full", durationS);
+        for (int g = 0; g < kPlayerCount; ++g)
+            std::printf(" %s", kPlayers[g].key);
+        std::printf("\n");
+        long lastPushes = pushes0;
+        double lastCpu = cpu0;
+        qint64 lastAt = clock.elapsed();
+        long rssFirst = 0, rssMax = 0, rssLast = 0;
+        int maxMatches = 0;
+        while (clock.elapsed() < qint64(durationS) * 1000) {
+            QThread::msleep(
+                std::min<qint64>(rssEveryS * 1000LL, qint64(durationS) * 1000 - clock.elapsed() + 1));
+            const qint64 at = clock.elapsed();
+            const long pushes = stats.pushes.load();
+            const double cpu = server.cpuSeconds();
+            const long rss = server.rssKb();
+            const int matches = stats.concurrentMatches();
+            maxMatches = std::max(maxMatches, matches);
+            if (rssFirst == 0 && at > 60000)
+                rssFirst = rss;
+            rssMax = std::max(rssMax, rss);
+            rssLast = rss;
+            std::printf("  %5.0f s: RSS %ld kB, %d concurrent matches, %.0f pushes/s, server CPU %.0f %%, "
+                        "%ld results, "
+                        "%ld moves\n",
+                at / 1000.0, rss, matches, (pushes - lastPushes) * 1000.0 / std::max<qint64>(1, at - lastAt),
+                (cpu - lastCpu) * 100000.0 / std::max<qint64>(1, at - lastAt), stats.results.load(),
+                stats.moves.load());
+            std::fflush(stdout);
+            lastPushes = pushes;
+            lastCpu = cpu;
+            lastAt = at;
+        }
+        const double seconds = clock.elapsed() / 1000.0;
+        // The matches under way finish, so that every result that is stored is also heard.
+        draining = true;
+        waitFor([&] { return stats.inPlay.load() == 0; }, 120000);
+        QThread::msleep(200);
+        stopping = true;
+        for (auto &d : drivers)
+            d->post([](Driver &) {});
+        for (auto &d : drivers)
+            d->thread.join();
+        std::vector<double> lat;
+        {
+            std::lock_guard lock(stats.mutex);
+            lat.swap(stats.latencyMs);
+        }
+        const double mx = lat.empty() ? 0 : *std::max_element(lat.begin(), lat.end());
+        const double p50 = percentile(lat, 0.5), p99 = percentile(lat, 0.99);
+        std::printf(
+            "matches: %ld started, %ld results, %ld without a result (pipeline ended mid-match), peak %d "
+            "concurrent; %.0f pushes/s; server CPU %.0f %% of one core on average\n",
+            stats.matchesStarted.load() / 2, stats.results.load(), stats.noResult.load(), maxMatches,
+            (stats.pushes.load() - pushes0) / seconds, (server.cpuSeconds() - cpu0) * 100 / seconds);
+        std::printf(
+            "push latency (move sent -> the server's answer received by the same player): %zu samples, p50 "
+            "%.2f ms, p99 %.2f ms, max %.2f ms\n",
+            lat.size(), p50, p99, mx);
+        if (rssFirst > 0)
+            std::printf("server RSS: %ld kB after the first minute, %ld kB at most, %ld kB at the end (%+.1f "
+                        "%% since "
+                        "the first minute)\n",
+                rssFirst, rssMax, rssLast, (double(rssLast) / double(rssFirst) - 1) * 100);
+        else
+            std::printf("server RSS: %ld kB at most, %ld kB at the end\n", rssMax, rssLast);
+        std::fflush(stdout);
+    } else {
+        stopping = true;
+        for (auto &d : drivers)
+            d->post([](Driver &) {});
+        for (auto &d : drivers)
+            d->thread.join();
+    }
+
+    // The award check: the database against what the results announced and the fees paid.
     server.stop();
-    return 0;
+    const auto after = readTotals(dbPath, accounts);
+    long bad = 0, coins = 0, score = 0, tickets = 0, cups = 0;
+    for (const auto &a : accounts) {
+        const DbTotals b = before.count(a.id) ? before.at(a.id) : DbTotals {};
+        const DbTotals e = after.count(a.id) ? after.at(a.id) : DbTotals {};
+        const bool ok = e.coins - b.coins == a.coins.load() && e.score - b.score == a.score.load()
+            && e.tickets - b.tickets == a.tickets.load()
+            && (e.cups - b.cups) - (e.cupsCharged - b.cupsCharged) <= 0
+            && (e.cups - b.cups) - (e.cupsCharged - b.cupsCharged) >= -a.cupsPaid.load();
+        coins += a.coins.load();
+        score += a.score.load();
+        tickets += a.tickets.load();
+        cups += a.cupsPaid.load();
+        if (!ok) {
+            if (bad < 5)
+                std::printf("  account %d: coins %+ld announced %+ld, score %+ld announced %+ld, tickets "
+                            "%+ld announced "
+                            "%+ld, cups %+ld with %ld recharged and %ld paid\n",
+                    a.id, e.coins - b.coins, a.coins.load(), e.score - b.score, a.score.load(),
+                    e.tickets - b.tickets, a.tickets.load(), e.cups - b.cups, e.cupsCharged - b.cupsCharged,
+                    a.cupsPaid.load());
+            ++bad;
+        }
+    }
+    std::printf("award check: %s (%zu accounts; %ld coins, %ld score, %ld lottery tickets announced; %ld "
+                "cups paid)\n",
+        bad == 0 ? "every award adds up" : qPrintable(QStringLiteral("%1 accounts do not add up").arg(bad)),
+        accounts.size(), coins, score, tickets, cups);
+    return bad == 0 ? 0 : 2;
 }
