@@ -87,6 +87,21 @@ private slots:
                   .toString();
         QVERIFY(!mine.isEmpty());
 
+        // The back button asks first; the player stays in the match.
+        QVERIFY(app.click(QStringLiteral("backButton")));
+        QVERIFY(app.waitForVisible(QStringLiteral("DialogQuitGame")));
+        QTest::qWait(300);
+        app.screenshot(QStringLiteral("c4-%1-quit").arg(lang));
+        const QString stay
+            = app.send({ { "cmd", "find" }, { "name", QStringLiteral("DialogQuitGame/Cancel") } })
+                  .value("visible")
+                  .toBool()
+            ? QStringLiteral("DialogQuitGame/Cancel")
+            : QStringLiteral("DialogQuitGame/ContinueTheGame");
+        QVERIFY(app.click(stay));
+        QTest::qWait(300);
+        QCOMPARE(app.page(), QStringLiteral("connect_four"));
+
         // On each turn the player drops a disc, going round the columns; a full column is refused
         // by the server and the next one is tried.
         const int order[6] = { 2, 3, 1, 4, 0, 5 };

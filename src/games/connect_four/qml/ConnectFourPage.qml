@@ -38,7 +38,7 @@ Item {
             nameObject: "holderNamePlayerTwo"
             sliderObject: "sliderPlayerTwo"
             slider: game.sliderPlayerTwo
-            onTurn: game.currentTurn === 0
+            onTurn: game.currentTurn === 0 && !game.over
             local: game.localSeat === 0
         }
         C4PlayerPlate {
@@ -48,7 +48,7 @@ Item {
             nameObject: "holderNamePlayerOne"
             sliderObject: "sliderPlayerOne"
             slider: game.sliderPlayerOne
-            onTurn: game.currentTurn === 1
+            onTurn: game.currentTurn === 1 && !game.over
             local: game.localSeat === 1
         }
     }
