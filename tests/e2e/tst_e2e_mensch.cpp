@@ -78,7 +78,7 @@ private slots:
         QList<bool> away(12, false);
         bool captureShot = false;
         int passes = 0;
-        QDeadlineTimer deadline(120000);
+        QDeadlineTimer deadline(200000); // some 180 turns: each path still takes its time to draw
         while (!deadline.hasExpired() && app.page() == QLatin1String("playground_mensch")) {
             play(app);
             if (++passes == 120)

@@ -75,7 +75,10 @@ public:
     // The place list of a move as the clients read it: the start place; on entering, the
     // victim on the entry square and its home slot when the entry captures, else the entry
     // square; on a walk, every square passed and the last one, where a capture on the last
-    // square is the victim there, its home slot and then the mover there.
+    // square is the victim there, its home slot and then the mover there. The page reads those
+    // three capture entries as one and goes on after the mover's entry (never reading the home
+    // slot as a capture of its own); an entering capture ends with the home slot, since the
+    // page moves an entering pawn to its entry square by itself. No square is ever repeated.
     static QList<PawnPositionClass> path(const Move &move);
 
 private:
