@@ -97,8 +97,8 @@ Item {
                     border.color: lane.mine ? Theme.primary : Theme.stroke
                     border.width: lane.mine ? 2 : 1
                 }
-                LText {
-                    objectName: "text name player " + page.laneNames[index]
+                // The name, and for the local player a "You" badge after it.
+                Row {
                     anchors.top: parent.top
                     anchors.topMargin: 5
                     anchors.left: parent.left
@@ -106,11 +106,33 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: 54
                     LayoutMirroring.enabled: Lang.rtl
-                    horizontalAlignment: Text.AlignLeft
-                    font.pixelSize: Theme.fontCaption
-                    font.bold: lane.mine
-                    color: lane.mine ? Theme.primary : Theme.textMuted
-                    text: game.names[index] + (lane.mine ? " · " + Lang.text("You") : "")
+                    spacing: Theme.gap
+                    LText {
+                        id: name
+                        objectName: "text name player " + page.laneNames[index]
+                        width: Math.min(implicitWidth, parent.width - (you.visible ? you.width + parent.spacing : 0))
+                        font.pixelSize: Theme.fontCaption
+                        font.bold: lane.mine
+                        color: lane.mine ? Theme.primary : Theme.textMuted
+                        text: game.names[index]
+                    }
+                    Rectangle {
+                        id: you
+                        visible: lane.mine
+                        anchors.verticalCenter: name.verticalCenter
+                        width: youText.implicitWidth + 10
+                        height: 16
+                        radius: 8
+                        color: Theme.primary
+                        LText {
+                            id: youText
+                            anchors.centerIn: parent
+                            text: Lang.text("You")
+                            font.pixelSize: 10
+                            font.bold: true
+                            color: Theme.textDark
+                        }
+                    }
                 }
                 Item {
                     id: waterway
