@@ -489,6 +489,15 @@ void TestQuizWarsPage::mirroredLayout()
         QVERIFY(g.page->optionRect(k).bottom() < g.page->optionRect(k + 1).top());
     QVERIFY(g.page->questionRect().bottom() < g.page->optionRect(0).top());
     QVERIFY(g.page->optionRect(3).bottom() < g.page->backPoint().y() - 26);
+    // The buttons stay on the canvas and apart, in both directions.
+    for (bool mirrored : { false, true }) {
+        g.page->setMirrored(mirrored);
+        const double back = g.page->backPoint().x();
+        const double power = g.page->powerUpPoint().x();
+        QVERIFY(back - 26 >= 0 && back + 26 <= 360);
+        QVERIFY(power - 85 >= 0 && power + 85 <= 360);
+        QVERIFY(std::abs(back - power) > 26 + 85);
+    }
 }
 
 void TestQuizWarsPage::platesAndBack()

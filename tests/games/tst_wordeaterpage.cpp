@@ -3,8 +3,17 @@
 
 #include "MatchTestSupport.h"
 #include "games/word_eater/WordEaterPlayground.h"
+#include "shell/components/Lang.h"
 
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Lumeno_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumeno_Games_WordEaterPlugin)
 
 using namespace lumeno;
 using namespace lumeno::test;
@@ -19,6 +28,8 @@ private slots:
     void showsComingSoon();
     void leavesThroughTheQuitDialog_data();
     void leavesThroughTheQuitDialog();
+    void pageOnScreen_data();
+    void pageOnScreen();
 };
 
 void TestWordEaterPage::showsComingSoon_data()
@@ -77,6 +88,50 @@ void TestWordEaterPage::leavesThroughTheQuitDialog()
     page.confirmQuit();
     QVERIFY(!page.quitDialogVisible());
     QCOMPARE(f.disconnects, 1);
+}
+
+void TestWordEaterPage::pageOnScreen_data()
+{
+    showsComingSoon_data();
+}
+
+// The page itself, offscreen at a phone's width: title, picture and "coming soon" show, the
+// back button asks the quit question; a picture of it is saved in each language.
+void TestWordEaterPage::pageOnScreen()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(QString, soon);
+    MatchFixture f;
+    LocalizationManager::LoadLocalizedText(language);
+    SharedData::UserData::Language = language;
+    Lang::instance()->notifyLanguageChanged();
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(360, 640);
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/Games/WordEater/qml/WordEaterPage.qml")));
+    QVERIFY2(view.status() == QQuickView::Ready,
+        qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QQuickItem *root = view.rootObject();
+    const auto item = [root](const char *name) { return root->findChild<QQuickItem *>(QLatin1String(name)); };
+    for (const char *name : { "wordEaterTitle", "comingSoon", "wordEaterArt", "backButton" })
+        QVERIFY2(item(name) && item(name)->isVisible(), name);
+    QCOMPARE(item("wordEaterTitle")->property("text").toString(), title);
+    QCOMPARE(item("comingSoon")->property("text").toString(), soon);
+    QVERIFY(!item("DialogQuitGame")->isVisible());
+    QDir().mkpath(QStringLiteral("view-shots"));
+    QVERIFY(view.grabWindow().save(QStringLiteral("view-shots/wordeater-%1.png").arg(language.toLower())));
+    QQuickItem *back = item("backButton");
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+        back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+    QTRY_VERIFY(item("DialogQuitGame")->isVisible());
+    QVERIFY(
+        view.grabWindow().save(QStringLiteral("view-shots/wordeater-%1-quit.png").arg(language.toLower())));
+    QVERIFY(f.written.isEmpty());
+    SharedData::UserData::Language = QStringLiteral("EN");
 }
 
 QTEST_MAIN(TestWordEaterPage)

@@ -43,7 +43,7 @@ struct QuizWarsLayout
         return flip(QPointF(o.right() - 50.0 + (spot % 2) * 29.0, o.top() + 20.5 + (spot / 2) * 29.0));
     }
     QPointF backButton() const { return flip(QPointF(40.0, 620.0)); }
-    QPointF powerUpButton() const { return flip(QPointF(kWidth - 60.0, 620.0)); }
+    QPointF powerUpButton() const { return flip(QPointF(kWidth - 12.0 - 85.0, 620.0)); }
 
 private:
     QPointF flip(QPointF p) const { return mirrored ? QPointF(kWidth - p.x(), p.y()) : p; }

@@ -201,7 +201,6 @@ Item {
                     color: game.backgroundColors[option.index]
                     border.color: Qt.darker(color, 1.5)
                     border.width: 2
-                    Behavior on color { ColorAnimation { duration: Theme.quick } }
                     Rectangle {
                         x: 4; y: 3; width: parent.width - 8; height: parent.height / 2 - 3
                         radius: Theme.radius - 2
@@ -297,7 +296,7 @@ Item {
             id: powerUp
             objectName: "powerUpRemoveOptionButton"
             readonly property point centre: { game.mirrored; return game.powerUpPoint() }
-            width: 150; height: 52
+            width: 170; height: 52
             x: centre.x - width / 2; y: centre.y - 26
             onClicked: game.powerUpRemoveOptions()
             background: Rectangle { radius: 26; color: powerUp.down ? Theme.primaryDark : Theme.primary }
@@ -312,7 +311,7 @@ Item {
                     color: Theme.textDark
                     font.bold: true
                     fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: Theme.fontCaption
+                    minimumPixelSize: 10
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
