@@ -1,0 +1,101 @@
+// The programs' command lines: the app started without a display says in one line how to run it
+// there; the server's --help shows each option's default; both answer --version alike.
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    Run r;
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void appWithoutADisplay()
+    {
+        QTemporaryDir data;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+            env.remove(QLatin1String(name));
+        const Run r = run(QStringLiteral(LUMENO_APP_PATH),
+            { QStringLiteral("--local"), QStringLiteral("--data-dir"), data.path() }, env);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(r.err.contains(QLatin1String("offscreen")) && r.err.contains(QLatin1String("xvfb-run")),
+            qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QLatin1String("could not connect to display")), qPrintable(r.err));
+    }
+
+    void versions()
+    {
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const Run app = run(QStringLiteral(LUMENO_APP_PATH), { QStringLiteral("--version") }, env);
+        const Run server = run(QStringLiteral(LUMENO_SERVER_PATH), { QStringLiteral("--version") }, env);
+        QCOMPARE(app.exitCode, 0);
+        QCOMPARE(server.exitCode, 0);
+        const QRegularExpression shape(QStringLiteral("^(lumeno|lumeno-server) (\\d+\\.\\d+\\.\\d+)\\n$"));
+        const auto a = shape.match(app.out);
+        const auto s = shape.match(server.out);
+        QVERIFY2(a.hasMatch(), qPrintable(app.out));
+        QVERIFY2(s.hasMatch(), qPrintable(server.out));
+        QCOMPARE(a.captured(1), QStringLiteral("lumeno"));
+        QCOMPARE(s.captured(1), QStringLiteral("lumeno-server"));
+        QCOMPARE(s.captured(2), a.captured(2));
+    }
+
+    void serverHelpShowsEachDefault()
+    {
+        const Run r = run(QStringLiteral(LUMENO_SERVER_PATH), { QStringLiteral("--help") },
+            QProcessEnvironment::systemEnvironment());
+        QCOMPARE(r.exitCode, 0);
+        // One entry per option, its wrapped description lines joined.
+        QStringList entries;
+        for (const QString &line : r.out.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("  -")))
+                entries.append(line.trimmed());
+            else if (!entries.isEmpty() && line.startsWith(QLatin1String("      ")))
+                entries.last() += QLatin1Char(' ') + line.trimmed();
+        }
+        int withValue = 0;
+        for (const QString &e : std::as_const(entries)) {
+            if (!e.contains(QLatin1Char('<')))
+                continue; // a switch
+            ++withValue;
+            QVERIFY2(e.contains(QRegularExpression(QStringLiteral("Default: [^ ].*\\.$"))), qPrintable(e));
+        }
+        QVERIFY(withValue >= 10);
+        QVERIFY(r.out.contains(QLatin1String("--port <N>")));
+        QVERIFY(r.out.contains(QLatin1String("Default: 2345.")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_e2e_commandline.moc"
