@@ -85,6 +85,29 @@ QList<QByteArray> recordMatch(qint64 now)
     return out;
 }
 
+// The match pages' services in a scripted match: the pipeline is the bench itself, and
+// nothing else answers.
+class BenchServices : public MatchServices::Backend
+{
+public:
+    void setListener(MatchListener *l) override { g_listener = l; }
+    void clearListener(MatchListener *) override { }
+    void write(const QByteArray &) override { }
+    void disconnect() override { }
+    void lobbyReady() override { }
+    void gameReady() override { }
+    void sendChat(const QString &) override { }
+    void toast(const QString &, double) override { }
+    void refreshAccount() override { }
+    bool hasSharedQuitDialog() override { return false; }
+    void showQuitGame() override { }
+    void getAvatar(int, MatchServices::BytesCallback cb) override { cb(std::nullopt); }
+    void checkAvatarHash(int, MatchServices::Bytes, std::function<void()>) override { }
+    void pictureHash(int, MatchServices::BytesCallback) override { }
+    void pictureBytes(int, MatchServices::BytesCallback) override { }
+    void profileData(int, MatchServices::ProfileCallback) override { }
+};
+
 void setUpMatch()
 {
     SharedData::playerIDs = QList<int> { 11, 12 };
@@ -93,19 +116,8 @@ void setUpMatch()
     SharedData::gameDimension = 9;
     SharedData::lobbyName = QStringLiteral("DotsAndBoxes #3");
     SharedData::PowerUpPrice = QMap<QString, int> { { QStringLiteral("Bomb"), 10 } };
-    MatchServices::setListener = [](MatchListener *l) { g_listener = l; };
-    MatchServices::write = [](const QByteArray &) {};
-    MatchServices::disconnect = [] {};
-    MatchServices::lobbyReady = [] {};
-    MatchServices::gameReady = [] {};
-    MatchServices::sendChat = [](const QString &) {};
-    MatchServices::toast = [](const QString &, double) {};
-    MatchServices::refreshAccount = [] {};
-    MatchServices::getAvatar = [](int, MatchServices::BytesCallback cb) { cb(std::nullopt); };
-    MatchServices::checkAvatarHash = [](int, MatchServices::Bytes, std::function<void()>) {};
-    MatchServices::pictureHash = [](int, MatchServices::BytesCallback) {};
-    MatchServices::pictureBytes = [](int, MatchServices::BytesCallback) {};
-    MatchServices::profileData = [](int, std::function<void(std::optional<AccountData>)>) {};
+    static BenchServices services;
+    MatchServices::install(&services);
 }
 
 double percentile(std::vector<double> v, double p)

@@ -9,13 +9,10 @@
 #include "shell/localization/LocalizationManager.h"
 #include "startup/SharedData.h"
 
-#include "net/DataTransportDriver.h"
 #include "net/NetEnvironment.h"
 #include "startup/Config.h"
 
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 namespace lumeno {
 
@@ -44,22 +41,8 @@ void AppWiring::wireRouter(QGuiApplication &app)
         return env;
     });
 
-    auto &hooks = SharedResources::hooks();
-    hooks.quitApplication = [&app] { app.quit(); };
     MenuWiring::install(&app);
-    ServiceWiring::install();
-    hooks.disconnectPipeline = [] { DataTransportDriver::Disconnect(); };
-    auto *network = new QNetworkAccessManager(&app);
-    hooks.fetchCountry = [network](std::function<void(std::optional<QByteArray>)> done) {
-        QNetworkReply *reply = network->get(QNetworkRequest(QUrl(Config::GEO_IP_LINK)));
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
-            reply->deleteLater();
-            if (reply->error() != QNetworkReply::NoError)
-                done(std::nullopt);
-            else
-                done(reply->readAll());
-        });
-    };
+    ServiceWiring::install(app);
 }
 
 } // namespace lumeno

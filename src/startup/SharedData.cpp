@@ -10,6 +10,8 @@
 #include "startup/Config.h"
 #include "startup/Crypto.h"
 
+#include <QSignalBlocker>
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -106,13 +108,26 @@ void SharedData::SetData(GameSettings gs)
         gamerTags = std::move(gs.gamerTags);
         playerPositions = std::move(gs.playerPositions);
     }
+    emit MatchState::instance().settingsChanged();
+    emit MatchState::instance().resultChanged();
 }
 
 void SharedData::ResetData()
 {
     Team = -1;
+    const QSignalBlocker quiet(MatchState::instance());
     SetData(GameSettings {});
     position = -1;
+    emit MatchState::instance().settingsChanged();
+    emit MatchState::instance().resultChanged();
+}
+
+void SharedData::SetResult(int winner, int givenScore, int givenCoins)
+{
+    Winner = winner;
+    GivenScore = givenScore;
+    GivenCoins = givenCoins;
+    emit MatchState::instance().resultChanged();
 }
 
 } // namespace lumeno

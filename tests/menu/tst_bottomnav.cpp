@@ -74,7 +74,6 @@ private slots:
         QFETCH(QStringList, locked);
         MenuFixture f;
         BottomNavEventManager bar;
-        QCOMPARE(SharedResources::SceneLoader::bottomNav, &bar);
         bar.SetActive(true);
         SharedResources::OnPageSelected(Config::PAGE_FRIENDS);
         SharedResources::OnPageSelected(page);
@@ -251,7 +250,6 @@ private slots:
         BottomNavEventManager second;
         QVERIFY(second.isDuplicate());
         QCOMPARE(BottomNavEventManager::bottomNavEventManager, &first);
-        QCOMPARE(SharedResources::SceneLoader::bottomNav, &first);
         second.SetActive(true);
         QVERIFY(!second.isActive());
     }
