@@ -6,8 +6,11 @@
 //    messages per second decoded and delivered, and the latency from the server's write to the
 //    listener call (median, p99, max).
 // 2. Requests: exchanges per second over the socket link, with several exchanges in flight.
+// 3. Opening the pipeline from the main thread, as the main menu does, to a server that never
+//    answers the connect: frames per second on the 60 Hz frame clock and the longest gap
+//    between two frames while the connect waits for its timeout.
 //
-// Usage: bench_transport [messages] [seconds-of-requests]
+// Usage: bench_transport [messages] [seconds-of-requests] [seconds-of-hanging-connect]
 
 #include "net/DataTransportDriver.h"
 #include "net/NetEnvironment.h"
@@ -32,6 +35,7 @@
 #include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -276,6 +280,80 @@ void runRequests(double seconds, int inFlight)
         inFlight, done, elapsed, done / elapsed, failed);
 }
 
+void runHangingConnect(double seconds)
+{
+    // A listener that never accepts, with its queue full: connects to it wait for their timeout.
+    int port = 0;
+    const int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listenFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    ::listen(listenFd, 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    std::vector<int> fillers;
+    for (int i = 0; i < 8; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        fillers.push_back(fd);
+        ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        pollfd p { fd, POLLOUT, 0 };
+        if (::poll(&p, 1, 100) == 0)
+            break;
+    }
+    NetEnvironment::setProvider([port] {
+        NetEnvironment env;
+        env.serverPort = port;
+        return env;
+    });
+    Timings::current() = Timings {};
+
+    FrameClock &clock = FrameClock::instance();
+    std::vector<qint64> frames;
+    frames.reserve(static_cast<std::size_t>(seconds * 120));
+    const QMetaObject::Connection counting
+        = QObject::connect(&clock, &FrameClock::frame, [&](double) { frames.push_back(nowNs()); });
+    clock.start();
+    qint64 tapNs = 0;
+    // A tap a little after the start: the menu closes any pipeline and opens its own.
+    QTimer::singleShot(200, [&] {
+        tapNs = nowNs();
+        DataTransportDriver::Disconnect();
+        DataTransportDriver::SetupNetwork(DataClass {});
+    });
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    const qint64 beginNs = nowNs();
+    loop.exec();
+    const qint64 endNs = nowNs();
+    const bool stillConnecting = DataTransportDriver::IsConnecting();
+    clock.stop();
+    QObject::disconnect(counting);
+    DataTransportDriver::Disconnect();
+
+    double longestMs = 0;
+    int overBudget = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const double gap = (frames[i] - frames[i - 1]) / 1e6;
+        longestMs = std::max(longestMs, gap);
+        overBudget += gap > 50.0;
+    }
+    const qint64 hangNs = static_cast<qint64>(Timings::current().pipelineConnectTimeoutMs) * 1'000'000;
+    const auto during = std::count_if(
+        frames.begin(), frames.end(), [&](qint64 t) { return t >= tapNs && t < tapNs + hangNs; });
+    const double total = (endNs - beginNs) / 1e9;
+    std::printf("Main thread while the pipeline connect hangs (%.1f s, connect timeout %d ms)\n"
+                "  %zu frames: %.1f frames/s overall, %.1f frames/s during the connect\n"
+                "  longest gap between frames %.1f ms; %d gaps over 50 ms; still connecting at the end: %s\n",
+        total, Timings::current().pipelineConnectTimeoutMs, frames.size(), frames.size() / total,
+        during / (std::min<qint64>(hangNs, endNs - tapNs) / 1e9), longestMs, overBudget,
+        stillConnecting ? "yes" : "no");
+    for (const int fd : fillers)
+        ::close(fd);
+    ::close(listenFd);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -283,6 +361,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int messages = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
     const double requestSeconds = argc > 2 ? std::atof(argv[2]) : 3.0;
+    const double hangSeconds = argc > 3 ? std::atof(argv[3]) : 6.0;
     Timings::current().failedExchangeWaitMs = 0;
 
     runPipeline("Pipeline, server pushing at full speed, 60 Hz delivery", messages, 0);
@@ -290,5 +369,6 @@ int main(int argc, char **argv)
         "Pipeline, server pushing 100000 messages/s, 60 Hz delivery", std::min(messages, 500'000), 100'000);
     runRequests(requestSeconds, 1);
     runRequests(requestSeconds, 8);
+    runHangingConnect(hangSeconds);
     return 0;
 }

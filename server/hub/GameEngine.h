@@ -34,6 +34,16 @@ public:
     // Ends the match; a `winnerSeat` that is no seat (Codes::WINNER_DRAW) is a draw.
     virtual void finish(int winnerSeat) = 0;
 
+    // Takes `coins` from the account of the human player at `seat` in one store transaction;
+    // false when the seat is no human player or the account cannot pay. A context without an
+    // economy sells nothing.
+    virtual bool spendCoins(int seat, int coins)
+    {
+        Q_UNUSED(seat)
+        Q_UNUSED(coins)
+        return false;
+    }
+
     virtual quint32 random(quint32 bound) = 0;
     virtual qint64 nowMs() const = 0;
 };

@@ -93,6 +93,17 @@ int main(int argc, char **argv)
     }
 
     lumeno::FrameClock::instance().start();
+    // No frames while nobody can see them; frame time carries on from where it stopped.
+    const auto followVisibility = [window] {
+        const Qt::ApplicationState state = QGuiApplication::applicationState();
+        const QWindow::Visibility shown = window ? window->visibility() : QWindow::Windowed;
+        lumeno::FrameClock::instance().setSuspended(state == Qt::ApplicationSuspended
+            || state == Qt::ApplicationHidden || shown == QWindow::Hidden || shown == QWindow::Minimized);
+    };
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, followVisibility);
+    if (window)
+        QObject::connect(window, &QWindow::visibilityChanged, &app, followVisibility);
+    followVisibility();
     lumeno::SharedResources::instance()->Start();
     lumeno::SharedResources::OnPageSelected(lumeno::Config::PAGE_SPLASH_SCREEN);
     return app.exec();

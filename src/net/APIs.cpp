@@ -3,16 +3,12 @@
 #include "net/CredentialSource.h"
 #include "net/DataTransportDriver.h"
 #include "net/DeviceDescription.h"
-#include "net/NetEnvironment.h"
 #include "net/NetLogging.h"
-#include "net/NetThreads.h"
 #include "net/TransportDriver.h"
 #include "protocol/Base64Helper.h"
 #include "protocol/Codes.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/records/ChatRoomClass.h"
-
-#include <QThreadPool>
 
 namespace lumeno {
 
@@ -101,16 +97,6 @@ DataClass gameRequest(int code)
     DataClass d;
     d.gameRequest = code;
     return d;
-}
-
-// Opens the pipeline on a pool thread; the settings are taken here, on the caller's thread.
-void openPipelineOnOwnThread(DataClass handshake)
-{
-    const NetEnvironment environment = NetEnvironment::current();
-    const Timings timings = Timings::current();
-    net::blockingPool().start([handshake = std::move(handshake), environment, timings] {
-        DataTransportDriver::SetupNetwork(handshake, environment, timings);
-    });
 }
 
 std::optional<QByteArray> decodedBase64(const QString &text)
@@ -336,7 +322,7 @@ void APIs::broadcastPellian()
 
 void APIs::startChatRoom()
 {
-    openPipelineOnOwnThread(credential(Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER));
+    DataTransportDriver::SetupNetwork(credential(Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER));
 }
 
 void APIs::playInLeague()
@@ -344,7 +330,7 @@ void APIs::playInLeague()
     DataTransportDriver::Disconnect();
     if (DataTransportDriver::IsConnected())
         return;
-    openPipelineOnOwnThread(credential(Codes::REQUEST_PLAY_IN_LEAGUE));
+    DataTransportDriver::SetupNetwork(credential(Codes::REQUEST_PLAY_IN_LEAGUE));
 }
 
 // Plain requests.

@@ -2,6 +2,7 @@
 
 #include "net/NetEnvironment.h"
 #include "net/NetLogging.h"
+#include "net/NetThreads.h"
 #include "net/PipelineSocket.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/Events.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -87,6 +89,21 @@ struct Reader
     std::shared_ptr<std::atomic<bool>> done;
 };
 
+// One open in progress. Its cancel flag is set when a newer open or a close takes over; the
+// connect then gives up soon, and a connection it made anyway is closed unused.
+struct ConnectAttempt
+{
+    qint64 id = 0;
+    std::atomic<bool> cancelled { false };
+};
+
+// A received body with the pipeline it came from.
+struct Received
+{
+    qint64 id;
+    QByteArray body;
+};
+
 struct PipelineState
 {
     std::atomic<bool> connected { false };
@@ -99,11 +116,14 @@ struct PipelineState
     std::atomic<qint64> lossReportedFor { -1 };
     std::atomic<int> writeTimeoutMs { 15000 };
 
+    // Guards connection and attempt, and makes every change of driverId, connected and
+    // isConnecting one step with them. Taken after writeMutex when both are held.
     std::mutex connectionMutex;
     std::shared_ptr<PipelineSocket> connection;
+    std::shared_ptr<ConnectAttempt> attempt;
     std::mutex writeMutex;
     std::mutex queueMutex;
-    std::deque<QByteArray> queue;
+    std::deque<Received> queue;
 
     std::atomic<IMessageReceivedListener *> mainMessage { nullptr };
     std::atomic<IMessageReceivedListener *> secondaryMessage { nullptr };
@@ -142,9 +162,9 @@ void ensureDelivery()
     });
 }
 
-// Closes the current connection: the flag first, so the reader knows the close was ours. With
-// an id, only while that pipeline is still the current one (a late report of an older pipeline
-// must not close a newer one).
+// Closes the current connection, or gives up the open in progress: the flag first, so the reader
+// knows the close was ours. With an id, only while that pipeline is still the current one (a
+// late report of an older pipeline must not close a newer one).
 void closeConnection(std::optional<qint64> onlyIf = std::nullopt)
 {
     PipelineState &s = state();
@@ -154,6 +174,11 @@ void closeConnection(std::optional<qint64> onlyIf = std::nullopt)
         if (onlyIf && s.driverId.load() != *onlyIf)
             return;
         s.connected.store(false);
+        s.isConnecting.store(false);
+        if (s.attempt) {
+            s.attempt->cancelled.store(true);
+            s.attempt.reset();
+        }
         old = std::move(s.connection);
     }
     if (old)
@@ -162,10 +187,11 @@ void closeConnection(std::optional<qint64> onlyIf = std::nullopt)
 
 // A loss found off the main thread (or inside a write): the pipeline closes now, the main
 // listener hears of it on the main thread in the next frame, unless a newer pipeline was opened
-// meanwhile. A reader's report is dropped when the loss of its pipeline was already reported.
+// meanwhile. A report that is dropped when the loss of its pipeline was already reported is
+// posted before the close, so it always runs after the report of whatever the close ends (an
+// open in progress reports its own cancellation that way).
 void reportLoss(qint64 id, bool unlessReported)
 {
-    closeConnection(id);
     Dispatcher::Post([id, unlessReported] {
         PipelineState &st = state();
         if (st.driverId.load() != id)
@@ -174,6 +200,7 @@ void reportLoss(qint64 id, bool unlessReported)
             return;
         DataTransportDriver::NotifyPipelineDisconnected();
     });
+    closeConnection(id);
 }
 
 void notifyState(void (IConnectionStateListener::*event)())
@@ -216,7 +243,7 @@ int runReader(const std::shared_ptr<PipelineSocket> &socket, qint64 id, int sile
             {
                 std::lock_guard lock(s.queueMutex);
                 for (QByteArray &body : bodies)
-                    s.queue.push_back(std::move(body));
+                    s.queue.push_back(Received { id, std::move(body) });
             }
             bodies.clear();
         }
@@ -250,49 +277,88 @@ void startReader(std::shared_ptr<PipelineSocket> socket, qint64 id, int silenceM
         done });
 }
 
-void setupNetwork(const DataClass &data, const NetEnvironment &env, const Timings &timings)
+// A connection-state event for the main thread, dropped when a newer pipeline was opened
+// before it ran.
+void postState(qint64 id, void (IConnectionStateListener::*event)())
+{
+    Dispatcher::Post([id, event] {
+        if (state().driverId.load() == id)
+            notifyState(event);
+    });
+}
+
+// The network thread's part of an open: connect, make the connection current unless a newer
+// open or a close took over meanwhile, then send the handshake and start the reader.
+void openPipeline(const std::shared_ptr<ConnectAttempt> &attempt, const std::optional<QByteArray> &handshake,
+    const NetEnvironment &env, const Timings &timings)
 {
     PipelineState &s = state();
-    const qint64 id = ++s.lastId;
-    s.driverId.store(id);
-    s.connected.store(false);
-    s.isConnecting.store(true);
-    s.writeTimeoutMs.store(timings.pipelineWriteTimeoutMs);
-    notifyState(&IConnectionStateListener::OnConnectingPipeline);
+    const qint64 id = attempt->id;
     try {
-        closeConnection();
-        std::shared_ptr<PipelineSocket> socket
-            = PipelineSocket::connectTo(env.serverAddress, env.serverPort, timings.pipelineConnectTimeoutMs);
+        std::shared_ptr<PipelineSocket> socket = PipelineSocket::connectTo(
+            env.serverAddress, env.serverPort, timings.pipelineConnectTimeoutMs, &attempt->cancelled);
+        // Held until the handshake is out, so that it is the first frame on the connection even
+        // when another thread writes as soon as the pipeline counts as open.
+        std::unique_lock writeLock(s.writeMutex);
         {
             std::lock_guard lock(s.connectionMutex);
-            if (s.driverId.load() != id) {
-                // A newer pipeline was opened while this one connected; it wins.
+            if (attempt->cancelled.load() || s.driverId.load() != id) {
                 socket->shutdown();
-                return;
+                throw PipelineError("connect cancelled");
             }
             s.connection = socket;
+            s.attempt.reset();
             s.connected.store(true);
             s.isConnecting.store(false);
         }
-        notifyState(&IConnectionStateListener::OnPipelineConnected);
-        const std::optional<QByteArray> handshake = JsonHelper::GetUtf8(data);
+        postState(id, &IConnectionStateListener::OnPipelineConnected);
         if (!handshake)
             throw PipelineError("Cannot parse sending data");
         const QByteArray bytes = frame::encode(*handshake);
-        bool written = false;
-        {
-            std::lock_guard lock(s.writeMutex);
-            written = socket->sendAll(bytes.constData(), bytes.size(), timings.pipelineWriteTimeoutMs);
-        }
-        if (!written)
+        if (!socket->sendAll(bytes.constData(), bytes.size(), timings.pipelineWriteTimeoutMs))
             throw PipelineError("handshake write failed");
+        writeLock.unlock();
         startReader(std::move(socket), id, timings.pipelineSilenceMs);
     } catch (const std::exception &e) {
-        qCWarning(lcNet, "pipeline: %s", e.what());
-        reportLoss(id, false);
+        // A newer open ends this one quietly; a close of this one (or a failure) is its loss.
+        if (s.driverId.load() != id) {
+            qCInfo(lcNet, "pipeline: an older open gave way: %s", e.what());
+            return;
+        }
+        if (attempt->cancelled.load())
+            qCInfo(lcNet, "pipeline: open given up: %s", e.what());
+        else
+            qCWarning(lcNet, "pipeline: %s", e.what());
+        reportLoss(id, true);
     }
-    if (s.driverId.load() == id)
-        s.isConnecting.store(false);
+}
+
+// The caller's part of an open: everything that decides which pipeline is current happens here,
+// at once and in call order; only the connect and the handshake wait, on the network thread.
+void setupNetwork(const DataClass &data, const NetEnvironment &env, const Timings &timings)
+{
+    PipelineState &s = state();
+    auto attempt = std::make_shared<ConnectAttempt>();
+    std::shared_ptr<PipelineSocket> previous;
+    {
+        std::lock_guard lock(s.connectionMutex);
+        attempt->id = ++s.lastId;
+        s.driverId.store(attempt->id);
+        s.connected.store(false);
+        s.isConnecting.store(true);
+        s.writeTimeoutMs.store(timings.pipelineWriteTimeoutMs);
+        if (s.attempt)
+            s.attempt->cancelled.store(true);
+        s.attempt = attempt;
+        previous = std::move(s.connection);
+    }
+    if (previous)
+        previous->shutdown();
+    postState(attempt->id, &IConnectionStateListener::OnConnectingPipeline);
+    std::optional<QByteArray> handshake = JsonHelper::GetUtf8(data);
+    net::blockingPool().start([attempt = std::move(attempt), handshake = std::move(handshake), env, timings] {
+        openPipeline(attempt, handshake, env, timings);
+    });
 }
 
 } // namespace
@@ -407,12 +473,16 @@ DataTransportDriver::IMessageReceivedListener *DataTransportDriver::SecondaryMes
 void DataTransportDriver::DeliverPendingMessages()
 {
     PipelineState &s = state();
-    std::deque<QByteArray> batch;
+    std::deque<Received> batch;
     {
         std::lock_guard lock(s.queueMutex);
         batch.swap(s.queue);
     }
-    for (const QByteArray &message : batch) {
+    for (const Received &received : batch) {
+        // Bodies of a pipeline that a newer one replaced are not delivered.
+        if (received.id != s.driverId.load())
+            continue;
+        const QByteArray &message = received.body;
         // The secondary listener is read again after the main one ran: a main listener that
         // changes pages decides who gets this message.
         for (IMessageReceivedListener *(*pick)() : { &MainMessageListener, &SecondaryMessageListener }) {

@@ -3,8 +3,9 @@
 // the chat rooms exchange framed messages. A page opens it with a handshake envelope; a reader
 // thread frames every received body into a locked queue, and once per frame the main thread
 // hands each body to the main listener (the shell) and then to the secondary listener (the page
-// on screen). Writes are serialised. There is no automatic reconnection: a lost pipeline is
-// reported once, on the main thread, to the main connection-state listener.
+// on screen). Writes are serialised. Opening never blocks its caller: the connect runs on the
+// network layer's thread. There is no automatic reconnection: a lost pipeline is reported once,
+// on the main thread, to the main connection-state listener.
 //
 // Listeners are not owned; one that goes away removes itself first.
 
@@ -42,12 +43,17 @@ public:
     // The game server's host name (also the socket link's).
     static QString GetServerAddress();
 
-    // Opens a new pipeline (closing the old) and sends data as the handshake. Blocks the caller
-    // while connecting (at most the pipeline connect timeout). OnConnectingPipeline and
-    // OnPipelineConnected run on the calling thread; a failure is reported as a loss.
+    // Opens a new pipeline and sends data as the handshake; returns at once. The old pipeline
+    // (or an open still in progress) is closed before it returns, and from then on IsConnecting()
+    // is true. The connect and the handshake run on the network layer's thread. On the main
+    // thread, in later frames: OnConnectingPipeline, then OnPipelineConnected or the loss for a
+    // failure (no connection within the pipeline connect timeout, handshake write failed).
+    // Whatever an open superseded by a newer one still finds is dropped: it never closes,
+    // replaces or reports on the newer pipeline, and its messages are not delivered. Disconnect
+    // while connecting gives the open up; the loss is reported as for an open pipeline.
     static void SetupNetwork(const DataClass &data);
     // The same with the server address and timings already taken on the main thread, for a
-    // pipeline opened from a thread of its own.
+    // caller on another thread.
     static void SetupNetwork(
         const DataClass &data, const NetEnvironment &environment, const Timings &timings);
 
@@ -59,8 +65,8 @@ public:
     static bool IsConnected();
     static bool IsConnecting();
 
-    // Closes the pipeline without telling anyone; the reader that was blocked on it then ends
-    // and reports the loss on the main thread.
+    // Closes the pipeline (or gives up the open in progress) without telling anyone; the reader
+    // that was blocked on it, or the open, then ends and reports the loss on the main thread.
     static void Disconnect();
     // Closes the pipeline and calls OnPipelineDisconnected on the main connection-state listener.
     static void NotifyPipelineDisconnected();

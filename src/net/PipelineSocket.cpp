@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
@@ -31,14 +32,34 @@ bool waitFor(int fd, short events, QDeadlineTimer deadline)
     }
 }
 
-int connectOne(const addrinfo *ai, QDeadlineTimer deadline)
+// How often a wait for a connection looks at its cancel flag.
+constexpr qint64 kCancelCheckMs = 20;
+
+// Waits for the connection on fd; false on timeout or when cancelled.
+bool waitForConnection(int fd, QDeadlineTimer deadline, const std::atomic<bool> *cancelled)
+{
+    if (!cancelled)
+        return waitFor(fd, POLLOUT, deadline);
+    for (;;) {
+        if (cancelled->load())
+            return false;
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return false;
+        const qint64 slice = left < 0 ? kCancelCheckMs : std::min(left, kCancelCheckMs);
+        if (waitFor(fd, POLLOUT, QDeadlineTimer(slice)))
+            return true;
+    }
+}
+
+int connectOne(const addrinfo *ai, QDeadlineTimer deadline, const std::atomic<bool> *cancelled)
 {
     const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
     if (fd < 0)
         return -1;
     if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0)
         return fd;
-    if (errno == EINPROGRESS && waitFor(fd, POLLOUT, deadline)) {
+    if (errno == EINPROGRESS && waitForConnection(fd, deadline, cancelled)) {
         int error = 0;
         socklen_t len = sizeof error;
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0)
@@ -50,7 +71,8 @@ int connectOne(const addrinfo *ai, QDeadlineTimer deadline)
 
 } // namespace
 
-std::shared_ptr<PipelineSocket> PipelineSocket::connectTo(const QString &host, int port, int timeoutMs)
+std::shared_ptr<PipelineSocket> PipelineSocket::connectTo(
+    const QString &host, int port, int timeoutMs, const std::atomic<bool> *cancelled)
 {
     const QDeadlineTimer deadline(timeoutMs);
     addrinfo hints {};
@@ -60,12 +82,18 @@ std::shared_ptr<PipelineSocket> PipelineSocket::connectTo(const QString &host, i
     const QByteArray service = QByteArray::number(port);
     if (::getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &found) != 0 || !found)
         throw PipelineError("Failed to connect.");
+    const auto isCancelled = [cancelled] { return cancelled && cancelled->load(); };
     int fd = -1;
-    for (const addrinfo *ai = found; ai && fd < 0 && !deadline.hasExpired(); ai = ai->ai_next)
-        fd = connectOne(ai, deadline);
+    for (const addrinfo *ai = found; ai && fd < 0 && !deadline.hasExpired() && !isCancelled();
+         ai = ai->ai_next)
+        fd = connectOne(ai, deadline, cancelled);
     ::freeaddrinfo(found);
+    if (fd >= 0 && isCancelled()) {
+        ::close(fd);
+        fd = -1;
+    }
     if (fd < 0)
-        throw PipelineError("Failed to connect.");
+        throw PipelineError(isCancelled() ? "connect cancelled" : "Failed to connect.");
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return std::shared_ptr<PipelineSocket>(new PipelineSocket(fd));

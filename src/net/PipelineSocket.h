@@ -24,7 +24,10 @@ class PipelineSocket
 {
 public:
     // Connects within timeoutMs, with no delay on sends; raises PipelineError("Failed to connect.").
-    static std::shared_ptr<PipelineSocket> connectTo(const QString &host, int port, int timeoutMs);
+    // With a cancel flag, a wait for the connection ends soon after the flag is set and raises
+    // PipelineError("connect cancelled") (a host name lookup in progress still runs to its end).
+    static std::shared_ptr<PipelineSocket> connectTo(
+        const QString &host, int port, int timeoutMs, const std::atomic<bool> *cancelled = nullptr);
     ~PipelineSocket();
     PipelineSocket(const PipelineSocket &) = delete;
     PipelineSocket &operator=(const PipelineSocket &) = delete;

@@ -21,23 +21,49 @@ FrameClock::FrameClock()
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(16);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        const qint64 now = Clock::instance().monotonicMs();
-        const double dt = m_lastTickMs ? std::clamp((now - m_lastTickMs) / 1000.0, 0.0, 0.25) : 1.0 / 60.0;
-        m_lastTickMs = now;
-        step(dt);
-    });
+    connect(&m_timer, &QTimer::timeout, this, &FrameClock::tick);
 }
 
 void FrameClock::start()
 {
-    m_lastTickMs = 0;
-    m_timer.start();
+    m_started = true;
+    m_lastTickMs.reset();
+    updateTimer();
 }
 
 void FrameClock::stop()
 {
-    m_timer.stop();
+    m_started = false;
+    updateTimer();
+}
+
+void FrameClock::setSuspended(bool suspended)
+{
+    if (suspended == m_suspended)
+        return;
+    m_suspended = suspended;
+    // The pause does not count as frame time: the next dt starts from now.
+    if (!suspended && m_lastTickMs)
+        m_lastTickMs = Clock::instance().monotonicMs();
+    updateTimer();
+}
+
+void FrameClock::updateTimer()
+{
+    if (m_started && !m_suspended)
+        m_timer.start();
+    else
+        m_timer.stop();
+}
+
+void FrameClock::tick()
+{
+    if (m_suspended)
+        return;
+    const qint64 now = Clock::instance().monotonicMs();
+    const double dt = m_lastTickMs ? std::clamp((now - *m_lastTickMs) / 1000.0, 0.0, 0.25) : 1.0 / 60.0;
+    m_lastTickMs = now;
+    step(dt);
 }
 
 void FrameClock::step(double dt)

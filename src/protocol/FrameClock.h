@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace lumeno {
@@ -21,7 +22,19 @@ public:
     // Starts ticking from a 60 Hz timer (the app); tests never call it.
     void start();
     void stop();
+    // Ticking now: started and not suspended.
     bool running() const { return m_timer.isActive(); }
+
+    // While suspended (the window hidden, the application in the background) the timer does not
+    // tick. On resuming, dt is measured from the moment of resuming, so frame time, frame timers
+    // and everything moved per frame continue where they stopped instead of jumping over the
+    // pause. Independent of start() and stop(): a clock stopped while suspended stays stopped.
+    void setSuspended(bool suspended);
+    bool suspended() const { return m_suspended; }
+
+    // One frame timed by the monotonic clock, as the 60 Hz timer runs it: dt is the monotonic time
+    // since the previous tick (1/60 s for the first one), at most 0.25 s. Nothing while suspended.
+    void tick();
 
     // One frame of dt seconds.
     void step(double dt);
@@ -52,8 +65,13 @@ private:
         std::function<void()> action;
     };
 
+    void updateTimer();
+
     QTimer m_timer;
-    qint64 m_lastTickMs = 0;
+    bool m_started = false;
+    bool m_suspended = false;
+    // Monotonic time of the previous tick (or of resuming); no value before the first tick.
+    std::optional<qint64> m_lastTickMs;
     double m_time = 0.0;
     quint64 m_frames = 0;
     quint64 m_order = 0;

@@ -80,6 +80,7 @@ private slots:
     void countdownBars();
     void bombTimings();
     void bombFromOpponent();
+    void bombPanelAsksThePrice();
     void backClosesPanelsFirst_data();
     void backClosesPanelsFirst();
     void chatBubbleFromGameMessage();
@@ -371,6 +372,27 @@ void TestDBPlayground::bombFromOpponent()
     MatchFixture::frames(105, 0.01);
     QCOMPARE(g.page->board()->at(4, 3)->picture, QString());
     QVERIFY(g.page->board()->at(4, 3)->markerStriped);
+}
+
+void TestDBPlayground::bombPanelAsksThePrice()
+{
+    Game g;
+    SharedData::PowerUpPrice = QMap<QString, int> { { QStringLiteral("Bomb"), 7 } };
+    g.feed(turn(0));
+    g.page->explosionPowerUp();
+    QVERIFY(g.page->powerUpPanelVisible());
+    QVERIFY(!g.page->powerUpConfirmed());
+    QVERIFY2(g.page->powerUpText().contains(QLatin1String(" 7 ")), qPrintable(g.page->powerUpText()));
+    QVERIFY(!g.page->powerUpText().contains(QLatin1String("$0")));
+    g.page->confirmPowerUp();
+    QVERIFY(g.page->powerUpConfirmed());
+    // The game's own text table joined the main one.
+    QCOMPARE(g.page->powerUpText(), QStringLiteral("Tap a line or a box to drop the bomb."));
+    g.page->backPowerUp(); // cancels the bomb, not the match
+    QVERIFY(!g.page->powerUpPanelVisible());
+    QVERIFY(!g.page->quitDialogVisible());
+    g.page->explosionPowerUp(); // asks again
+    QVERIFY(!g.page->powerUpConfirmed());
 }
 
 void TestDBPlayground::backClosesPanelsFirst_data()

@@ -109,6 +109,9 @@ void TestMatchMaking::settingsSeats()
     QVERIFY(!s->at(0).animated);
     QCOMPARE(s->at(1).status, QStringLiteral("Searching..."));
     QVERIFY(s->at(1).animated);
+    // On screen the animated dots stand in for the text's own ellipsis: one ellipsis shows.
+    QCOMPARE(s->index(1).data(SeatModel::StatusRole).toString(), QStringLiteral("Searching"));
+    QCOMPARE(s->index(0).data(SeatModel::StatusRole).toString(), QStringLiteral("averyve..."));
     QVERIFY(!s->at(1).clickable);
     QCOMPARE(s->at(2).status, QStringLiteral("ten_chars_"));
     QCOMPARE(s->at(3).status, QStringLiteral("eleven_..."));
@@ -280,10 +283,16 @@ void TestMatchMaking::resultDialog_data()
     QTest::addColumn<int>("score");
     QTest::addColumn<int>("coins");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<bool>("effects");
-    QTest::newRow("own win, 25 and 0") << 0 << 25 << 0 << "YouWon" << true;
-    QTest::newRow("loss") << 1 << 2 << 0 << "TryHarderNextTime" << false;
-    QTest::newRow("win with coins") << 0 << 10 << 20 << "YouWon" << true;
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("own win, 25 and 0") << 0 << 25 << 0 << "YouWon"
+                                       << "won";
+    QTest::newRow("loss") << 1 << 2 << 0 << "TryHarderNextTime"
+                          << "lost";
+    QTest::newRow("win with coins") << 0 << 10 << 20 << "YouWon"
+                                    << "won";
+    // A level match is a result of its own, not "nothing pending".
+    QTest::newRow("draw") << Codes::WINNER_DRAW << 2 << 0 << "ItsADraw"
+                          << "draw";
 }
 
 void TestMatchMaking::resultDialog()
@@ -292,7 +301,9 @@ void TestMatchMaking::resultDialog()
     QFETCH(int, score);
     QFETCH(int, coins);
     QFETCH(QString, status);
-    QFETCH(bool, effects);
+    QFETCH(QString, outcome);
+    const bool won = outcome == QLatin1String("won");
+    const bool draw = outcome == QLatin1String("draw");
     MatchFixture f;
     MatchMaking page;
     f.deliver(MatchFixture::settings({ 100, 101 }, { "me", "opponent_long" }));
@@ -301,27 +312,36 @@ void TestMatchMaking::resultDialog()
     SharedData::GivenCoins = coins;
     MatchFixture::frames(1);
     QVERIFY(page.dialogVisible());
+    QCOMPARE(SharedData::Winner, Codes::NO_PLAYER);
     QCOMPARE(page.dialogStatus(), LocalizationManager::GetLocalizedValue(status));
-    QCOMPARE(page.effectsVisible(), effects);
-    QCOMPARE(f.plays(A::WinnerSound), effects ? 1 : 0);
-    QCOMPARE(f.plays(A::LoserSound), effects ? 0 : 1);
-    QCOMPARE(page.dialogGamerTag(), winner == 0 ? QStringLiteral("me") : QStringLiteral("opponen..."));
+    QCOMPARE(page.dialogOutcome(), outcome);
+    QCOMPARE(page.effectsVisible(), won);
+    QCOMPARE(f.plays(A::WinnerSound), won ? 1 : 0);
+    QCOMPARE(f.plays(A::LoserSound), won || draw ? 0 : 1);
     QCOMPARE(f.refreshes, 1);
-    QVERIFY(page.loadingCircleVisible());
     MatchFixture::frames(150); // the counts take two seconds
     QCOMPARE(page.cupText()->text(), LocalizationManager::GetLocalizedSignedNumber(score));
     QCOMPARE(page.coinText()->text(), LocalizationManager::GetLocalizedSignedNumber(coins));
     QCOMPARE(page.cupText()->text(), QStringLiteral("+%1").arg(score));
-    // The winner's avatar: nothing cached, so it is downloaded and shown.
-    QCOMPARE(f.byteRequests.size(), 1);
-    QCOMPARE(f.byteRequests[0].first, 100 + winner);
-    f.byteRequests[0].second(std::nullopt); // no answer: one more try a second later
-    MatchFixture::frames(70);
-    QCOMPARE(f.byteRequests.size(), 2);
-    f.byteRequests[1].second(png());
-    QVERIFY(!page.loadingCircleVisible());
-    QVERIFY(!page.winnerAvatar().isEmpty());
-    QVERIFY(QFile::exists(f.data.filePath(QStringLiteral("Profiles/Avatars/%1.jpg").arg(100 + winner))));
+    if (draw) {
+        QVERIFY(page.dialogGamerTag().isEmpty());
+        QVERIFY(!page.loadingCircleVisible());
+        QVERIFY(f.byteRequests.isEmpty());
+        MatchFixture::frames(70); // the same time on screen as the other rows below
+    } else {
+        QCOMPARE(page.dialogGamerTag(), winner == 0 ? QStringLiteral("me") : QStringLiteral("opponen..."));
+        // The winner's avatar: nothing cached, so it is downloaded and shown.
+        QVERIFY(page.loadingCircleVisible());
+        QCOMPARE(f.byteRequests.size(), 1);
+        QCOMPARE(f.byteRequests[0].first, 100 + winner);
+        f.byteRequests[0].second(std::nullopt); // no answer: one more try a second later
+        MatchFixture::frames(70);
+        QCOMPARE(f.byteRequests.size(), 2);
+        f.byteRequests[1].second(png());
+        QVERIFY(!page.loadingCircleVisible());
+        QVERIFY(!page.winnerAvatar().isEmpty());
+        QVERIFY(QFile::exists(f.data.filePath(QStringLiteral("Profiles/Avatars/%1.jpg").arg(100 + winner))));
+    }
     // Closes by itself 15 s after it opened.
     MatchFixture::frames(60 * 11);
     QVERIFY(page.dialogVisible());

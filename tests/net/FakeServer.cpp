@@ -29,7 +29,7 @@ bool waitReadable(int fd, QDeadlineTimer deadline)
     }
 }
 
-int listenOnLoopback(quint16 &port)
+int listenOnLoopback(quint16 &port, int backlog = 64)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int one = 1;
@@ -39,7 +39,7 @@ int listenOnLoopback(quint16 &port)
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    ::listen(fd, 64);
+    ::listen(fd, backlog);
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
     port = ntohs(addr.sin_port);
@@ -242,6 +242,32 @@ quint16 FakeServer::closedPort()
     const int fd = listenOnLoopback(port);
     ::close(fd);
     return port;
+}
+
+UnansweredServer::UnansweredServer()
+{
+    // With a backlog of 0 the queue holds one connection; once it is full the kernel drops new
+    // connection requests, and the client's connect keeps retrying until its own timeout.
+    m_listenFd = listenOnLoopback(m_port, 0);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(m_port);
+    for (int i = 0; i < 8; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        m_fillers.push_back(fd);
+        ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        pollfd p { fd, POLLOUT, 0 };
+        if (::poll(&p, 1, 100) == 0)
+            break; // this one hangs too: the queue is full
+    }
+}
+
+UnansweredServer::~UnansweredServer()
+{
+    for (const int fd : m_fillers)
+        ::close(fd);
+    ::close(m_listenFd);
 }
 
 QByteArray paddedEnvelope(int response, qint64 size)

@@ -95,6 +95,24 @@ private:
     std::vector<std::thread> m_workers;
 };
 
+// A server that never answers a connect: it listens on 127.0.0.1 but never accepts, and its
+// queue of waiting connections is full, so a connect to port() waits until its own timeout.
+class UnansweredServer
+{
+public:
+    UnansweredServer();
+    ~UnansweredServer();
+    UnansweredServer(const UnansweredServer &) = delete;
+    UnansweredServer &operator=(const UnansweredServer &) = delete;
+
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listenFd = -1;
+    quint16 m_port = 0;
+    std::vector<int> m_fillers;
+};
+
 // Sets up a frame body of exactly `size` bytes that decodes as an envelope with the response.
 QByteArray paddedEnvelope(int response, qint64 size);
 

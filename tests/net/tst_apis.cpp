@@ -358,6 +358,7 @@ private slots:
         FakeServer pipe([](FakeConnection &c) { c.readFramesUntilClosed(); });
         environment().serverPort = pipe.port();
         DataTransportDriver::SetupNetwork(DataClass {});
+        QVERIFY(waitUntil([] { return DataTransportDriver::IsConnected(); }));
         APIs::BroadcastGameReadyMessage();
         APIs::BroadcastLobbyReadyMessage();
         APIs::broadcastChatMessage(QStringLiteral("hi"));
@@ -365,6 +366,7 @@ private slots:
         APIs::broadcastPellian();
         DataTransportDriver::Disconnect();
         const auto connection = pipe.connection(0);
+        QVERIFY(connection);
         QVERIFY(waitUntil([&] { return connection->frames().size() == 6; }));
         const QList<QByteArray> frames = connection->frames().mid(1);
         const QByteArray tail = R"("account":{"id":7},)" + kPlainTail;

@@ -1,14 +1,17 @@
-// The pipeline: handshake, delivery once per frame to the two listeners, the loss report (once,
-// on the main thread, only for the current pipeline) and serialised writes.
+// The pipeline: an open that never blocks its caller, handshake, delivery once per frame to the
+// two listeners, the loss report (once, on the main thread, only for the current pipeline) and
+// serialised writes.
 
 #include "FakeServer.h"
 #include "NetTestSupport.h"
 
 #include "net/DataTransportDriver.h"
+#include "net/NetThreads.h"
 #include "protocol/Codes.h"
 #include "protocol/Frame.h"
 #include "protocol/JsonHelper.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
 #include <thread>
@@ -45,12 +48,7 @@ class StateRecorder : public Driver::IConnectionStateListener
 {
 public:
     void OnPipelineConnected() override { record("connected"); }
-    void OnPipelineDisconnected() override
-    {
-        record("disconnected");
-        if (QThread::currentThread() != QCoreApplication::instance()->thread())
-            offMainThread = true;
-    }
+    void OnPipelineDisconnected() override { record("disconnected"); }
     void OnConnectingPipeline() override { record("connecting"); }
     void OnReconnectingPipeline(int) override { record("reconnecting"); }
 
@@ -69,6 +67,8 @@ public:
 private:
     void record(const QString &event)
     {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            offMainThread = true;
         std::lock_guard lock(m_mutex);
         m_events << event;
     }
@@ -98,11 +98,22 @@ void stepFrames(int n)
     }
 }
 
+// Opens the pipeline and waits, without stepping frames, until the network thread has made it
+// the open one.
+bool openPipeline(const DataClass &hello)
+{
+    Driver::SetupNetwork(hello);
+    return waitUntil([] { return Driver::IsConnected(); });
+}
+
 enum class Loss { PeerCloses, Silence, DamagedPrefix, NoServer };
+// How an open to a server that never answers ends.
+enum class HangEnds { NewerPipeline, DisconnectThenNewer, Disconnect, Timeout };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Loss)
+Q_DECLARE_METATYPE(HangEnds)
 
 class TestDataTransportDriver : public QObject
 {
@@ -151,16 +162,16 @@ private slots:
         Driver::SetSecondaryConnectionStateListener(&secondaryState);
 
         environment().serverPort = pushing.port();
-        const DataClass hello = handshake(Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER);
-        Driver::SetupNetwork(hello);
-        QVERIFY(Driver::IsConnected());
+        QVERIFY(openPipeline(handshake(Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
         QVERIFY(!Driver::IsConnecting());
-        QCOMPARE(m_state->events(), QStringList({ "connecting", "connected" }));
-        QCOMPARE(secondaryState.events(), QStringList({ "connecting", "connected" }));
+        QVERIFY(m_state->events().isEmpty()); // the listeners hear of it on a frame
 
         QVERIFY(waitUntil([] { return Driver::PendingMessageCount() == 10; }));
         QVERIFY(log.isEmpty()); // nothing is delivered between frames
         stepFrames(1);
+        QCOMPARE(m_state->events(), QStringList({ "connecting", "connected" }));
+        QCOMPARE(secondaryState.events(), QStringList({ "connecting", "connected" }));
+        QVERIFY(!m_state->offMainThread);
         QStringList expected;
         for (int i = 0; i < 10; ++i)
             expected << QStringLiteral("main:m%1").arg(i) << QStringLiteral("secondary:m%1").arg(i);
@@ -169,12 +180,113 @@ private slots:
         Driver::SetSecondaryConnectionStateListener(nullptr);
     }
 
+    // The open returns at once and the frames keep coming while the connect waits; however the
+    // wait ends, the listeners hear of it on the main thread, and a connect given up leaves no
+    // thread waiting behind it.
+    void framesKeepTurningWhileTheConnectHangs_data()
+    {
+        QTest::addColumn<HangEnds>("ending");
+        QTest::addColumn<QStringList>("events");
+        const QStringList newer { "connecting", "connecting", "connected" };
+        const QStringList lost { "connecting", "disconnected" };
+        QTest::newRow("a newer pipeline takes over") << HangEnds::NewerPipeline << newer;
+        QTest::newRow("disconnect, then a newer pipeline") << HangEnds::DisconnectThenNewer << newer;
+        QTest::newRow("disconnect gives the open up") << HangEnds::Disconnect << lost;
+        QTest::newRow("the connect times out") << HangEnds::Timeout << lost;
+    }
+    void framesKeepTurningWhileTheConnectHangs()
+    {
+        QFETCH(HangEnds, ending);
+        QFETCH(QStringList, events);
+        UnansweredServer silent;
+        FakeServer answering(listening());
+        QStringList log;
+        MessageRecorder main("main", log);
+        Driver::SetMainMessageListener(&main);
+        Timings::current().pipelineConnectTimeoutMs = ending == HangEnds::Timeout ? 500 : 60000;
+        environment().serverPort = silent.port();
+
+        Driver::SetupNetwork(handshake(Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER));
+        QVERIFY(Driver::IsConnecting());
+        QVERIFY(!Driver::IsConnected());
+        FrameClock &clock = FrameClock::instance();
+        const quint64 before = clock.frameCount();
+        stepFrames(30);
+        QCOMPARE(clock.frameCount(), before + 30);
+        QCOMPARE(m_state->events(), QStringList({ "connecting" }));
+
+        if (ending == HangEnds::Disconnect || ending == HangEnds::DisconnectThenNewer) {
+            Driver::Disconnect();
+            QVERIFY(!Driver::IsConnecting());
+        }
+        if (ending == HangEnds::NewerPipeline || ending == HangEnds::DisconnectThenNewer) {
+            environment().serverPort = answering.port();
+            Driver::SetupNetwork(handshake(Codes::REQUEST_PREPARE_BB_PLAYER));
+            const auto connection = answering.connection(0);
+            QVERIFY(connection);
+            QVERIFY(waitUntil([&] { return connection->frames().size() == 1; }));
+            connection->writeFrame("new");
+            QVERIFY(stepFramesUntil([&] { return log.contains("main:new"); }));
+            QVERIFY(Driver::IsConnected());
+        } else {
+            QVERIFY(stepFramesUntil([&] { return m_state->count("disconnected") == 1; }));
+            QVERIFY(!Driver::IsConnecting());
+        }
+        // The pool runs nothing but pipeline opens here: the hanging connect has given up.
+        QVERIFY(waitUntil([] { return net::blockingPool().activeThreadCount() == 0; }));
+        stepFrames(3);
+        QCOMPARE(m_state->events(), events);
+        QVERIFY(!m_state->offMainThread);
+    }
+
+    // Opens in quick succession race on the network thread: whatever an older open finds late
+    // (a connection, a handshake sent, a message read) never reaches the listeners or closes
+    // the newest pipeline.
+    void onlyTheNewestOfQuickOpensIsHeardOf()
+    {
+        for (int round = 0; round < 10; ++round) {
+            auto pushing = [](QByteArray text) {
+                return [text](FakeConnection &c) {
+                    c.readFrame();
+                    c.writeFrame(text);
+                    c.waitForPeerClose(10000);
+                };
+            };
+            FakeServer older(pushing("older")), newest(pushing("newest"));
+            StateRecorder state;
+            Driver::SetMainConnectionStateListener(&state);
+            QStringList log;
+            MessageRecorder main("main", log);
+            Driver::SetMainMessageListener(&main);
+
+            environment().serverPort = older.port();
+            Driver::SetupNetwork(handshake(Codes::REQUEST_PREPARE_CONNECT_4_PLAYER));
+            if (round % 2)
+                QVERIFY(waitUntil([&] { return older.accepted() == 1; }));
+            environment().serverPort = newest.port();
+            Driver::SetupNetwork(handshake(Codes::REQUEST_PREPARE_QW_PLAYER));
+            QVERIFY(stepFramesUntil([&] { return log.contains("main:newest"); }));
+            QVERIFY(waitUntil([] { return net::blockingPool().activeThreadCount() == 0; }));
+            stepFrames(3);
+            QCOMPARE(log, QStringList({ "main:newest" }));
+            QCOMPARE(state.events(), QStringList({ "connecting", "connected" }));
+            QVERIFY(Driver::IsConnected());
+
+            Driver::Disconnect();
+            QVERIFY(waitUntil([] { return Driver::RunningReaders() == 0; }));
+            stepFrames(2);
+            Driver::SetMainConnectionStateListener(m_state);
+            Driver::SetMainMessageListener(nullptr);
+        }
+    }
+
     void handshakeIsTheFirstFrame()
     {
         FakeServer server(listening());
         environment().serverPort = server.port();
         const DataClass hello = handshake(Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER);
-        Driver::SetupNetwork(hello);
+        // Written as soon as the pipeline counts as open: the handshake still goes first.
+        QVERIFY(openPipeline(hello));
         Driver::WriteMessage(QStringLiteral("after"));
         Driver::Disconnect();
         const auto connection = server.connection(0);
@@ -207,10 +319,13 @@ private slots:
         environment().serverPort = loss == Loss::NoServer ? FakeServer::closedPort() : server.port();
 
         Driver::SetupNetwork(handshake(Codes::REQUEST_PREPARE_TAP_FAST_PLAYER));
-        QCOMPARE(m_state->count("connected"), connected ? 1 : 0);
-        QVERIFY(!Driver::IsConnecting());
         QCOMPARE(m_state->count("disconnected"), 0); // reported on a frame, not at once
         QVERIFY(stepFramesUntil([&] { return m_state->count("disconnected") == 1; }));
+        QStringList expected { "connecting" };
+        if (connected)
+            expected << "connected";
+        QCOMPARE(m_state->events(), expected << "disconnected");
+        QVERIFY(!Driver::IsConnecting());
         QVERIFY(!Driver::IsConnected());
         QVERIFY(waitUntil([] { return Driver::RunningReaders() == 0; }));
         stepFrames(3);
@@ -223,8 +338,7 @@ private slots:
     {
         FakeServer server(listening());
         environment().serverPort = server.port();
-        Driver::SetupNetwork(handshake(Codes::REQUEST_PREPARE_MENSCH2_PLAYER));
-        QVERIFY(Driver::IsConnected());
+        QVERIFY(openPipeline(handshake(Codes::REQUEST_PREPARE_MENSCH2_PLAYER)));
 
         Driver::Disconnect();
         QVERIFY(!Driver::IsConnected());
@@ -249,7 +363,7 @@ private slots:
         Driver::SetMainMessageListener(&main);
 
         environment().serverPort = first.port();
-        Driver::SetupNetwork(handshake(Codes::REQUEST_PREPARE_CONNECT_4_PLAYER));
+        QVERIFY(openPipeline(handshake(Codes::REQUEST_PREPARE_CONNECT_4_PLAYER)));
         Driver::Disconnect();
         // The old reader has failed and queued its report before the next frame runs it.
         QVERIFY(waitUntil([] { return Driver::RunningReaders() == 0; }));
@@ -258,7 +372,7 @@ private slots:
 
         QVERIFY(stepFramesUntil([&] { return log.contains("main:still here"); }));
         stepFrames(3);
-        QCOMPARE(m_state->count("disconnected"), 0);
+        QCOMPARE(m_state->events(), QStringList({ "connecting", "connected" }));
         QVERIFY(Driver::IsConnected());
     }
 
@@ -268,7 +382,7 @@ private slots:
     {
         FakeServer server(listening());
         environment().serverPort = server.port();
-        Driver::SetupNetwork(handshake(Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER));
+        QVERIFY(openPipeline(handshake(Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
         Driver::NotifyPipelineDisconnected();
         QCOMPARE(m_state->count("disconnected"), 1);
         QVERIFY(!Driver::IsConnected());
@@ -318,7 +432,7 @@ private slots:
     {
         FakeServer server(listening());
         environment().serverPort = server.port();
-        Driver::SetupNetwork(handshake(Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER));
+        QVERIFY(openPipeline(handshake(Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
         constexpr int kThreads = 4, kEach = 200;
         std::vector<std::thread> writers;
         for (int t = 0; t < kThreads; ++t) {

@@ -26,14 +26,14 @@ private slots:
             Dispatcher::Post([&] { ran << "next frame"; });
         });
         FrameClock::instance().step(1.0 / 60);
-        QCOMPARE(ran, QStringList({"a", "b"}));
+        QCOMPARE(ran, QStringList({ "a", "b" }));
         FrameClock::instance().step(1.0 / 60);
-        QCOMPARE(ran, QStringList({"a", "b", "next frame"}));
+        QCOMPARE(ran, QStringList({ "a", "b", "next frame" }));
     }
 
     void postFromOtherThreads()
     {
-        std::atomic<int> count{0};
+        std::atomic<int> count { 0 };
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
             threads.emplace_back([&] {
@@ -60,9 +60,9 @@ private slots:
         clock.step(0.05);
         QVERIFY(fired.isEmpty());
         clock.step(0.05);
-        QCOMPARE(fired, QStringList({"tenth"}));
+        QCOMPARE(fired, QStringList({ "tenth" }));
         clock.step(0.5);
-        QCOMPARE(fired, QStringList({"tenth", "half"}));
+        QCOMPARE(fired, QStringList({ "tenth", "half" }));
     }
 
     void frameSignalCarriesDt()
@@ -71,6 +71,59 @@ private slots:
         FrameClock::instance().step(0.25);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toDouble(), 0.25);
+    }
+
+    // Frames timed by the monotonic clock: a suspension stops the ticking, and the first frame
+    // after it gets a normal dt, so frame time and the timers waiting on it carry on from where
+    // they were instead of jumping over the pause.
+    void suspensionIsLeftOutOfFrameTime()
+    {
+        ManualClock manual;
+        Clock::setInstance(&manual);
+        FrameClock &clock = FrameClock::instance();
+        QSignalSpy frames(&clock, &FrameClock::frame);
+        QStringList fired;
+        QObject context;
+
+        clock.start();
+        clock.tick();
+        QCOMPARE(frames.takeFirst().at(0).toDouble(), 1.0 / 60);
+        const double start = clock.time();
+        clock.after(0.1, &context, [&] { fired << "timer"; });
+        manual.advance(40);
+        clock.tick();
+        QCOMPARE(frames.takeFirst().at(0).toDouble(), 0.04);
+
+        clock.setSuspended(true);
+        QVERIFY(!clock.running());
+        manual.advance(10 * 60 * 1000);
+        clock.tick(); // a tick that was already on its way does nothing
+        QCOMPARE(frames.count(), 0);
+        manual.advance(5000);
+        clock.setSuspended(false);
+        QVERIFY(clock.running());
+
+        manual.advance(40);
+        clock.tick();
+        QCOMPARE(frames.takeFirst().at(0).toDouble(), 0.04);
+        QCOMPARE(clock.time() - start, 0.08);
+        QVERIFY(fired.isEmpty());
+        manual.advance(20);
+        clock.tick();
+        QCOMPARE(fired, QStringList({ "timer" }));
+
+        // Suspension and start/stop are separate: a clock stopped meanwhile stays stopped.
+        clock.setSuspended(true);
+        clock.stop();
+        clock.setSuspended(false);
+        QVERIFY(!clock.running());
+        clock.setSuspended(true);
+        clock.start();
+        QVERIFY(!clock.running());
+        clock.setSuspended(false);
+        QVERIFY(clock.running());
+        clock.stop();
+        Clock::setInstance(nullptr);
     }
 
     void manualClock()

@@ -274,7 +274,7 @@ private slots:
         environment().serverPort = pipe.port();
         DataTransportDriver::SetupNetwork(DataClass {});
         environment().serverPort = m_server->port();
-        QVERIFY(DataTransportDriver::IsConnected());
+        QVERIFY(waitUntil([] { return DataTransportDriver::IsConnected(); }));
 
         QCoro::waitFor(AccountManager::RefreshAccountInfo());
 

@@ -316,7 +316,25 @@ void DBPlayground::explosionPowerUp()
     }
     Audio::PlayTabButtonSound();
     m_powerUpPanel = true;
+    m_powerUpConfirmed = false;
     emit bombChanged();
+}
+
+void DBPlayground::confirmPowerUp()
+{
+    if (!m_powerUpPanel || m_powerUpConfirmed)
+        return;
+    Audio::PlayTabButtonSound();
+    m_powerUpConfirmed = true;
+    emit bombChanged();
+}
+
+QString DBPlayground::powerUpText() const
+{
+    if (m_powerUpConfirmed)
+        return LocalizationManager::GetLocalizedValue(QStringLiteral("TapToDropTheBomb"));
+    return Utilities::Fulfill(LocalizationManager::GetLocalizedValue(QStringLiteral("PowerUp")),
+        { LocalizationManager::GetLocalizedNumber(bombPrice()) });
 }
 
 void DBPlayground::fireBomb(int row, int column, bool local)

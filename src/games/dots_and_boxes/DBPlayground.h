@@ -40,6 +40,9 @@ class DBPlayground : public QObject, public QQmlParserStatus, public MatchListen
     Q_PROPERTY(bool progressOneVisible READ progressOneVisible NOTIFY barsChanged)
     Q_PROPERTY(bool progressTwoVisible READ progressTwoVisible NOTIFY barsChanged)
     Q_PROPERTY(bool powerUpPanelVisible READ powerUpPanelVisible NOTIFY bombChanged)
+    // The panel's text: the price question until it is confirmed, then how to aim.
+    Q_PROPERTY(QString powerUpText READ powerUpText NOTIFY bombChanged)
+    Q_PROPERTY(bool powerUpConfirmed READ powerUpConfirmed NOTIFY bombChanged)
     Q_PROPERTY(bool markerVisible READ markerVisible NOTIFY bombChanged)
     Q_PROPERTY(QRectF markerRect READ markerRect NOTIFY bombChanged)
     Q_PROPERTY(QColor markerColor READ markerColor NOTIFY markerColorChanged)
@@ -74,6 +77,8 @@ public:
     Q_INVOKABLE void explosionPowerUp();
     Q_INVOKABLE void back();
     Q_INVOKABLE void backPowerUp();
+    // The panel's confirm button: the price is accepted and the next tap on the board aims.
+    Q_INVOKABLE void confirmPowerUp();
     Q_INVOKABLE void tapPlate(int seat);
     Q_INVOKABLE void confirmQuit();
     Q_INVOKABLE void cancelQuit();
@@ -98,6 +103,8 @@ public:
     bool progressOneVisible() const { return m_progressOneVisible; }
     bool progressTwoVisible() const { return m_progressTwoVisible; }
     bool powerUpPanelVisible() const { return m_powerUpPanel; }
+    QString powerUpText() const;
+    bool powerUpConfirmed() const { return m_powerUpConfirmed; }
     bool markerVisible() const { return m_bomb.markerShown; }
     QRectF markerRect() const { return m_bomb.rect; }
     QColor markerColor() const { return m_markerColor; }
@@ -178,6 +185,7 @@ private:
     bool m_progressOneVisible = false;
     bool m_progressTwoVisible = false;
     bool m_powerUpPanel = false;
+    bool m_powerUpConfirmed = false;
     Bomb m_bomb;
     QColor m_markerColor;
     bool m_explosionVisible = false;

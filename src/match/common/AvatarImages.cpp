@@ -1,6 +1,8 @@
 #include "AvatarImages.h"
 
 #include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
 #include <QQmlEngine>
 
 namespace lumeno {
@@ -37,10 +39,33 @@ void AvatarImages::install(QQmlEngine *engine)
         engine->addImageProvider(QStringLiteral("matchavatars"), new AvatarImages);
 }
 
+QImage AvatarImages::round(const QImage &picture)
+{
+    // The middle square of the picture, cut to a circle, so no corner shows outside a round frame.
+    const int side = qMin(picture.width(), picture.height());
+    if (side <= 0)
+        return {};
+    const QImage square
+        = picture.copy((picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
+    QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, side, side));
+    painter.setClipPath(circle);
+    painter.drawImage(0, 0, square);
+    return out;
+}
+
 QUrl AvatarImages::put(const QString &key, const QByteArray &bytes)
 {
-    QImage image;
-    if (!image.loadFromData(bytes))
+    QImage picture;
+    if (!picture.loadFromData(bytes))
+        return {};
+    const QImage image = round(picture);
+    if (image.isNull())
         return {};
     QMutexLocker lock(&g_lock);
     g_images.insert(key, image);

@@ -20,8 +20,11 @@ public:
 
     // Adds the provider to the engine once.
     static void install(QQmlEngine *engine);
-    // Decodes the bytes into the key's picture; an empty URL when they are not a picture.
+    // Decodes the bytes into the key's picture, cut to a circle; an empty URL when they are not
+    // a picture.
     static QUrl put(const QString &key, const QByteArray &bytes);
+    // The picture's middle square with everything outside its circle transparent.
+    static QImage round(const QImage &picture);
     static void remove(const QString &key);
     static bool contains(const QString &key);
 };

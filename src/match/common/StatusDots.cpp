@@ -18,4 +18,12 @@ QString StatusDots::at(double elapsed)
     return {};
 }
 
+QString StatusDots::withoutEllipsis(const QString &text)
+{
+    QString out = text;
+    while (out.endsWith(QLatin1Char('.')) || out.endsWith(QChar(0x2026)))
+        out.chop(1);
+    return out;
+}
+
 } // namespace lumeno

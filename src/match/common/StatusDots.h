@@ -11,6 +11,9 @@ struct StatusDots
     static constexpr double kPeriod = 1.0;
     // The dots shown at `elapsed` seconds of the label's animation.
     static QString at(double elapsed);
+    // A status text as shown before the animated dots: its own trailing ellipsis ("...", "…")
+    // removed, so that one ellipsis shows.
+    static QString withoutEllipsis(const QString &text);
 };
 
 } // namespace lumeno

@@ -278,18 +278,26 @@ void MatchMaking::showResult()
     SharedData::Winner = Codes::NO_PLAYER; // one result, one dialog
     m_dialogVisible = true;
     const int generation = ++m_dialogGeneration;
-    if (w == SharedData::position) {
+    if (w == Codes::WINNER_DRAW) {
+        // A level match: nobody's avatar, no sparks, the awards as usual.
+        Audio::PlayEndLoadingSound();
+        m_effectsVisible = false;
+        m_dialogOutcome = QStringLiteral("draw");
+        m_dialogStatus = LocalizationManager::GetLocalizedValue(QStringLiteral("ItsADraw"));
+    } else if (w == SharedData::position) {
         Audio::PlayWinnerSound();
         m_effectsVisible = true;
+        m_dialogOutcome = QStringLiteral("won");
         m_dialogStatus = LocalizationManager::GetLocalizedValue(QStringLiteral("YouWon"));
     } else {
         Audio::PlayLoserSound();
         m_effectsVisible = false;
+        m_dialogOutcome = QStringLiteral("lost");
         m_dialogStatus = LocalizationManager::GetLocalizedValue(QStringLiteral("TryHarderNextTime"));
     }
-    m_loadingCircle = true;
-    m_winnerAvatar = QUrl();
     const int winnerId = seatId(w);
+    m_loadingCircle = winnerId != Codes::NO_PLAYER;
+    m_winnerAvatar = QUrl();
     if (winnerId != Codes::NO_PLAYER) {
         QPointer<MatchMaking> self(this);
         WinnerAvatar::fetch(this, winnerId, [self, generation](const QByteArray &bytes) {

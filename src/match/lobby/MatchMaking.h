@@ -5,6 +5,7 @@
 #include "SeatModel.h"
 #include "match/common/MatchListener.h"
 #include "match/common/MatchPlayerCard.h"
+#include "match/common/StatusDots.h"
 #include "shell/utilities/TextValueLerp.h"
 
 #include <QObject>
@@ -30,6 +31,8 @@ class MatchMaking : public QObject, public QQmlParserStatus, public MatchListene
     Q_PROPERTY(double fill READ fill NOTIFY fillChanged)
     Q_PROPERTY(bool dialogVisible READ dialogVisible NOTIFY dialogChanged)
     Q_PROPERTY(QString dialogStatus READ dialogStatus NOTIFY dialogChanged)
+    // "won", "lost" or "draw": how the dialog looks.
+    Q_PROPERTY(QString dialogOutcome READ dialogOutcome NOTIFY dialogChanged)
     Q_PROPERTY(QString dialogGamerTag READ dialogGamerTag NOTIFY dialogChanged)
     Q_PROPERTY(bool effectsVisible READ effectsVisible NOTIFY dialogChanged)
     Q_PROPERTY(bool loadingCircleVisible READ loadingCircleVisible NOTIFY dialogChanged)
@@ -62,13 +65,15 @@ public:
     int columns() const { return m_columns; }
     bool cellsCreated() const { return !m_onceTime; }
     QString lobbyName() const { return m_lobbyName; }
-    QString status() const { return m_status; }
+    // The server's text without its own trailing ellipsis: the animated dots follow it.
+    QString status() const { return StatusDots::withoutEllipsis(m_status); }
     QString statusDots() const { return m_statusDots; }
     double fill() const { return m_fill; }
     double progress() const { return m_progress; }
     int targetProgress() const { return m_targetProgress; }
     bool dialogVisible() const { return m_dialogVisible; }
     QString dialogStatus() const { return m_dialogStatus; }
+    QString dialogOutcome() const { return m_dialogOutcome; }
     QString dialogGamerTag() const { return m_dialogGamerTag; }
     bool effectsVisible() const { return m_effectsVisible; }
     bool loadingCircleVisible() const { return m_loadingCircle; }
@@ -114,6 +119,7 @@ private:
     bool m_dialogVisible = false;
     int m_dialogGeneration = 0;
     QString m_dialogStatus;
+    QString m_dialogOutcome;
     QString m_dialogGamerTag;
     bool m_effectsVisible = false;
     bool m_loadingCircle = false;

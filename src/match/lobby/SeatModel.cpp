@@ -20,7 +20,7 @@ QVariant SeatModel::data(const QModelIndex &index, int role) const
     case NameRole:
         return QString::number(index.row());
     case StatusRole:
-        return s.status;
+        return s.animated ? StatusDots::withoutEllipsis(s.status) : s.status;
     case DotsRole:
         return s.animated ? s.dots : QString();
     case AvatarRole:

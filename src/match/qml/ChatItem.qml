@@ -2,9 +2,12 @@ import QtQuick
 import Lumeno.Shell
 import Lumeno.Match
 
-// One chat bubble: own messages on the right in the accent colour, the opponent's on the left.
+// One chat bubble: own messages on the right in the accent colour, the opponent's on the left,
+// in both languages (the sides are not mirrored; the text inside still reads in its language).
 Item {
     id: bubble
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     property bool own: false
     property alias chatBoxMessage: messageText
     function setMessage(message) { messageText.text = message }

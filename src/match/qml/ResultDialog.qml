@@ -54,8 +54,12 @@ Item {
             width: parent.width - 2 * Theme.gapXL
             spacing: Theme.gapM
             Image {
+                objectName: "dialogWinnerEmblem"
                 anchors.horizontalCenter: parent.horizontalCenter
-                source: "qrc:/ui/match/trophy.svg"
+                // The trophy is the winner's; a loss and a draw have emblems of their own.
+                source: root.lobby.dialogOutcome === "lost" ? "qrc:/ui/match/loss.svg"
+                      : root.lobby.dialogOutcome === "draw" ? "qrc:/ui/match/draw.svg"
+                      : "qrc:/ui/match/trophy.svg"
                 sourceSize: Qt.size(112, 112)
                 width: 56; height: 56
             }
@@ -73,9 +77,20 @@ Item {
                 font.bold: true
                 color: root.lobby.effectsVisible ? Theme.primary : Theme.text
             }
+            LText {
+                objectName: "dialogWinnerCaption"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                visible: root.lobby.dialogOutcome === "lost"
+                text: Lang.text("Winner")
+                font.pixelSize: Theme.fontCaption
+                color: Theme.textMuted
+            }
             Item {
                 anchors.horizontalCenter: parent.horizontalCenter
+                visible: root.lobby.dialogOutcome !== "draw"
                 width: 96; height: 96
+                opacity: root.lobby.dialogOutcome === "lost" ? 0.85 : 1
                 Image {
                     objectName: "dialogWinnerProfilePicture"
                     anchors.fill: parent
@@ -93,6 +108,7 @@ Item {
             }
             LText {
                 objectName: "dialogWinnerGamertag"
+                visible: root.lobby.dialogOutcome !== "draw"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 textFormat: Text.PlainText
@@ -105,7 +121,7 @@ Item {
                 LayoutMirroring.enabled: false
                 Row {
                     spacing: Theme.gapS
-                    Image { source: "qrc:/ui/match/cup.svg"; sourceSize: Qt.size(64, 64); width: 28; height: 28 }
+                    Image { objectName: "dialogWinnerScoreIcon"; source: "qrc:/lumeno/art/star.svg"; sourceSize: Qt.size(64, 64); width: 28; height: 28 }
                     LText { objectName: "dialogWinnerCup"; text: root.lobby.cupText.text; font.pixelSize: Theme.fontTitle; font.bold: true }
                 }
                 Row {

@@ -187,6 +187,8 @@ struct LocalizationKeys
     static constexpr QLatin1String NotifyFriendAccepted { "NotifyFriendAccepted" };
     static constexpr QLatin1String NotifyNewFriendRequest { "NotifyNewFriendRequest" };
     static constexpr QLatin1String ResetApplication { "ResetApplication" };
+    static constexpr QLatin1String ItsADraw { "ItsADraw" };
+    static constexpr QLatin1String Winner { "Winner" };
 
     // Every key in table order, after the ten digit entries.
     static constexpr std::array All { YOUR_TURN, NoVideoAdsAvailable, AndYourRank, Daily, Weekly, MyProfile,
@@ -215,7 +217,7 @@ struct LocalizationKeys
         WriteYourGamertagAndYourPasswordToLoginToYourAccount, Submit, Start, Quit, PowerUp, PURCHASE_CONFIRM,
         buyCups, ClaimPrize, ToClaimPrizeContactSupport, DialogChangeThePassword, Unsubscribe,
         PURCHASED_PREMIUM, Notifications, NotifyFriendOnline, NotifyFriendAccepted, NotifyNewFriendRequest,
-        ResetApplication };
+        ResetApplication, ItsADraw, Winner };
 };
 
 } // namespace lumeno

@@ -171,32 +171,61 @@ Item {
         }
     }
 
+    // The bomb panel: the price question with confirm and cancel; once confirmed, how to aim.
+    // While it is shown a tap on the board aims the bomb.
     Rectangle {
         objectName: "powerUpPanel"
         visible: game.powerUpPanelVisible
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 96
+        height: panelColumn.implicitHeight + 2 * Theme.gapL
         color: Theme.surface
         border.color: Theme.danger
-        Row {
+        border.width: 2
+        MouseArea { anchors.fill: parent } // taps on the panel never reach the board
+        Column {
+            id: panelColumn
             anchors.centerIn: parent
-            spacing: Theme.gapL
-            Image { source: "qrc:/ui/dots_and_boxes/bomb.svg"; sourceSize: Qt.size(96, 96); width: 40; height: 40 }
-            Column {
-                LText { text: Lang.text("PowerUp"); font.bold: true }
-                Row {
-                    spacing: Theme.gap
-                    Image { source: "qrc:/ui/match/coin.svg"; sourceSize: Qt.size(48, 48); width: 18; height: 18 }
-                    LText { text: Lang.number(game.bombPrice); color: Theme.coin }
+            width: parent.width - 2 * Theme.gapL
+            spacing: Theme.gapM
+            Row {
+                width: parent.width
+                spacing: Theme.gapM
+                Image {
+                    id: panelBomb
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: "qrc:/ui/dots_and_boxes/bomb.svg"
+                    sourceSize: Qt.size(96, 96); width: 40; height: 40
+                }
+                LText {
+                    objectName: "powerUpText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - panelBomb.width - parent.spacing
+                    horizontalAlignment: Text.AlignLeft
+                    wrapMode: Text.WordWrap
+                    elide: Text.ElideNone
+                    text: game.powerUpText
+                    font.bold: true
                 }
             }
-            IconButton {
-                objectName: "backButtonPoerUp"
-                iconSource: "qrc:/ui/match/back.svg"
-                mirrorIcon: Lang.rtl
-                onClicked: game.backPowerUp()
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: Theme.gapM
+                LButton {
+                    objectName: "backButtonPoerUp"
+                    width: (panelColumn.width - Theme.gapM) / 2
+                    text: Lang.text(game.powerUpConfirmed ? "Cancel" : "No")
+                    onClicked: game.backPowerUp()
+                }
+                LButton {
+                    objectName: "confirmPowerUp"
+                    visible: !game.powerUpConfirmed
+                    width: (panelColumn.width - Theme.gapM) / 2
+                    kind: "danger"
+                    text: Lang.text("Yes")
+                    onClicked: game.confirmPowerUp()
+                }
             }
         }
     }

@@ -26,7 +26,11 @@ AbstractButton {
         border.color: plate.onTurn ? plate.seatColor : Theme.stroke
         border.width: plate.onTurn ? 3 : 2
     }
+    // The plate keeps its own layout in both languages (the plates' row does not mirror
+    // either); the texts align themselves.
     contentItem: Item {
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         Item {
             id: avatarBox
             x: Theme.gapS; y: Theme.gapS

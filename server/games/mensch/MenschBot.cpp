@@ -1,0 +1,55 @@
+#include "MenschBot.h"
+
+namespace lumeno::server {
+
+bool MenschBot::inReach(const MenschRules &rules, int player, int progress)
+{
+    if (progress < 0 || progress >= MenschRules::kTrack)
+        return false;
+    const int target = MenschRules::square(player, progress);
+    for (int p = 0; p < rules.players(); ++p) {
+        if (p == player)
+            continue;
+        for (int k = 0; k < MenschRules::kPawns; ++k) {
+            const int pr = rules.progress(p, k);
+            if (pr == MenschRules::kHome) {
+                if (target == MenschRules::entrySquare(p))
+                    return true; // a six brings it out onto this square
+                continue;
+            }
+            if (pr >= MenschRules::kTrack)
+                continue;
+            const int ahead
+                = (target - MenschRules::square(p, pr) + MenschRules::kTrack) % MenschRules::kTrack;
+            // It must still be on the track when it gets there.
+            if (ahead >= 1 && ahead <= 6 && pr + ahead < MenschRules::kTrack)
+                return true;
+        }
+    }
+    return false;
+}
+
+MenschRules::Move MenschBot::choose(const MenschRules &rules, const QList<MenschRules::Move> &moves)
+{
+    if (moves.isEmpty())
+        return {};
+    const MenschRules::Move *best = nullptr;
+    const auto furthest = [&](auto accept) {
+        const MenschRules::Move *pick = nullptr;
+        for (const MenschRules::Move &m : moves) {
+            if (accept(m) && (!pick || m.from > pick->from))
+                pick = &m;
+        }
+        return pick;
+    };
+    best = furthest([](const MenschRules::Move &m) { return m.captured; });
+    if (!best)
+        best = furthest([](const MenschRules::Move &m) { return m.from == MenschRules::kHome; });
+    if (!best)
+        best = furthest([&](const MenschRules::Move &m) { return !inReach(rules, m.pawn.player, m.to); });
+    if (!best)
+        best = furthest([](const MenschRules::Move &) { return true; });
+    return *best;
+}
+
+} // namespace lumeno::server

@@ -1,0 +1,82 @@
+#pragma once
+// Mensch in the lobby framework: up to four seats taking turns in seat order. Each turn is
+// announced with 111 (seat on turn) and 108 (its countdown); the player on turn asks for the
+// roll (3), the server rolls and names the movable pawns to everyone (3), the player picks one
+// (4), the server sends its path (4) and 109, and the next turn begins once the player on turn
+// says the path is drawn (5) or, for bots and players who left, once the path has had time to
+// play. A roll without a movable pawn passes the turn by itself. A player whose countdown runs
+// out gets the roll and the bot's move. The first player with every pawn home wins (1).
+
+#include "MenschRules.h"
+#include "hub/GameEngine.h"
+
+namespace lumeno::server {
+
+struct ServerOptions;
+
+struct MenschOptions
+{
+    int turnMs = 15000; // the countdown the page shows drains in 15 one-second steps
+    int rollForMs = 1000; // the page rolls the dice for rollFor / 1000 whole seconds
+    int passPauseMs = 150; // a roll without a movable pawn stays on screen this long on its own
+    int moveStepMs = 150; // time the page takes to animate one queued pawn move
+    int finishedGraceMs = 3000; // how long a human's "path drawn" may take beyond that
+    // The bot's pause before rolling and before moving: min + random(spread).
+    int botRollPauseMs = 250;
+    int botRollPauseSpreadMs = 350;
+    int botMovePauseMs = 150;
+    int botMovePauseSpreadMs = 300;
+
+    // The same options with the pauses that only pace the match for its watchers (the roll, a
+    // passed turn, the bot's thinking) at `percent` of their length; the countdown and the time
+    // a path takes to draw stay.
+    MenschOptions paced(int percent) const;
+};
+
+class MenschEngine : public GameEngine
+{
+public:
+    using Options = MenschOptions;
+
+    enum Phase { WaitingForRoll, WaitingForMove, Passing, Animating, Over };
+    static constexpr int kTurnTimer = 1;
+    static constexpr int kAdvanceTimer = 2;
+
+    explicit MenschEngine(Options options = {});
+
+    // Offers the game under its key. LUMENO_MENSCH_PACE in the environment (a percentage)
+    // shortens the pacing pauses of every match, for end-to-end runs against the bots.
+    static void registerWith(ServerOptions &server, Options options = {});
+
+    const MenschRules &rules() const { return m_rules; }
+    Phase phase() const { return m_phase; }
+    int currentTurn() const { return m_turn; }
+    int dice() const { return m_dice; }
+
+    int seatCount() const override;
+    int playingState() const override;
+    void start(MatchContext &ctx) override;
+    void onPlayerMessage(MatchContext &ctx, int seat, const QByteArray &body) override;
+    void onTimer(MatchContext &ctx, int timerId) override;
+    void botMove(MatchContext &ctx, int seat) override;
+    void onSeatTakenByBot(MatchContext &ctx, int seat) override;
+
+private:
+    void beginTurn(MatchContext &ctx, int seat);
+    void roll(MatchContext &ctx);
+    bool move(MatchContext &ctx, int level, int position);
+    void moveForIdle(MatchContext &ctx);
+    void advance(MatchContext &ctx);
+    bool automatic(MatchContext &ctx) const;
+    int botPause(MatchContext &ctx, int min, int spread);
+
+    Options m_options;
+    MenschRules m_rules;
+    Phase m_phase = WaitingForRoll;
+    int m_turn = 0;
+    int m_dice = 0;
+    bool m_idle = false; // the countdown ran out: the server plays this turn
+    QList<MenschRules::Move> m_moves;
+};
+
+} // namespace lumeno::server
