@@ -5,8 +5,6 @@
 #include "shell/router/SceneRegistry.h"
 #include "shell/router/SharedResources.h"
 
-#include "shell/components/Lang.h"
-#include "shell/localization/LocalizationManager.h"
 #include "startup/SharedData.h"
 
 #include "net/NetEnvironment.h"
@@ -27,11 +25,6 @@ void AppWiring::registerScenes()
 
 void AppWiring::wireRouter(QGuiApplication &app)
 {
-    SharedData::LoadLocalizedTexts = [](const QString &language) {
-        LocalizationManager::LoadLocalizedText(language);
-        Lang::instance()->notifyLanguageChanged();
-    };
-
     NetEnvironment::setProvider([] {
         NetEnvironment env;
         env.serverAddress = Config::SERVER_ADDRESS;

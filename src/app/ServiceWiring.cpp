@@ -9,12 +9,14 @@
 #include "platform/LinkOpener.h"
 #include "protocol/Service.h"
 #include "shell/audio/Audio.h"
+#include "shell/components/Lang.h"
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/DialogMainMenu.h"
 #include "shell/dialogs/Dialogs.h"
 #include "shell/dialogs/GoToStore.h"
 #include "shell/dialogs/MessageDialog.h"
 #include "shell/dialogs/WaitingDialog.h"
+#include "shell/localization/LocalizationManager.h"
 #include "shell/menu/MainMenuEventManager.h"
 #include "shell/menu/MenuServices.h"
 #include "shell/router/SharedResources.h"
@@ -95,6 +97,16 @@ public:
         e.itemType = type;
         e.itemId = id;
         platform::Analytics::instance().AddResourceEvent(e);
+    }
+};
+
+class Texts : public LocalizedTexts
+{
+public:
+    void load(const QString &language) override
+    {
+        LocalizationManager::LoadLocalizedText(language);
+        Lang::instance()->notifyLanguageChanged();
     }
 };
 
@@ -181,6 +193,7 @@ void ServiceWiring::install(QGuiApplication &app)
     static AccountServices account;
     static AnalyticsEvents analytics;
     static Pipeline pipeline;
+    static Texts texts;
     static AppMenuServices menu;
 
     Service<AppControl>::install(&appServices);
@@ -189,6 +202,7 @@ void ServiceWiring::install(QGuiApplication &app)
     Service<PageSelector>::install(&account);
     Service<ResourceEvents>::install(&analytics);
     Service<PipelineControl>::install(&pipeline);
+    Service<LocalizedTexts>::install(&texts);
     Service<GameChatLink>::install(&GameChat::link());
     Service<MainMenuPanel>::install(&MainMenuEventManager::panel());
     DialogKit::install(); // ShellDialogs
@@ -196,7 +210,7 @@ void ServiceWiring::install(QGuiApplication &app)
     MatchServices::useDefaults();
 
     requireServices<AppControl, ShellAccount, CuePreferences, PageSelector, ResourceEvents, PipelineControl,
-        GameChatLink, MainMenuPanel, ShellDialogs, MenuServices, MatchServices::Backend>();
+        LocalizedTexts, GameChatLink, MainMenuPanel, ShellDialogs, MenuServices, MatchServices::Backend>();
 }
 
 } // namespace lumeno

@@ -15,7 +15,6 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
 
 namespace lumeno {
 
@@ -123,9 +122,19 @@ public:
     // Where the data directory is when no deployment setting names one.
     static inline QString DataDirectoryOverride;
 
-    // Loads the interface texts of a language; the shell installs it (start-up runs it with
-    // the user's language).
-    static inline std::function<void(const QString &)> LoadLocalizedTexts;
+    // Loads the interface texts of a language through the installed LocalizedTexts (start-up
+    // runs it with the user's language).
+    static void LoadLocalizedTexts(const QString &language);
+};
+
+// Loading the interface texts of a language: the shell's localization, installed at start
+// (Service<LocalizedTexts>).
+class LocalizedTexts
+{
+public:
+    static constexpr const char *kServiceName = "LocalizedTexts";
+    virtual ~LocalizedTexts() = default;
+    virtual void load(const QString &language) = 0;
 };
 
 } // namespace lumeno

@@ -77,6 +77,11 @@ class TestAccountManager : public QObject
         }
         void selectPage(const QString &page) override { *pages << page; }
     } m_pageRecorder { &m_pages };
+    // The shell's texts are not part of these tests.
+    struct NoTexts : LocalizedTexts
+    {
+        void load(const QString &) override { }
+    } m_texts;
     int m_listener = 0;
 
     void signIn(int userId)
@@ -98,6 +103,7 @@ private slots:
         Crypto::SetSecretStore(&m_secrets);
         platform::Analytics::setInstance(&m_analytics);
         Service<PageSelector>::install(&m_pageRecorder);
+        Service<LocalizedTexts>::install(&m_texts);
         m_server = std::make_unique<FakeServer>([this](FakeConnection &c) {
             const std::optional<QByteArray> body = c.readFrame();
             if (!body)

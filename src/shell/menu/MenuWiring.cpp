@@ -19,7 +19,7 @@ void MenuWiring::install(QObject *owner)
     const QString firstPage = qEnvironmentVariable("LUMENO_FIRST_PAGE");
     if (!firstPage.isEmpty())
         FrameClock::instance().after(0.3, owner, [firstPage, language] {
-            if (!language.isEmpty() && SharedData::LoadLocalizedTexts) {
+            if (!language.isEmpty()) {
                 SharedData::UserData::Language = language;
                 SharedData::LoadLocalizedTexts(language);
             }

@@ -121,6 +121,8 @@ void ShellUiEnvironment::setUp(const QString &language)
     DialogKit::hideAllForTests();
     router = std::make_unique<RouterFakes>(false);
     router->quit = [this] { ++quits; };
+    texts.loaded.clear();
+    Service<LocalizedTexts>::install(&texts);
     server.reset();
     account = MemoryAccount {};
     links.opened.clear();
@@ -136,8 +138,7 @@ void ShellUiEnvironment::setUp(const QString &language)
     AppData::setLoader([this] {
         if (!account.language.isEmpty())
             SharedData::UserData::Language = account.language;
-        if (SharedData::LoadLocalizedTexts)
-            SharedData::LoadLocalizedTexts(SharedData::UserData::Language);
+        SharedData::LoadLocalizedTexts(SharedData::UserData::Language);
     });
     Timings::current() = Timings {};
     SharedData::Debug = false;
@@ -158,6 +159,7 @@ void ShellUiEnvironment::tearDown()
     AssetCheck::install({});
     AppData::setLoader({});
     Service<CuePreferences>::install(nullptr);
+    Service<LocalizedTexts>::install(nullptr);
     router.reset();
 }
 

@@ -8,6 +8,7 @@
 #include "shell/audio/Audio.h"
 #include "shell/services/AccountAccess.h"
 #include "shell/services/ShellRequests.h"
+#include "startup/SharedData.h"
 
 #include <QHash>
 #include <QStringList>
@@ -161,6 +162,12 @@ struct ShellUiEnvironment
     int assetSyncs = 0;
     // The router's other services (the real dialog kit is installed).
     std::unique_ptr<RouterFakes> router;
+    // The languages whose texts were loaded.
+    struct Texts : LocalizedTexts
+    {
+        QStringList loaded;
+        void load(const QString &language) override { loaded << language; }
+    } texts;
 
     void setUp(const QString &language = QStringLiteral("EN"));
     void tearDown();
