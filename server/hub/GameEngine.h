@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace lumeno::server {
 
 class MatchContext
@@ -34,14 +36,15 @@ public:
     // Ends the match; a `winnerSeat` that is no seat (Codes::WINNER_DRAW) is a draw.
     virtual void finish(int winnerSeat) = 0;
 
-    // Takes `coins` from the account of the human player at `seat` in one store transaction;
-    // false when the seat is no human player or the account cannot pay. A context without an
-    // economy sells nothing.
-    virtual bool spendCoins(int seat, int coins)
+    // Takes `coins` from the account of the human player at `seat` in one store transaction,
+    // off the hub's thread; `done` runs later on the hub's thread with whether it was paid
+    // (false for a seat that is no human player), and not at all once the match is gone. A
+    // context without an economy sells nothing.
+    virtual void spendCoins(int seat, int coins, std::function<void(bool paid)> done)
     {
         Q_UNUSED(seat)
         Q_UNUSED(coins)
-        return false;
+        done(false);
     }
 
     virtual quint32 random(quint32 bound) = 0;

@@ -475,13 +475,15 @@ void Lobby::finish(int winnerSeat)
     QTimer::singleShot(m_options.resultShowMs, this, &Lobby::close);
 }
 
-bool Lobby::spendCoins(int seat, int coins)
+void Lobby::spendCoins(int seat, int coins, std::function<void(bool paid)> done)
 {
-    if (seat < 0 || seat >= m_seats.size() || m_seats[seat].kind != Seat::Human || coins < 0)
-        return false;
+    if (seat < 0 || seat >= m_seats.size() || m_seats[seat].kind != Seat::Human || coins < 0) {
+        done(false);
+        return;
+    }
     Store &store = m_hub.store();
     Transaction tx(store);
-    return tx && store.spendCoins(m_seats[seat].userId, coins) && tx.commit();
+    done(tx && store.spendCoins(m_seats[seat].userId, coins) && tx.commit());
 }
 
 void Lobby::close()

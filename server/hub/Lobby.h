@@ -52,7 +52,7 @@ public:
     void cancelTimer(int timerId) override;
     void scheduleBotMove(int seat, int ms = -1) override;
     void finish(int winnerSeat) override;
-    bool spendCoins(int seat, int coins) override;
+    void spendCoins(int seat, int coins, std::function<void(bool paid)> done) override;
     quint32 random(quint32 bound) override;
     qint64 nowMs() const override;
 

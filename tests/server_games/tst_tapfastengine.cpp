@@ -38,13 +38,22 @@ struct Context : FakeMatchContext
     QMap<int, int> coins { { 0, 100 }, { 1, 100 }, { 2, 100 }, { 3, 100 } };
     int charges = 0;
     Context() { bots = { false, false, false, false }; }
-    bool spendCoins(int seat, int amount) override
+    // Payments answer at once unless held back, as the store's queue may.
+    bool holdPayments = false;
+    QList<std::function<void()>> heldPayments;
+    void spendCoins(int seat, int amount, std::function<void(bool)> done) override
     {
         ++charges;
-        if (isBot(seat) || coins.value(seat) < amount)
-            return false;
-        coins[seat] -= amount;
-        return true;
+        auto pay = [this, seat, amount, done] {
+            const bool paid = !isBot(seat) && coins.value(seat) >= amount;
+            if (paid)
+                coins[seat] -= amount;
+            done(paid);
+        };
+        if (holdPayments)
+            heldPayments.append(pay);
+        else
+            pay();
     }
     QList<TF_Data> to(int seat) const
     {
@@ -159,6 +168,7 @@ private slots:
     void progressValuesAndLeader();
     void hint_data();
     void hint();
+    void hintWhilePaymentIsPending();
     void firstToTheEndWins();
     void garbageChangesNothing_data();
     void garbageChangesNothing();
@@ -302,12 +312,40 @@ void TestTapFastEngine::hint()
         QCOMPARE(answers[i].message, messages[i]);
     }
     QCOMPARE(m.ctx.coins[2], coinsAfter);
+    QCOMPARE(m.ctx.charges, price > 0 ? 1 : 0); // a used hint is refused before any charge
     // The hint belongs to its player: the others may still buy theirs.
     m.engine.onPlayerMessage(m.ctx, 1, hintBody());
     QCOMPARE(m.ctx.to(1).last().response, price <= 100 ? Codes::RESPONSE_OK : Codes::RESPONSE_NOK);
     QCOMPARE(m.ctx.to(0).size() + m.ctx.to(3).size(), 0);
     // Nothing about the race changed.
     QCOMPARE(m.progress(), (QList<int> { 0, 0, 0, 0 }));
+}
+
+void TestTapFastEngine::hintWhilePaymentIsPending()
+{
+    Match m;
+    m.ctx.holdPayments = true;
+    m.engine.onPlayerMessage(m.ctx, 0, hintBody());
+    m.engine.onPlayerMessage(m.ctx, 0, hintBody()); // asked again before the store answered
+    QCOMPARE(m.ctx.charges, 1);
+    QCOMPARE(m.ctx.to(0).size(), 1);
+    QCOMPARE(m.ctx.to(0)[0].message, TapFastEngine::kHintUsedText);
+    m.advance(0, 2); // the race goes on meanwhile
+    m.ctx.heldPayments.takeFirst()();
+    const TF_Data granted = m.ctx.to(0).last();
+    QCOMPARE(granted.gameRequest, Codes::GAME_REQUEST_TF_HINT_POWERUP);
+    QCOMPARE(granted.response, Codes::RESPONSE_OK);
+    QCOMPARE(m.ctx.coins[0], 90);
+    // A payment that failed leaves the hint to buy later.
+    m.ctx.coins[3] = 0;
+    m.engine.onPlayerMessage(m.ctx, 3, hintBody());
+    m.ctx.heldPayments.takeFirst()();
+    QCOMPARE(m.ctx.to(3).last().message, TapFastEngine::kHintUnpaidText);
+    m.ctx.coins[3] = 50;
+    m.engine.onPlayerMessage(m.ctx, 3, hintBody());
+    m.ctx.heldPayments.takeFirst()();
+    QCOMPARE(m.ctx.to(3).last().response, Codes::RESPONSE_OK);
+    QCOMPARE(m.ctx.coins[3], 40);
 }
 
 void TestTapFastEngine::firstToTheEndWins()

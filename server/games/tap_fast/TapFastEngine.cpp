@@ -154,17 +154,30 @@ void TapFastEngine::sendProgress(MatchContext &ctx, int seat)
 
 void TapFastEngine::hint(MatchContext &ctx, int seat)
 {
-    TF_Data answer = game(Codes::GAME_REQUEST_TF_HINT_POWERUP);
-    if (m_rules.hintUsed(seat)) {
-        answer.response = Codes::RESPONSE_NOK;
-        answer.message = kHintUsedText;
-    } else if (m_options.hintPrice > 0 && !ctx.spendCoins(seat, m_options.hintPrice)) {
-        answer.response = Codes::RESPONSE_NOK;
-        answer.message = kHintUnpaidText;
-    } else {
-        m_rules.useHint(seat);
-        answer.response = Codes::RESPONSE_OK;
+    // A hint being paid for counts as used: one purchase per player and match.
+    if (m_rules.hintUsed(seat) || m_hintPending.contains(seat)) {
+        answerHint(ctx, seat, false, kHintUsedText);
+        return;
     }
+    if (m_options.hintPrice <= 0) {
+        m_rules.useHint(seat);
+        answerHint(ctx, seat, true, {});
+        return;
+    }
+    m_hintPending.insert(seat);
+    ctx.spendCoins(seat, m_options.hintPrice, [this, &ctx, seat](bool paid) {
+        m_hintPending.remove(seat);
+        if (paid)
+            m_rules.useHint(seat);
+        answerHint(ctx, seat, paid, paid ? QString() : kHintUnpaidText);
+    });
+}
+
+void TapFastEngine::answerHint(MatchContext &ctx, int seat, bool granted, const QString &message)
+{
+    TF_Data answer = game(Codes::GAME_REQUEST_TF_HINT_POWERUP);
+    answer.response = granted ? Codes::RESPONSE_OK : Codes::RESPONSE_NOK;
+    answer.message = message;
     ctx.sendTo(seat, encode(answer));
 }
 

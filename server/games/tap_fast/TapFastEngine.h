@@ -11,6 +11,7 @@
 #include "hub/GameEngine.h"
 
 #include <QList>
+#include <QSet>
 #include <QVector>
 
 namespace lumeno::server {
@@ -64,6 +65,7 @@ private:
 
     void tap(MatchContext &ctx, int seat, int number);
     void hint(MatchContext &ctx, int seat);
+    void answerHint(MatchContext &ctx, int seat, bool granted, const QString &message);
     void sendProgress(MatchContext &ctx, int seat);
     void scheduleBot(MatchContext &ctx, int seat, bool first);
 
@@ -71,6 +73,7 @@ private:
     TapFastRules m_rules;
     QList<int> m_numbers;
     QVector<BotState> m_bots;
+    QSet<int> m_hintPending; // seats whose hint is being paid for
     bool m_over = false;
 };
 

@@ -1,0 +1,161 @@
+// Tap Fast on the real server: two people and two bots on one board, the hint charged in the
+// store, progress heard by the other player, and a player whose pipeline drops mid-match while
+// a bot races on in their seat to the result.
+
+#include "ServerFixture.h"
+#include "TapFastEngine.h"
+#include "protocol/records/TF_Data.h"
+
+using namespace lumeno;
+using namespace lumeno::test;
+using lumeno::server::TapFastEngine;
+
+namespace {
+
+struct Heard
+{
+    QList<DataClass> envelopes;
+    QList<TF_Data> games;
+};
+
+// Reads until `stop(envelope, game record)` holds or the time runs out.
+template <class Pred> Heard readUntil(Pipe &p, Pred stop, int timeoutMs = 5000)
+{
+    Heard heard;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QByteArray body = p.next(timeoutMs - int(t.elapsed()));
+        if (body.isNull())
+            break;
+        const auto d = JsonHelper::GetObject<DataClass>(QString::fromUtf8(body));
+        const auto g = JsonHelper::GetObject<TF_Data>(QString::fromUtf8(body));
+        if (!d || !g || d->gameRequest == Codes::GAME_REQUEST_GB_ACKNOWLEDGE)
+            continue;
+        heard.envelopes.append(*d);
+        heard.games.append(*g);
+        if (stop(*d, *g))
+            break;
+    }
+    return heard;
+}
+
+void tap(Pipe &p, int number)
+{
+    TF_Data d;
+    d.gameRequest = Codes::GAME_REQUEST_TF_TAP_NUMBER;
+    d.fillWith = number;
+    p.send(*JsonHelper::GetUtf8(d));
+}
+
+} // namespace
+
+class TestTapFastServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hintChargedAndADroppedPlayersSeatRacesOn();
+};
+
+void TestTapFastServer::hintChargedAndADroppedPlayersSeatRacesOn()
+{
+    ServerFixture f;
+    f.options.botWaitMs = 400;
+    f.options.botMoveDelayMs = 5;
+    // Quick bots, so that the race ends in a moment once nobody holds it up.
+    TapFastEngine::registerWith(f.options,
+        { .count = 25,
+            .hintPrice = 10,
+            .seed = 0,
+            .bots = { .minIntervalMs = 40,
+                .maxIntervalMs = 60,
+                .minMistakePermille = 5,
+                .maxMistakePermille = 30,
+                .firstLookMs = 20,
+                .resetPauseMs = 10 } });
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    const Account a = f.guest();
+    const Account b = f.guest();
+    Pipe pa, pb;
+    QList<int> board;
+    int seatA = -1;
+    for (auto [pipe, account] : { std::pair { &pa, a }, std::pair { &pb, b } }) {
+        QVERIFY(pipe->open(f.port(), session(account, Codes::REQUEST_PREPARE_TAP_FAST_PLAYER)));
+        QCOMPARE(pipe->nextEnvelope()->response, 100);
+        pipe->sendGameRequest(Codes::GAME_REQUEST_GB_LOBBY_READY_MESSAGE);
+        const Heard lobby = readUntil(*pipe, [](const DataClass &d, const TF_Data &) {
+            return d.request == Codes::REQUEST_SYNC_GAME_SETTINGS;
+        });
+        QVERIFY(!lobby.envelopes.isEmpty());
+        const GameSettings &gs = *lobby.envelopes.last().gameSettings;
+        QCOMPARE(gs.playerIDs->size(), 4);
+        QCOMPARE(gs.powerUpPrice->value(TapFastEngine::kHintPriceKey), 10);
+        QCOMPARE(gs.numbers->size(), 25);
+        if (board.isEmpty()) {
+            board = *gs.numbers;
+            seatA = gs.yourPosition;
+        }
+        QCOMPARE(*gs.numbers, board); // one board for everyone
+    }
+    for (Pipe *p : { &pa, &pb }) {
+        const Heard h = readUntil(
+            *p, [](const DataClass &d, const TF_Data &) { return d.state == Codes::LOBBY_STATE_TF_PLAYING; });
+        QVERIFY(!h.envelopes.isEmpty() && h.envelopes.last().state == Codes::LOBBY_STATE_TF_PLAYING);
+    }
+
+    for (Pipe *p : { &pa, &pb })
+        p->sendGameRequest(Codes::GAME_REQUEST_GB_GAME_READY_MESSAGE);
+    // The race is on once the bots' first taps are heard.
+    const Heard started = readUntil(pa, [](const DataClass &, const TF_Data &g) {
+        return g.gameRequest == Codes::GAME_REQUEST_TF_UPDATE_PROGRESS;
+    });
+    QVERIFY(!started.games.isEmpty());
+
+    TF_Data hint;
+    hint.gameRequest = Codes::GAME_REQUEST_TF_HINT_POWERUP;
+    pa.send(*JsonHelper::GetUtf8(hint));
+    pa.send(*JsonHelper::GetUtf8(hint));
+    QList<TF_Data> hints;
+    readUntil(pa, [&](const DataClass &, const TF_Data &g) {
+        if (g.gameRequest == Codes::GAME_REQUEST_TF_HINT_POWERUP)
+            hints.append(g);
+        return hints.size() == 2;
+    });
+    // One is granted once the store has taken the coins; the other is refused as used, before
+    // or after that, whichever way the store's answer and the second request cross.
+    QCOMPARE(hints.size(), 2);
+    const int granted = hints[0].response == Codes::RESPONSE_OK ? 0 : 1;
+    QCOMPARE(hints[granted].response, Codes::RESPONSE_OK);
+    QCOMPARE(hints[1 - granted].response, Codes::RESPONSE_NOK);
+    QCOMPARE(hints[1 - granted].message, TapFastEngine::kHintUsedText);
+    QTRY_COMPARE(f.state(a).coins, 90);
+
+    // a finds 1, 2 and 3; a's own bar says 12 %.
+    for (int n = 1; n <= 3; ++n)
+        tap(pa, n);
+    const Heard mine = readUntil(pa, [](const DataClass &, const TF_Data &g) {
+        return g.gameRequest == Codes::GAME_REQUEST_TF_UPDATE_PROGRESS && g.progresses->myValue == 12;
+    });
+    QVERIFY(!mine.games.isEmpty() && mine.games.last().progresses->myValue == 12);
+
+    pa.close(); // a is lost mid-match; a bot takes the seat and races on
+    const Heard end = readUntil(
+        pb, [](const DataClass &d, const TF_Data &) { return d.state == Codes::LOBBY_STATE_GB_FINISHED; },
+        10000);
+    QVERIFY(!end.envelopes.isEmpty());
+    QCOMPARE(end.envelopes.last().state, Codes::LOBBY_STATE_GB_FINISHED);
+    int winner = -3;
+    for (const DataClass &d : end.envelopes) {
+        if (d.request == Codes::REQUEST_SYNC_GAME_WINNER)
+            winner = d.gameSettings->winner;
+    }
+    QVERIFY2(winner >= 0 && winner < 4, qPrintable(QString::number(winner)));
+    // b never tapped, so a bot won: b is awarded the loser's score; a, gone, nothing more.
+    QTRY_COMPARE(f.state(b).score, 2);
+    QCOMPARE(f.state(a).coins, 90);
+    QCOMPARE(f.state(a).score, 0);
+}
+
+QTEST_GUILESS_MAIN(TestTapFastServer)
+#include "tst_tapfastserver.moc"
