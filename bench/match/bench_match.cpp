@@ -6,6 +6,7 @@
 #include "DotsAndBoxesRules.h"
 #include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
+#include "match/common/ScriptedMatchServices.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
 #include "protocol/DataClass.h"
@@ -85,29 +86,6 @@ QList<QByteArray> recordMatch(qint64 now)
     return out;
 }
 
-// The match pages' services in a scripted match: the pipeline is the bench itself, and
-// nothing else answers.
-class BenchServices : public MatchServices::Backend
-{
-public:
-    void setListener(MatchListener *l) override { g_listener = l; }
-    void clearListener(MatchListener *) override { }
-    void write(const QByteArray &) override { }
-    void disconnect() override { }
-    void lobbyReady() override { }
-    void gameReady() override { }
-    void sendChat(const QString &) override { }
-    void toast(const QString &, double) override { }
-    void refreshAccount() override { }
-    bool hasSharedQuitDialog() override { return false; }
-    void showQuitGame() override { }
-    void getAvatar(int, MatchServices::BytesCallback cb) override { cb(std::nullopt); }
-    void checkAvatarHash(int, MatchServices::Bytes, std::function<void()>) override { }
-    void pictureHash(int, MatchServices::BytesCallback) override { }
-    void pictureBytes(int, MatchServices::BytesCallback) override { }
-    void profileData(int, MatchServices::ProfileCallback) override { }
-};
-
 void setUpMatch()
 {
     SharedData::playerIDs = QList<int> { 11, 12 };
@@ -116,7 +94,9 @@ void setUpMatch()
     SharedData::gameDimension = 9;
     SharedData::lobbyName = QStringLiteral("DotsAndBoxes #3");
     SharedData::PowerUpPrice = QMap<QString, int> { { QStringLiteral("Bomb"), 10 } };
-    static BenchServices services;
+    // The pipeline is the bench itself; nothing else answers.
+    static ScriptedMatchServices services;
+    services.onSetListener = [](MatchListener *l) { g_listener = l; };
     MatchServices::install(&services);
 }
 

@@ -65,6 +65,8 @@ struct MatchFixture : MatchServices::Backend, CuePreferences
     int quitDialogs = 0;
     bool sharedQuit = false; // whether a shared quit-game dialog exists
     MatchListener *listener = nullptr;
+    // Where the page's writes go besides `written` (a server engine, say); unset: nowhere.
+    std::function<void(const QByteArray &)> onWrite;
     // Avatar reads and checks wait here until the test answers them.
     QList<QPair<int, MatchServices::BytesCallback>> avatarReads;
     QList<int> avatarChecks;
@@ -108,7 +110,12 @@ struct MatchFixture : MatchServices::Backend, CuePreferences
         if (listener == l)
             listener = nullptr;
     }
-    void write(const QByteArray &b) override { written.append(b); }
+    void write(const QByteArray &b) override
+    {
+        written.append(b);
+        if (onWrite)
+            onWrite(b);
+    }
     void disconnect() override { ++disconnects; }
     void lobbyReady() override { ++lobbyReadies; }
     void gameReady() override { ++gameReadies; }
