@@ -83,7 +83,7 @@ void FrameConnection::handleFirst(const QByteArray &body)
     }
     if (!request) {
         DataClass r = Router::newReply();
-        reply::fail(r, QStringLiteral("The request could not be read."));
+        reply::fail(r, ServerTexts::text(Text::RequestUnreadable, {}));
         refuse(r);
         return;
     }
@@ -125,16 +125,17 @@ void FrameConnection::handshake(const DataClass &request)
     info.title = me->title;
     info.score = me->score;
     info.prepareCode = request.subRequest;
+    info.language = request.language.left(8);
     info.mutedUntil = me->mutedUntil;
     if (request.subRequest == Codes::REQUEST_PLAY_IN_LEAGUE) {
-        reply::fail(r, QStringLiteral("No league is running."));
+        reply::fail(r, ServerTexts::text(Text::NoLeagueRunning, info.language));
         refuse(r);
         return;
     }
     if (request.subRequest != Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER) {
         info.gameKey = ServerContext::prepareCodes().value(request.subRequest);
         if (!server.gameOffered(info.gameKey)) {
-            reply::fail(r, QStringLiteral("This game is not available yet."));
+            reply::fail(r, ServerTexts::text(Text::GameNotAvailable, info.language));
             refuse(r);
             return;
         }
@@ -142,7 +143,7 @@ void FrameConnection::handshake(const DataClass &request)
         const CupRule rule { server.options.cupCap, server.options.cupIntervalMs() };
         if (fee > 0 && !m_worker.store().spendCups(me->id, fee, rule, now)) {
             r.response = Codes::RESPONSE_LOW_POINTS;
-            r.message = QStringLiteral("You need a cup of coffee to play.");
+            r.message = ServerTexts::text(Text::NeedCup, info.language);
             refuse(r);
             return;
         }

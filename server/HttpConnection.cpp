@@ -121,7 +121,7 @@ void HttpConnection::route(const QByteArray &method, const QByteArray &target, c
         // The body is "json=" followed by the raw envelope text.
         if (!body.startsWith("json=")) {
             DataClass r = Router::newReply();
-            reply::fail(r, QStringLiteral("The request could not be read."));
+            reply::fail(r, ServerTexts::text(Text::RequestUnreadable, {}));
             finish(200, "application/json; charset=utf-8", Router::encode(r));
             return;
         }

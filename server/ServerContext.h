@@ -3,6 +3,7 @@
 // where, and the way to reach the hub. Everything here is either immutable after start or
 // guarded by its own lock.
 
+#include "ActivePlayers.h"
 #include "Avatars.h"
 #include "ServerOptions.h"
 
@@ -49,6 +50,7 @@ struct ServerContext
     const ServerOptions options;
     Avatars avatars;
     Presence presence;
+    ActivePlayers active;
     Hub *hub = nullptr; // lives on the core thread; reached with queued calls only
     std::atomic<quint64> nextPipeId { 1 };
     std::atomic<int> connectionCounter { 0 };

@@ -1,8 +1,10 @@
 #include "BuiltInGames.h"
 
+#include "BattleBrainsEngine.h"
 #include "ConnectFourEngine.h"
 #include "DotsAndBoxesEngine.h"
 #include "MenschEngine.h"
+#include "QuizWarsEngine.h"
 #include "ServerOptions.h"
 #include "TapFastEngine.h"
 
@@ -11,8 +13,10 @@ namespace lumeno::server {
 void registerBuiltInGames(ServerOptions &options)
 {
     DotsAndBoxesEngine::registerWith(options);
+    BattleBrainsEngine::registerWith(options);
     TapFastEngine::registerWith(options);
     ConnectFourEngine::registerWith(options);
+    QuizWarsEngine::registerWith(options);
     MenschEngine::registerWith(options);
 }
 

@@ -46,8 +46,9 @@ const QString &dummyHash(bool fast)
     return fast ? quick : slow;
 }
 
-void signInReply(DataClass &r, const AccountRow &row, const QString &token)
+void signInReply(RequestContext &ctx, DataClass &r, const AccountRow &row, const QString &token)
 {
+    ctx.server.active.seen(row.id, ctx.now);
     reply::ok(r);
     AccountData &a = r.account.emplace();
     a.id = row.id;
@@ -60,25 +61,25 @@ void authenticateUser(RequestContext &ctx, DataClass &r)
     const QString tag = ctx.request.account ? ctx.request.account->gamerTag : QString();
     const QString password = ctx.request.account ? ctx.request.account->password : QString();
     if (tag.isEmpty() || password.isEmpty() || tag.size() > 64 || password.size() > kMaxPasswordLength) {
-        reply::fail(r, QStringLiteral("Wrong gamer tag or password."));
+        reply::fail(r, ctx.text(Text::WrongCredentials));
         return;
     }
     const auto row = ctx.store.accountByTag(tag);
     if (!row || row->bot || row->passwordHash.isEmpty()) {
         Secrets::verifyPassword(dummyHash(ctx.options().fastPasswordHashing), password);
-        reply::fail(r, QStringLiteral("Wrong gamer tag or password."));
+        reply::fail(r, ctx.text(Text::WrongCredentials));
         return;
     }
     if (!Secrets::verifyPassword(row->passwordHash, password)) {
-        reply::fail(r, QStringLiteral("Wrong gamer tag or password."));
+        reply::fail(r, ctx.text(Text::WrongCredentials));
         return;
     }
     const QString token = issueCredential(ctx, row->id);
     if (token.isEmpty()) {
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
-    signInReply(r, *row, token);
+    signInReply(ctx, r, *row, token);
 }
 
 void registerGuest(RequestContext &ctx, DataClass &r)
@@ -105,23 +106,23 @@ void registerGuest(RequestContext &ctx, DataClass &r)
         AccountRow row;
         row.id = id;
         row.gamerTag = tag;
-        signInReply(r, row, token);
+        signInReply(ctx, r, row, token);
         return;
     }
-    reply::fail(r, QStringLiteral("Something went wrong."));
+    reply::fail(r, ctx.text(Text::SomethingWentWrong));
 }
 
-void instantLogin(RequestContext &, DataClass &r)
+void instantLogin(RequestContext &ctx, DataClass &r)
 {
     // Signing in by gamer tag alone would let anyone take any account.
-    reply::fail(r, QStringLiteral("Please sign in with your password."));
+    reply::fail(r, ctx.text(Text::SignInWithPassword));
 }
 
 void authenticateSession(RequestContext &ctx, DataClass &r)
 {
     const AccountRow &me = *ctx.me;
     r.response = me.hasDevice ? Codes::RESPONSE_OK : Codes::RESPONSE_OK_SYNC_INFO;
-    r.account = reply::ownAccount(me, ctx.server);
+    r.account = reply::ownAccount(me, ctx.server, ctx.request.language);
     ProfileData &p = r.profile.emplace();
     p.age = me.age;
     p.sex = me.sex;
@@ -147,7 +148,7 @@ void clientInfo(RequestContext &ctx, DataClass &r)
     const bool keep = !c.uuid.isEmpty() && uuidShape.match(c.uuid).hasMatch();
     const QString uuid = keep ? c.uuid : Secrets::newUuid();
     if (!ctx.store.setDevice(ctx.me->id, uuid, text)) {
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
     if (keep) {
@@ -162,13 +163,12 @@ void setPassword(RequestContext &ctx, DataClass &r)
 {
     const QString password = ctx.request.account ? ctx.request.account->password : QString();
     if (!passwordAcceptable(password)) {
-        reply::fail(
-            r, QStringLiteral("The password must have at least 6 characters with a letter and a digit."));
+        reply::fail(r, ctx.text(Text::PasswordRule, { kMinPasswordLength }));
         return;
     }
     const QString hash = Secrets::hashPassword(password, ctx.options().fastPasswordHashing);
     if (hash.isEmpty() || !ctx.store.begin()) {
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
     const int id = ctx.me->id;
@@ -177,38 +177,39 @@ void setPassword(RequestContext &ctx, DataClass &r)
         token = issueCredential(ctx, id);
     if (token.isEmpty() || !ctx.store.commit()) {
         ctx.store.rollback();
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
-    signInReply(r, *ctx.me, token);
+    signInReply(ctx, r, *ctx.me, token);
 }
 
 void completeAccount(RequestContext &ctx, DataClass &r)
 {
-    static const QRegularExpression tagShape(QStringLiteral("^[A-Za-z0-9_]{3,16}$"));
+    constexpr int kMinTag = 3, kMaxTag = 16;
+    static const QRegularExpression tagShape(
+        QStringLiteral("^[A-Za-z0-9_]{%1,%2}$").arg(kMinTag).arg(kMaxTag));
     const QString tag = ctx.request.account ? ctx.request.account->gamerTag : QString();
     const QString password = ctx.request.account ? ctx.request.account->password : QString();
     if (!ctx.me->guest) {
-        reply::fail(r, QStringLiteral("This account is already complete."));
+        reply::fail(r, ctx.text(Text::AccountAlreadyComplete));
         return;
     }
     if (!tagShape.match(tag).hasMatch()) {
-        reply::fail(r, QStringLiteral("The gamer tag must have 3 to 16 English letters, digits or _."));
+        reply::fail(r, ctx.text(Text::GamerTagRule, { kMinTag, kMaxTag }));
         return;
     }
     if (!passwordAcceptable(password)) {
-        reply::fail(
-            r, QStringLiteral("The password must have at least 6 characters with a letter and a digit."));
+        reply::fail(r, ctx.text(Text::PasswordRule, { kMinPasswordLength }));
         return;
     }
     const QString hash = Secrets::hashPassword(password, ctx.options().fastPasswordHashing);
     if (hash.isEmpty()) {
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
     const auto holder = ctx.store.accountByTag(tag);
     if ((holder && holder->id != ctx.me->id) || !ctx.store.completeAccount(ctx.me->id, tag, hash)) {
-        reply::fail(r, QStringLiteral("This gamer tag is taken."));
+        reply::fail(r, ctx.text(Text::GamerTagTaken));
         return;
     }
     reply::ok(r);

@@ -62,24 +62,24 @@ void purchaseWithCoins(RequestContext &ctx, DataClass &r)
             found = p;
     }
     if (!found || (found->category != kTicket && found->category != kSubscription)) {
-        reply::fail(r, QStringLiteral("This product cannot be bought with coins."));
+        reply::fail(r, ctx.text(Text::NotForCoins));
         return;
     }
     const int id = ctx.me->id;
     const int price = found->category == kTicket ? int(found->price) : found->coins;
     if (!ctx.store.begin()) {
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
     const auto row = ctx.store.account(id);
     if (found->category == kSubscription && row && row->premiumUntil > ctx.now) {
         ctx.store.rollback();
-        reply::fail(r, QStringLiteral("You already hold the premium pass."));
+        reply::fail(r, ctx.text(Text::AlreadyPremium));
         return;
     }
     if (!row || !ctx.store.spendCoins(id, price)) {
         ctx.store.rollback();
-        reply::fail(r, QStringLiteral("You do not have enough coins."));
+        reply::fail(r, ctx.text(Text::NotEnoughCoins));
         return;
     }
     const bool ok = found->category == kTicket
@@ -87,12 +87,12 @@ void purchaseWithCoins(RequestContext &ctx, DataClass &r)
         : ctx.store.setPremiumUntil(id, ctx.now + ctx.options().premiumDurationMs);
     if (!ok || !ctx.store.commit()) {
         ctx.store.rollback();
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
     reply::ok(r);
     if (const auto after = ctx.store.account(id))
-        r.account = reply::ownAccount(*after, ctx.server);
+        r.account = reply::ownAccount(*after, ctx.server, ctx.request.language);
 }
 
 qint64 dayOf(qint64 now)
@@ -108,7 +108,7 @@ bool capReached(RequestContext &ctx)
 void videoAvailability(RequestContext &ctx, DataClass &r)
 {
     if (capReached(ctx)) {
-        reply::fail(r, QStringLiteral("You have watched all videos for today."));
+        reply::fail(r, ctx.text(Text::VideosDoneToday));
         return;
     }
     reply::ok(r);
@@ -118,7 +118,7 @@ void videoAvailability(RequestContext &ctx, DataClass &r)
 void internalVideo(RequestContext &ctx, DataClass &r)
 {
     if (ctx.options().adVideoLink.isEmpty()) {
-        reply::fail(r, QStringLiteral("No video is available right now."));
+        reply::fail(r, ctx.text(Text::NoVideoNow));
         return;
     }
     reply::ok(r);
@@ -133,23 +133,23 @@ void reportVideo(RequestContext &ctx, DataClass &r)
     static const QStringList providers = { QStringLiteral("AdMob"), QStringLiteral("Tapsell"), kInternal };
     const QString provider = ctx.request.ad ? ctx.request.ad->provider : QString();
     if (!providers.contains(provider)) {
-        reply::fail(r, QStringLiteral("Unknown video provider."));
+        reply::fail(r, ctx.text(Text::UnknownVideoProvider));
         return;
     }
     const int reward = ctx.options().adReward;
     if (!ctx.store.begin()) {
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
     if (capReached(ctx)) {
         ctx.store.rollback();
-        reply::fail(r, QStringLiteral("You have watched all videos for today."));
+        reply::fail(r, ctx.text(Text::VideosDoneToday));
         return;
     }
     if (!ctx.store.addAdView(ctx.me->id, dayOf(ctx.now)) || !ctx.store.creditCoins(ctx.me->id, reward)
         || !ctx.store.commit()) {
         ctx.store.rollback();
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
     reply::ok(r);

@@ -9,7 +9,7 @@ namespace lumeno::server {
 
 namespace {
 
-Prize prizeRecord(const PrizeRow &p, bool forOwner)
+Prize prizeRecord(const RequestContext &ctx, const PrizeRow &p, bool forOwner)
 {
     Prize out;
     out.id = p.id;
@@ -19,7 +19,7 @@ Prize prizeRecord(const PrizeRow &p, bool forOwner)
         AccountData &owner = out.owner.emplace();
         owner.id = p.ownerId;
         owner.gamerTag = p.ownerTag;
-        out.status = p.claimed ? QStringLiteral("Claimed") : QStringLiteral("Waiting for contact details");
+        out.status = ctx.text(p.claimed ? Text::PrizeClaimed : Text::PrizeAwaitingContact);
         out.statusColor = p.claimed ? QStringLiteral("#3FCC00") : QStringLiteral("#C75900");
     }
     out.isClaimed = p.claimed;
@@ -42,7 +42,7 @@ Lottery lotteryRecord(RequestContext &ctx, const LotteryRow &l, bool withPrizes)
     if (withPrizes) {
         QList<Prize> prizes;
         for (const PrizeRow &p : ctx.store.prizes(l.id))
-            prizes.append(prizeRecord(p, false));
+            prizes.append(prizeRecord(ctx, p, false));
         out.prizes = prizes;
     }
     return out;
@@ -57,7 +57,7 @@ void runningLottery(RequestContext &ctx, DataClass &r)
 {
     const auto l = ctx.store.runningLottery();
     if (!l) {
-        reply::fail(r, QStringLiteral("No lottery is running."));
+        reply::fail(r, ctx.text(Text::NoLotteryRunning));
         return;
     }
     reply::ok(r);
@@ -68,7 +68,7 @@ void lotteryPrizes(RequestContext &ctx, DataClass &r)
 {
     const auto l = ctx.store.lottery(requestedLottery(ctx.request));
     if (!l) {
-        reply::fail(r, QStringLiteral("No such lottery."));
+        reply::fail(r, ctx.text(Text::NoSuchLottery));
         return;
     }
     reply::ok(r);
@@ -93,7 +93,7 @@ void myTickets(RequestContext &ctx, DataClass &r)
 {
     const int id = requestedLottery(ctx.request);
     if (!ctx.store.lottery(id)) {
-        reply::fail(r, QStringLiteral("No such lottery."));
+        reply::fail(r, ctx.text(Text::NoSuchLottery));
         return;
     }
     reply::ok(r);
@@ -106,21 +106,21 @@ void buyTicket(RequestContext &ctx, DataClass &r)
 {
     const auto running = ctx.store.runningLottery();
     if (!running || running->id != requestedLottery(ctx.request) || running->finishTime <= ctx.now) {
-        reply::fail(r, QStringLiteral("This lottery is not running."));
+        reply::fail(r, ctx.text(Text::LotteryNotRunning));
         return;
     }
     if (!ctx.store.begin()) {
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
     if (!ctx.store.spendCoins(ctx.me->id, ctx.options().lotteryTicketPrice)) {
         ctx.store.rollback();
-        reply::fail(r, QStringLiteral("You do not have enough coins."));
+        reply::fail(r, ctx.text(Text::NotEnoughCoins));
         return;
     }
     if (!ctx.store.addTickets(running->id, ctx.me->id, 1) || !ctx.store.commit()) {
         ctx.store.rollback();
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
     reply::ok(r);
@@ -142,30 +142,32 @@ void myPrize(RequestContext &ctx, DataClass &r)
 {
     const auto p = ownPrize(ctx);
     if (!p) {
-        reply::fail(r, QStringLiteral("This prize is not yours."));
+        reply::fail(r, ctx.text(Text::PrizeNotYours));
         return;
     }
     reply::ok(r);
     Lottery &l = r.lottery.emplace();
     l.id = p->lotteryId;
-    l.prize = prizeRecord(*p, true);
+    l.prize = prizeRecord(ctx, *p, true);
 }
 
 void setPrizePayload(RequestContext &ctx, DataClass &r)
 {
     const auto p = ownPrize(ctx);
     if (!p) {
-        reply::fail(r, QStringLiteral("This prize is not yours."));
+        reply::fail(r, ctx.text(Text::PrizeNotYours));
         return;
     }
     const Prize &in = *ctx.request.lottery->prize;
-    if (in.payload.trimmed().isEmpty() || in.payload.size() > 500 || in.description.size() > 500) {
-        reply::fail(r, QStringLiteral("Please enter your contact details (at most 500 characters)."));
+    constexpr int kMaxContact = 500;
+    if (in.payload.trimmed().isEmpty() || in.payload.size() > kMaxContact
+        || in.description.size() > kMaxContact) {
+        reply::fail(r, ctx.text(Text::ContactDetails, { kMaxContact }));
         return;
     }
     if (!ctx.store.setPrizePayload(
             p->id, in.payload, in.description.isNull() ? p->description : in.description)) {
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
     reply::ok(r);

@@ -24,13 +24,13 @@ bool permitted(const AccountRow &actor, Action action)
 void moderate(RequestContext &ctx, DataClass &r, Action action)
 {
     if (!permitted(*ctx.me, action)) {
-        reply::fail(r, QStringLiteral("You are not allowed to do this."));
+        reply::fail(r, ctx.text(Text::NotAllowed));
         return;
     }
     const int target = ctx.request.report ? ctx.request.report->userID : 0;
     const QString payload = ctx.request.report ? ctx.request.report->payload.left(200) : QString();
     if (target <= 0 || target == ctx.me->id || !ctx.store.account(target)) {
-        reply::fail(r, QStringLiteral("No such player."));
+        reply::fail(r, ctx.text(Text::NoSuchPlayer));
         return;
     }
     static const char *const names[] = { "warn", "kick", "mute" };
@@ -42,7 +42,7 @@ void moderate(RequestContext &ctx, DataClass &r, Action action)
         ok = ctx.store.setMutedUntil(target, until);
     if (!ok || !ctx.store.commit()) {
         ctx.store.rollback();
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
     Hub *hub = ctx.server.hub;

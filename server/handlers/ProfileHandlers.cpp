@@ -15,22 +15,22 @@ namespace {
 constexpr qint64 kMaxPhone = 999999999999999LL; // 15 digits
 constexpr int kMaxPictureBytes = 2 * 1024 * 1024;
 
-void saved(DataClass &r, bool ok)
+void saved(const RequestContext &ctx, DataClass &r, bool ok)
 {
     if (ok)
         reply::ok(r);
     else
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
 }
 
 void setPhone(RequestContext &ctx, DataClass &r)
 {
     const qint64 phone = ctx.request.account ? ctx.request.account->phoneNumber : 0;
     if (phone < 0 || phone > kMaxPhone) {
-        reply::fail(r, QStringLiteral("The phone number is not valid."));
+        reply::fail(r, ctx.text(Text::PhoneNotValid));
         return;
     }
-    saved(r, ctx.store.setPhone(ctx.me->id, phone));
+    saved(ctx, r, ctx.store.setPhone(ctx.me->id, phone));
 }
 
 void setEmail(RequestContext &ctx, DataClass &r)
@@ -38,19 +38,19 @@ void setEmail(RequestContext &ctx, DataClass &r)
     static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     const QString email = ctx.request.account ? ctx.request.account->email.trimmed() : QString();
     if (!email.isEmpty() && (email.size() > 254 || !shape.match(email).hasMatch())) {
-        reply::fail(r, QStringLiteral("The e-mail address is not valid."));
+        reply::fail(r, ctx.text(Text::EmailNotValid));
         return;
     }
-    saved(r, ctx.store.setText(ctx.me->id, "email", email));
+    saved(ctx, r, ctx.store.setText(ctx.me->id, "email", email));
 }
 
 void setTextField(RequestContext &ctx, DataClass &r, const char *column, const QString &value, int max)
 {
     if (value.size() > max) {
-        reply::fail(r, QStringLiteral("The text is too long (at most %1 characters).").arg(max));
+        reply::fail(r, ctx.text(Text::TextTooLong, { max }));
         return;
     }
-    saved(r, ctx.store.setText(ctx.me->id, column, value));
+    saved(ctx, r, ctx.store.setText(ctx.me->id, column, value));
 }
 
 void setBio(RequestContext &ctx, DataClass &r)
@@ -76,7 +76,7 @@ void pictureReply(RequestContext &ctx, DataClass &r, int selector)
     const int id = targetOf(ctx.request);
     const auto row = id > 0 ? ctx.store.account(id) : std::nullopt;
     if (!row) {
-        reply::fail(r, QStringLiteral("No such player."));
+        reply::fail(r, ctx.text(Text::NoSuchPlayer));
         return;
     }
     reply::ok(r);
@@ -113,11 +113,11 @@ void profile(RequestContext &ctx, DataClass &r)
     const int id = ctx.request.player && ctx.request.player->id > 0 ? ctx.request.player->id : ctx.me->id;
     const auto row = id == ctx.me->id ? ctx.me : ctx.store.account(id);
     if (!row) {
-        reply::fail(r, QStringLiteral("No such player."));
+        reply::fail(r, ctx.text(Text::NoSuchPlayer));
         return;
     }
     reply::ok(r);
-    AccountData a = reply::publicAccount(*row, ctx.server);
+    AccountData a = reply::publicAccount(*row, ctx.server, ctx.request.language);
     if (id != ctx.me->id) {
         const int state = friendshipState(ctx.store, ctx.me->id, id);
         if (state != 0) {
@@ -138,17 +138,17 @@ bool looksLikePicture(const QByteArray &bytes)
 void updateProfile(RequestContext &ctx, DataClass &r)
 {
     if (ctx.request.lowerSubRequest != Codes::REQUEST_FILE_BYTES || !ctx.request.file) {
-        reply::fail(r, QStringLiteral("Unknown request."));
+        reply::fail(r, ctx.text(Text::UnknownRequest));
         return;
     }
     const QByteArray bytes = QByteArray::fromBase64(ctx.request.file->base64.toLatin1());
     if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes || !looksLikePicture(bytes)) {
-        reply::fail(r, QStringLiteral("The picture must be a PNG or JPEG file of at most 2 MB."));
+        reply::fail(r, ctx.text(Text::PictureRule, { kMaxPictureBytes / (1024 * 1024) }));
         return;
     }
     const QByteArray md5 = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
     if (!ctx.store.setPicture(ctx.me->id, bytes, md5)) {
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
     reply::ok(r);

@@ -3,6 +3,7 @@
 // state, the current time and, for requests made under a credential, the signed-in account.
 
 #include "ServerContext.h"
+#include "ServerTexts.h"
 #include "protocol/DataClass.h"
 #include "store/Store.h"
 
@@ -23,6 +24,11 @@ struct RequestContext
 
     const ServerOptions &options() const { return server.options; }
     CupRule cupRule() const { return CupRule { options().cupCap, options().cupIntervalMs() }; }
+    // A text for the player, in the language of the request.
+    QString text(Text id, std::initializer_list<qint64> numbers = {}) const
+    {
+        return ServerTexts::text(id, request.language, numbers);
+    }
 };
 
 using Handler = void (*)(RequestContext &ctx, DataClass &reply);
@@ -48,9 +54,9 @@ namespace reply {
 void fail(DataClass &reply, const QString &message);
 void ok(DataClass &reply);
 // The signed-in player's own account as the session answer carries it.
-AccountData ownAccount(const AccountRow &row, const ServerContext &server);
-// Another player's public record.
-AccountData publicAccount(const AccountRow &row, const ServerContext &server);
+AccountData ownAccount(const AccountRow &row, const ServerContext &server, QStringView language);
+// Another player's public record; its activity line is written in `language`.
+AccountData publicAccount(const AccountRow &row, const ServerContext &server, QStringView language);
 } // namespace reply
 
 // The friendship state between two players as `me` sees it (WireNames::FRIENDSHIP_STATE_*).

@@ -65,7 +65,7 @@ QByteArray Router::handleBody(const QByteArray &body, bool http)
     }
     if (!request) {
         DataClass r = newReply();
-        reply::fail(r, QStringLiteral("The request could not be read."));
+        reply::fail(r, ServerTexts::text(Text::RequestUnreadable, {}));
         return encode(r);
     }
     return encode(handle(*request, http));
@@ -79,6 +79,7 @@ std::optional<AccountRow> Router::authenticate(const DataClass &request, qint64 
     const int owner = m_store.credentialOwner(Secrets::tokenDigest(request.account->credential), now);
     if (owner == 0 || owner != request.account->id)
         return std::nullopt;
+    m_server.active.seen(owner, now);
     auto row = loadAccountCharged(
         m_store, owner, CupRule { m_server.options.cupCap, m_server.options.cupIntervalMs() }, now);
     if (row) {
@@ -102,7 +103,7 @@ DataClass Router::handle(const DataClass &request, bool http)
         if (ServerContext::prepareCodes().contains(request.subRequest)
             || request.subRequest == Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER
             || request.subRequest == Codes::REQUEST_PLAY_IN_LEAGUE) {
-            reply::fail(r, QStringLiteral("Lobbies are joined over a pipeline."));
+            reply::fail(r, ctx.text(Text::LobbiesOverPipeline));
             return r;
         }
         ctx.me = authenticate(request, ctx.now);
@@ -115,7 +116,7 @@ DataClass Router::handle(const DataClass &request, bool http)
         handler = m_table.plain.value(request.request);
     }
     if (!handler) {
-        reply::fail(r, QStringLiteral("Unknown request."));
+        reply::fail(r, ctx.text(Text::UnknownRequest));
         return r;
     }
     try {
@@ -123,7 +124,7 @@ DataClass Router::handle(const DataClass &request, bool http)
     } catch (const std::exception &e) {
         qCWarning(lcServer) << "handler failed:" << e.what();
         r = newReply();
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
     }
     m_store.finishAll();
     return r;
@@ -142,9 +143,9 @@ void ok(DataClass &reply)
     reply.response = Codes::RESPONSE_OK;
 }
 
-AccountData ownAccount(const AccountRow &row, const ServerContext &server)
+AccountData ownAccount(const AccountRow &row, const ServerContext &server, QStringView language)
 {
-    AccountData a = publicAccount(row, server);
+    AccountData a = publicAccount(row, server, language);
     a.name = row.name.isEmpty() ? QString() : row.name;
     a.email = row.email.isEmpty() ? QString() : row.email;
     a.phoneNumber = row.phone;
@@ -160,7 +161,7 @@ AccountData ownAccount(const AccountRow &row, const ServerContext &server)
     return a;
 }
 
-AccountData publicAccount(const AccountRow &row, const ServerContext &server)
+AccountData publicAccount(const AccountRow &row, const ServerContext &server, QStringView language)
 {
     AccountData a;
     a.id = row.id;
@@ -174,7 +175,7 @@ AccountData publicAccount(const AccountRow &row, const ServerContext &server)
     const bool online = server.presence.online(row.id);
     a.onlineStatus = online ? 1 : 0;
     if (online) {
-        const QString activity = server.presence.activity(row.id);
+        const QString activity = ServerTexts::activity(server.presence.activity(row.id), language);
         if (!activity.isEmpty())
             a.activity = activity;
     }

@@ -76,22 +76,22 @@ void friendshipOp(RequestContext &ctx, DataClass &r, Op op)
     const int me = ctx.me->id;
     const int other = ctx.request.friend_ ? ctx.request.friend_->id : 0;
     if (other <= 0 || other == me || !ctx.store.account(other)) {
-        reply::fail(r, QStringLiteral("No such player."));
+        reply::fail(r, ctx.text(Text::NoSuchPlayer));
         return;
     }
     if (!ctx.store.begin()) {
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
     const int state = friendshipState(ctx.store, me, other);
     if (!allowedFrom(op, state)) {
         ctx.store.rollback();
-        reply::fail(r, QStringLiteral("This cannot be done now."));
+        reply::fail(r, ctx.text(Text::NotNow));
         return;
     }
     if (!apply(ctx.store, op, me, other, state) || !ctx.store.commit()) {
         ctx.store.rollback();
-        reply::fail(r, QStringLiteral("Something went wrong."));
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
         return;
     }
     reply::ok(r);
@@ -128,7 +128,7 @@ void friendsList(RequestContext &ctx, DataClass &r)
     QList<Friend> list;
     for (const Store::Relation &rel : ctx.store.relations(me)) {
         Friend f;
-        static_cast<AccountData &>(f) = reply::publicAccount(rel.other, ctx.server);
+        static_cast<AccountData &>(f) = reply::publicAccount(rel.other, ctx.server, ctx.request.language);
         f.status = rel.row.accepted ? WireNames::FRIENDSHIP_STATE_FRIENDSHIP
                                     : (rel.row.requester == me ? WireNames::FRIENDSHIP_STATE_WAITING
                                                                : WireNames::FRIENDSHIP_STATE_PENDING);

@@ -14,7 +14,7 @@ void entrance(RequestContext &ctx, DataClass &r)
     const QString appId = ctx.request.client ? ctx.request.client->packageName : QString();
     if (appId.isEmpty() || !o.admittedApplicationIds.contains(appId)) {
         r.response = Codes::RESPONSE_NOK_INVALID_APPLICATION_ID;
-        r.message = QStringLiteral("This version of the application is no longer supported.");
+        r.message = ctx.text(Text::VersionNotSupported);
         return;
     }
     if (!o.maintenanceMessage.isEmpty()) {
@@ -48,7 +48,7 @@ void entryFee(RequestContext &ctx, DataClass &r)
 {
     const int fee = ctx.server.entryFee(ctx.request.gameName);
     if (fee < 0) {
-        reply::fail(r, QStringLiteral("Unknown game."));
+        reply::fail(r, ctx.text(Text::UnknownGame));
         return;
     }
     reply::ok(r);
@@ -63,7 +63,9 @@ void activePlayers(RequestContext &ctx, DataClass &r)
     const QMap<QString, int> live = ctx.server.presence.playersPerGame();
     for (const QString &key : ServerContext::gameKeys())
         counts.insert(key, live.value(key));
-    counts.insert(QStringLiteral("Total"), ctx.server.presence.total());
+    // Signed in and connected, the asking player included.
+    const int asker = ctx.request.account ? ctx.request.account->id : 0;
+    counts.insert(QStringLiteral("Total"), ctx.server.active.total(ctx.server.presence, ctx.now, asker));
     r.onlinePlayers = counts;
 }
 
@@ -93,7 +95,7 @@ void downloadAsset(RequestContext &ctx, DataClass &r)
     const QString name = ctx.request.asset ? ctx.request.asset->name : QString();
     const AvatarAsset *a = ctx.server.avatars.byFileName(name);
     if (!a) {
-        reply::fail(r, QStringLiteral("No such asset."));
+        reply::fail(r, ctx.text(Text::NoSuchAsset));
         return;
     }
     reply::ok(r);
@@ -117,9 +119,9 @@ void coinChargeSettings(RequestContext &ctx, DataClass &r)
     charge.normalSpeed = 1.0f;
 }
 
-void notOffered(RequestContext &, DataClass &r)
+void notOffered(RequestContext &ctx, DataClass &r)
 {
-    reply::fail(r, QStringLiteral("This feature is not available."));
+    reply::fail(r, ctx.text(Text::FeatureNotAvailable));
 }
 
 } // namespace
@@ -130,6 +132,7 @@ void registerStartupHandlers(HandlerTable &t)
     t.plain.insert(Codes::REQUEST_GET_LATEST_UPDATE_INFO, updateInfo);
     t.plain.insert(Codes::REQUEST_GET_GAME_ENTRY_FEE, entryFee);
     t.plain.insert(Codes::REQUEST_GET_ACTIVE_PLAYERS, activePlayers);
+    t.plain.insert(Codes::REQUEST_GET_TOTAL_ACTIVE_PLAYERS, activePlayers);
     t.plain.insert(Codes::REQUEST_GET_ASSETS_DATA, assetsCatalogue);
     t.plain.insert(Codes::REQUEST_DOWNLOAD_ASSET, downloadAsset);
     t.plain.insert(Codes::REQUEST_GET_COIN_CHARGE_SETTINGS, coinChargeSettings);

@@ -21,6 +21,13 @@ public:
     virtual bool isBot(int seat) const = 0;
     virtual int playerId(int seat) const = 0;
     virtual QString gamerTag(int seat) const = 0;
+    // The language of the human player at `seat` ("EN", "FA"; empty for a bot or when unknown):
+    // texts a game writes for a player go through ServerTexts in this language.
+    virtual QString language(int seat) const
+    {
+        Q_UNUSED(seat)
+        return {};
+    }
 
     // Game messages (game records or envelopes) to one seat or to every seat; bot seats
     // receive nothing.
@@ -61,6 +68,14 @@ public:
     virtual int playingState() const = 0;
     // Adds the game's own fields to the match settings (request 2000).
     virtual void fillSettings(GameSettings &) { }
+    // The settings of one human seat, whose client speaks `language` ("EN", "FA"; empty when
+    // unknown); a game whose settings depend on the player's language overrides this.
+    virtual void fillSeatSettings(GameSettings &settings, int seat, const QString &language)
+    {
+        Q_UNUSED(seat)
+        Q_UNUSED(language)
+        fillSettings(settings);
+    }
 
     // The match begins: every human seat is ready (or the ready wait ran out).
     virtual void start(MatchContext &ctx) = 0;

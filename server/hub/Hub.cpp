@@ -5,6 +5,7 @@
 #include "Lotteries.h"
 #include "Secrets.h"
 #include "ServerContext.h"
+#include "ServerTexts.h"
 #include "hub/Lobby.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
@@ -36,7 +37,7 @@ void applyLooks(MessageClass &m, int ownerId)
     m.backgroundColor = QStringLiteral("#2C3E50");
 }
 
-const QString kChatActivity = QStringLiteral("In the chat room");
+const QString kChatActivity = ServerTexts::chatRoomActivity();
 } // namespace
 
 Hub::Hub(ServerContext &server, Store &store, QObject *parent)
@@ -115,7 +116,7 @@ void Hub::chatMessage(Pipe &p, const QByteArray &body)
     if (text.isEmpty())
         return;
     if (muted(p.info.id)) {
-        toast(p.info.id, QStringLiteral("You are muted and cannot chat for now."));
+        toast(p.info.id, Text::Muted);
         return;
     }
     const qint64 now = Clock::instance().epochMs();
@@ -138,7 +139,7 @@ void Hub::chatMessage(Pipe &p, const QByteArray &body)
 void Hub::joinLobby(Pipe &p)
 {
     const QString &game = p.info.gameKey;
-    m_server.presence.join(p.info.userId, QStringLiteral("Playing %1").arg(game), game);
+    m_server.presence.join(p.info.userId, game, game); // the activity is put into words when read
     Lobby *lobby = nullptr;
     for (Lobby *l : std::as_const(m_lobbies)) {
         if (l->gameKey() == game && l->accepts(p.info.userId)) {
@@ -152,7 +153,7 @@ void Hub::joinLobby(Pipe &p)
         if (!engine) {
             DataClass no = bare();
             no.response = Codes::RESPONSE_NOK;
-            no.message = QStringLiteral("This game is not available yet.");
+            no.message = ServerTexts::text(Text::GameNotAvailable, p.info.language);
             send(p.info.id, encode(no));
             closePipe(p.info.id);
             return;
@@ -210,17 +211,27 @@ void Hub::toast(quint64 pipe, const QString &text)
     send(pipe, encode(msg));
 }
 
+void Hub::toast(quint64 pipe, Text text)
+{
+    auto it = m_pipes.constFind(pipe);
+    if (it != m_pipes.cend())
+        toast(pipe, ServerTexts::text(text, it->info.language));
+}
+
 void Hub::warn(int userId, const QString &text)
 {
-    const QString message = text.isEmpty() ? QStringLiteral("A moderator has warned you.") : text;
-    for (quint64 pipe : m_byUser.values(userId))
-        toast(pipe, message);
+    for (quint64 pipe : m_byUser.values(userId)) {
+        if (text.isEmpty())
+            toast(pipe, Text::Warned);
+        else
+            toast(pipe, text);
+    }
 }
 
 void Hub::kick(int userId)
 {
     for (quint64 pipe : m_byUser.values(userId)) {
-        toast(pipe, QStringLiteral("A moderator has removed you."));
+        toast(pipe, Text::Removed);
         closePipe(pipe);
     }
 }

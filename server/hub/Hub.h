@@ -3,6 +3,7 @@
 // chat room, carries moderation to the players it concerns and draws the lotteries. Lives on
 // the server's core thread; the I/O threads reach it with queued calls only.
 
+#include "ServerTexts.h"
 #include "hub/PipeInfo.h"
 #include "protocol/DataClass.h"
 #include "store/Store.h"
@@ -41,6 +42,8 @@ public:
     void closePipe(quint64 pipe);
     bool muted(quint64 pipe) const;
     void toast(quint64 pipe, const QString &text);
+    // A text of the table, in the language of the pipeline's handshake.
+    void toast(quint64 pipe, Text text);
     // A bot account not seated in `exclude`; 0 when none is left.
     const AccountRow *pickBot(const QSet<int> &exclude);
     void lobbyGone(Lobby *lobby);

@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "Secrets.h"
 #include "ServerContext.h"
+#include "ServerTexts.h"
 #include "hub/Hub.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
@@ -115,6 +116,7 @@ int Lobby::seatHuman(const PipeInfo &info)
     s.pipe = info.id;
     s.userId = info.userId;
     s.tag = info.gamerTag;
+    s.language = info.language;
     s.score = info.score;
     s.cupsPaid = info.cupsPaid;
 
@@ -141,7 +143,7 @@ void Lobby::sendSettings(int seat)
     msg.request = Codes::REQUEST_SYNC_GAME_SETTINGS;
     GameSettings &gs = msg.gameSettings.emplace();
     gs.lobbyID = m_id;
-    gs.lobbyName = QStringLiteral("%1 #%2").arg(m_gameKey).arg(m_id);
+    gs.lobbyName = ServerTexts::lobbyName(m_gameKey, m_id, target.language);
     QList<int> ids, scores;
     QList<QString> tags;
     for (const Seat &s : m_seats) {
@@ -163,7 +165,7 @@ void Lobby::sendSettings(int seat)
     gs.LoserScore = m_options.loserScore;
     gs.WinnerTickets = m_options.winnerLotteryTickets;
     gs.EntryCoins = m_hub.server().entryFee(m_gameKey);
-    m_engine->fillSettings(gs);
+    m_engine->fillSeatSettings(gs, seat, target.language);
     sendEnvelope(seat, msg);
     checkFull();
 }
@@ -299,7 +301,7 @@ void Lobby::relayChat(int seat, const QString &text)
         return;
     const Seat &s = m_seats[seat];
     if (m_hub.muted(s.pipe)) {
-        m_hub.toast(s.pipe, QStringLiteral("You are muted and cannot chat for now."));
+        m_hub.toast(s.pipe, Text::Muted);
         return;
     }
     DataClass msg = base();
@@ -387,6 +389,12 @@ int Lobby::playerId(int seat) const
 QString Lobby::gamerTag(int seat) const
 {
     return seat >= 0 && seat < m_seats.size() ? m_seats[seat].tag : QString();
+}
+
+QString Lobby::language(int seat) const
+{
+    return seat >= 0 && seat < m_seats.size() && m_seats[seat].kind == Seat::Human ? m_seats[seat].language
+                                                                                   : QString();
 }
 
 void Lobby::sendTo(int seat, const QByteArray &body)

@@ -46,6 +46,7 @@ public:
     bool isBot(int seat) const override;
     int playerId(int seat) const override;
     QString gamerTag(int seat) const override;
+    QString language(int seat) const override;
     void sendTo(int seat, const QByteArray &body) override;
     void broadcast(const QByteArray &body) override;
     void startTimer(int timerId, int ms) override;
@@ -63,6 +64,7 @@ private:
         quint64 pipe = 0;
         int userId = 0;
         QString tag;
+        QString language;
         int score = 0;
         int cupsPaid = 0;
         bool settingsSent = false;

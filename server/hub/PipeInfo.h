@@ -16,6 +16,7 @@ struct PipeInfo
     QString title;
     int score = 0;
     int prepareCode = 0;
+    QString language; // of the handshake ("EN", "FA")
     QString gameKey; // empty for the chat room
     int cupsPaid = 0;
     qint64 mutedUntil = 0;

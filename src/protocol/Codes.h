@@ -107,6 +107,7 @@ struct Codes
     static constexpr int REQUEST_SPIN_WHEEL_OF_FORTUNE = 0;
     static constexpr int REQUEST_GET_LATEST_UPDATE_INFO = 1000;
     static constexpr int REQUEST_OPEN_PAGE = 1001;
+    static constexpr int REQUEST_GET_TOTAL_ACTIVE_PLAYERS = 1006; // the servers answer it as 1014
     static constexpr int REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER = 1007;
     static constexpr int REQUEST_AUTHENTICATE_USER = 1008;
     static constexpr int REQUEST_AUTHENTICATE_SESSION = 1009;

@@ -80,7 +80,18 @@ private slots:
             = app.send({ { "cmd", "find" }, { "name", "dialogWinnerStatus" } }).value("text").toString();
         QVERIFY(!status.isEmpty());
         QVERIFY2(app.waitForPage(QStringLiteral("main_menu"), 30000), qPrintable(app.log()));
+        QVERIFY(app.waitForVisible(QStringLiteral("Prizes")));
+        QTest::qWait(400); // the page's fade-out ends
         app.screenshot(QStringLiteral("match-back-on-the-menu"));
+
+        // The match's score puts the player on today's leaderboard.
+        const QString me = app.send({ { "cmd", "find" }, { "name", "gamerTag" } }).value("text").toString();
+        QVERIFY(app.click(QStringLiteral("Prizes")));
+        QVERIFY2(app.waitForPage(QStringLiteral("leaderboard")), qPrintable(app.log()));
+        QVERIFY2(app.waitForVisible(QStringLiteral("Tab Daily/leaderboard-0")), qPrintable(app.log()));
+        QTest::qWait(400); // the page's fade-out ends
+        app.screenshot(QStringLiteral("leaderboard-after-match"));
+        QVERIFY2(app.texts().contains(me), qPrintable(app.texts().join(QLatin1String(" | "))));
     }
 };
 

@@ -26,6 +26,17 @@ QByteArray prefix(const char digits[10])
     return QByteArray(digits, 10);
 }
 
+// Whether the server still holds a pipeline of `who`: its player card, as `viewer` reads it,
+// shows it online. (The active-player count also counts players between matches.)
+bool holdsPipeline(quint16 port, const Account &viewer, const Account &who)
+{
+    DataClass d = session(viewer, Codes::REQUEST_GET_PLAYER_PROFILE);
+    d.lowerSubRequest = Codes::REQUEST_BASIC_DATA;
+    d.player.emplace().id = who.id;
+    const auto r = exchange(port, d);
+    return !r || !r->player || r->player->onlineStatus != 0;
+}
+
 } // namespace
 
 class TestServerRobustness : public QObject
@@ -161,8 +172,7 @@ void TestServerRobustness::silentPipelineIsDropped()
     QVERIFY(p.open(f->port(), session(a, Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER)));
     QCOMPARE(p.nextEnvelope()->response, 100);
     QVERIFY(p.waitClosed(3000)); // never answers anything: dropped after the idle time
-    QTRY_COMPARE(
-        exchange(f->port(), envelope(Codes::REQUEST_GET_ACTIVE_PLAYERS))->onlinePlayers->value("Total"), 0);
+    QTRY_VERIFY(!holdsPipeline(f->port(), a, a));
 }
 
 void TestServerRobustness::slowReaderIsDropped()
@@ -193,8 +203,7 @@ void TestServerRobustness::slowReaderIsDropped()
         // The talker reads its own relays, so only the reader falls behind.
         while (loud.socket().waitForReadyRead(5))
             loud.socket().readAll();
-        const auto online = exchange(f->port(), envelope(Codes::REQUEST_GET_ACTIVE_PLAYERS));
-        dropped = online && online->onlinePlayers->value(QStringLiteral("Total")) == 1;
+        dropped = !holdsPipeline(f->port(), talker, reader);
     }
     QVERIFY(dropped);
     QCOMPARE(loud.socket().state(), QAbstractSocket::ConnectedState);

@@ -2,6 +2,7 @@
 
 #include "DotsAndBoxesBot.h"
 #include "ServerOptions.h"
+#include "ServerTexts.h"
 #include "protocol/Codes.h"
 #include "protocol/DataClass.h"
 #include "protocol/GameCatalogue.h"
@@ -153,7 +154,7 @@ void DotsAndBoxesEngine::playBomb(MatchContext &ctx, int seat, int row, int colu
         DataClass refused;
         refused.account.reset();
         refused.platform.clear();
-        refused.toast.emplace().message = QStringLiteral("Not enough coins for the bomb.");
+        refused.toast.emplace().message = ServerTexts::text(Text::NotEnoughCoinsForBomb, ctx.language(seat));
         ctx.sendTo(seat, JsonHelper::GetUtf8(refused).value_or(QByteArray()));
         return;
     }

@@ -189,6 +189,7 @@ struct LocalizationKeys
     static constexpr QLatin1String ResetApplication { "ResetApplication" };
     static constexpr QLatin1String ItsADraw { "ItsADraw" };
     static constexpr QLatin1String Winner { "Winner" };
+    static constexpr QLatin1String NoScoresYet { "NoScoresYet" };
 
     // Every key in table order, after the ten digit entries.
     static constexpr std::array All { YOUR_TURN, NoVideoAdsAvailable, AndYourRank, Daily, Weekly, MyProfile,
@@ -217,7 +218,7 @@ struct LocalizationKeys
         WriteYourGamertagAndYourPasswordToLoginToYourAccount, Submit, Start, Quit, PowerUp, PURCHASE_CONFIRM,
         buyCups, ClaimPrize, ToClaimPrizeContactSupport, DialogChangeThePassword, Unsubscribe,
         PURCHASED_PREMIUM, Notifications, NotifyFriendOnline, NotifyFriendAccepted, NotifyNewFriendRequest,
-        ResetApplication, ItsADraw, Winner };
+        ResetApplication, ItsADraw, Winner, NoScoresYet };
 };
 
 } // namespace lumeno

@@ -1,0 +1,89 @@
+#pragma once
+// Every text the server writes for a player to read, in the two languages of the client:
+// reply messages, toasts, lobby names and the activity lines of the friends list. A text is
+// chosen by the language of the envelope it answers ("FA" reads Persian, with Persian digits;
+// any other code, or none, reads English). The client shows these texts unchanged.
+
+#include <QString>
+#include <QStringView>
+
+#include <initializer_list>
+
+namespace lumeno::server {
+
+enum class Text {
+    RequestUnreadable,
+    UnknownRequest,
+    SomethingWentWrong,
+    LobbiesOverPipeline,
+    VersionNotSupported,
+    UnknownGame,
+    NoSuchAsset,
+    FeatureNotAvailable,
+    WrongCredentials,
+    SignInWithPassword,
+    PasswordRule, // %1: the least number of characters
+    AccountAlreadyComplete,
+    GamerTagRule, // %1, %2: the least and most characters
+    GamerTagTaken,
+    PhoneNotValid,
+    EmailNotValid,
+    TextTooLong, // %1: the most characters
+    PictureRule, // %1: the largest size in megabytes
+    NoSuchPlayer,
+    NotNow,
+    NotAllowed,
+    NotForCoins,
+    AlreadyPremium,
+    NotEnoughCoins,
+    VideosDoneToday,
+    NoVideoNow,
+    UnknownVideoProvider,
+    NoLotteryRunning,
+    NoSuchLottery,
+    LotteryNotRunning,
+    PrizeNotYours,
+    PrizeClaimed,
+    PrizeAwaitingContact,
+    ContactDetails, // %1: the most characters
+    NoLeagueRunning,
+    GameNotAvailable,
+    NeedCup,
+    Muted,
+    Warned,
+    Removed,
+    NotEnoughCoinsForBomb,
+    HintAlreadyUsed,
+    NotEnoughCoinsForHint,
+    ActivityChatRoom,
+    ActivityPlaying, // %1: the game's name
+};
+
+class ServerTexts
+{
+public:
+    enum class Language { English, Persian };
+
+    static Language languageOf(QStringView code);
+    static bool isPersian(QStringView code) { return languageOf(code) == Language::Persian; }
+
+    // The text in the language of `code`; placeholders %1, %2… take `numbers` in that
+    // language's digits.
+    static QString text(Text id, QStringView code, std::initializer_list<qint64> numbers = {});
+    // A whole number in the digits of `code`'s language.
+    static QString number(qint64 n, QStringView code);
+    // The name of the game with this key; the key itself for a game the table does not know.
+    static QString gameName(QStringView gameKey, QStringView code);
+    // "<game name> #<lobby number>".
+    static QString lobbyName(QStringView gameKey, int lobbyId, QStringView code);
+
+    // Activities are kept language-free (the chat room's key, or a game key) and put into
+    // words for whoever reads them.
+    static QString chatRoomActivity();
+    static QString activity(QStringView activityKey, QStringView code);
+
+    // Every text id, for checks over the whole table.
+    static int count();
+};
+
+} // namespace lumeno::server

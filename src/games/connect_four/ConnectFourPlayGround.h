@@ -1,0 +1,131 @@
+#pragma once
+// The Connect Four page: sends the local player's column taps when it is their turn, and draws
+// what the server decides: the falling discs, the landing hints, both turn countdowns and the
+// winning line. Messages are decoded on a worker and applied here in the order they arrived.
+
+#include "C4Board.h"
+#include "match/common/MatchListener.h"
+#include "protocol/records/C4_data.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+
+#include <array>
+#include <deque>
+#include <optional>
+
+namespace lumeno {
+
+class ConnectFourPlayGround : public QObject, public QQmlParserStatus, public MatchListener
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(C4Board *board READ board CONSTANT)
+    Q_PROPERTY(double boardWidth READ boardWidth WRITE setBoardWidth NOTIFY boardWidthChanged)
+    Q_PROPERTY(int currentTurn READ currentTurn NOTIFY turnChanged)
+    Q_PROPERTY(bool myTurn READ myTurn NOTIFY turnChanged)
+    Q_PROPERTY(int localSeat READ localSeat CONSTANT)
+    Q_PROPERTY(QString holderNamePlayerOne READ holderNamePlayerOne CONSTANT)
+    Q_PROPERTY(QString holderNamePlayerTwo READ holderNamePlayerTwo CONSTANT)
+    Q_PROPERTY(double sliderPlayerOne READ sliderPlayerOne NOTIFY slidersChanged)
+    Q_PROPERTY(double sliderPlayerTwo READ sliderPlayerTwo NOTIFY slidersChanged)
+    Q_PROPERTY(bool quitDialogVisible READ quitDialogVisible NOTIFY quitDialogChanged)
+
+public:
+    static constexpr int kColumns = C4Board::kColumns;
+    static constexpr int kRows = C4Board::kRows;
+    // Units a falling disc moves per second of frame time.
+    static constexpr double kFallSpeed = 1500.0;
+    // A countdown takes this much off its slider every second and stops below kCountdownEnd.
+    static constexpr double kCountdownStep = 0.069;
+    static constexpr double kCountdownEnd = 0.05;
+    static constexpr double kNotYourTurnSeconds = 1.0;
+    // The hint pictures: for the player of seat 0, and of seat 1.
+    static inline const QString hintColorPlayerOne = QStringLiteral("hint_0");
+    static inline const QString hintColorPlayerTwo = QStringLiteral("hint_1");
+
+    explicit ConnectFourPlayGround(QObject *parent = nullptr);
+    ~ConnectFourPlayGround() override;
+    void classBegin() override { }
+    void componentComplete() override { }
+
+    void OnMessageReceived(const QByteArray &message) override;
+
+    Q_INVOKABLE void tapColumn(int column);
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void confirmQuit();
+    Q_INVOKABLE void cancelQuit();
+
+    // Waits for the messages still being decoded and applies them in arrival order.
+    void waitForDecoding();
+    int decodingCount() const { return int(m_decoding.size()); }
+
+    C4Board *board() { return &m_board; }
+    double boardWidth() const { return m_board.width(); }
+    void setBoardWidth(double width);
+    int currentTurn() const { return m_currentTurn; }
+    bool myTurn() const;
+    int localSeat() const;
+    QString holderNamePlayerOne() const { return m_names[1]; }
+    QString holderNamePlayerTwo() const { return m_names[0]; }
+    double sliderPlayerOne() const { return m_slider[1]; }
+    double sliderPlayerTwo() const { return m_slider[0]; }
+    bool quitDialogVisible() const { return m_quitDialog; }
+    // kolkhoneha[row, column]: whether a disc lies there.
+    bool occupied(int row, int column) const;
+    // negahdarande[column]: the landing row of the last hints, -1 for none.
+    int landingRow(int column) const { return m_landing[column]; }
+    // The discs still falling (dotsList).
+    int fallingCount() const { return int(m_falling.size()); }
+    bool countdownRunning(int seat) const { return m_countdown[seat].running; }
+
+signals:
+    void boardWidthChanged();
+    void turnChanged();
+    void slidersChanged();
+    void quitDialogChanged();
+
+private:
+    // One message off the worker: the record, or why it could not be read.
+    struct Decoded
+    {
+        std::optional<C4_data> data;
+        QString error;
+    };
+    struct Dot
+    {
+        int row;
+        int column;
+    };
+    struct Countdown
+    {
+        bool running = false;
+        double next = 0.0; // frame time of the next step
+    };
+
+    void drainDecoded();
+    void apply(const C4_data &data);
+    void showHints();
+    void setTimer(int seat);
+    void InstantiateCell(int seat, int column, int row);
+    void showWinner(const C4_data &data);
+    void onFrame(double dt);
+    void stepCountdowns(double now);
+    void stepFalling(double dt);
+
+    C4Board m_board;
+    std::deque<QFuture<Decoded>> m_decoding;
+    std::array<std::array<bool, kColumns>, kRows> m_kolkhoneha {};
+    std::array<int, kColumns> m_landing {};
+    QList<Dot> m_falling;
+    std::array<Countdown, 2> m_countdown;
+    std::array<double, 2> m_slider { 1.0, 1.0 };
+    int m_currentTurn = -1;
+    QString m_names[2];
+    bool m_quitDialog = false;
+};
+
+} // namespace lumeno

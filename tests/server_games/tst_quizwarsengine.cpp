@@ -1,0 +1,537 @@
+// The Quiz Wars engine on a recording match context: the order of a question's messages, each
+// seat asked in its own language, points by the order of right answers, spots by the order of
+// choices, a changed mind, a player who never answers, the power-up for one player and its
+// charge, the winner and its tie rule, garbage from a client, bots over many seeded matches, and
+// a seat a bot takes over mid-question.
+
+#include "FakeMatchContext.h"
+#include "QuizWarsEngine.h"
+#include "protocol/Codes.h"
+#include "protocol/records/QW_Data.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace lumeno;
+using namespace lumeno::server;
+
+namespace {
+
+using Phase = QuizWarsEngine::Phase;
+
+// Twelve questions per language whose right option is always "right <n>".
+QuestionBank smallBank()
+{
+    QString en = QStringLiteral(R"({"language":"EN","topics":[{"topic":"t","designer":"Nora","questions":[)");
+    QString fa = QStringLiteral(R"({"language":"FA","topics":[{"topic":"t","designer":"سارا","questions":[)");
+    for (int i = 0; i < 12; ++i) {
+        const QString sep = i ? QStringLiteral(",") : QString();
+        en += sep
+            + QStringLiteral(R"(["question %1","right %1","wrong a%1","wrong b%1","wrong c%1"])").arg(i);
+        fa += sep
+            + QStringLiteral(R"(["پرسش %1","درست %1","نادرست الف%1","نادرست ب%1","نادرست ج%1"])").arg(i);
+    }
+    QuestionBank bank;
+    bank.load((en + QStringLiteral("]}]}")).toUtf8());
+    bank.load((fa + QStringLiteral("]}]}")).toUtf8());
+    return bank;
+}
+
+const QuestionBank &bank()
+{
+    static const QuestionBank b = smallBank();
+    return b;
+}
+
+QByteArray choiceBody(int option)
+{
+    QW_Data d;
+    d.gameRequest = Codes::GAME_REQUEST_QW_SET_CHOICE;
+    d.question.emplace().answer = option;
+    return *JsonHelper::GetUtf8(d);
+}
+
+QByteArray removeBody()
+{
+    QW_Data d;
+    d.gameRequest = Codes::GAME_REQUEST_QW_POWERUP_REMOVE_OPTIONS;
+    return *JsonHelper::GetUtf8(d);
+}
+
+struct Context : FakeMatchContext
+{
+    QMap<int, int> coins { { 0, 100 }, { 1, 100 }, { 2, 100 }, { 3, 100 } };
+    int charges = 0;
+    QStringList languages;
+    static constexpr int kNotFinished = -99;
+    Context()
+    {
+        bots = { false, false, false, false };
+        finishedWith = kNotFinished;
+    }
+    QString language(int seat) const override { return isBot(seat) ? QString() : languages.value(seat); }
+    void spendCoins(int seat, int amount, std::function<void(bool)> done) override
+    {
+        ++charges;
+        const bool paid = !isBot(seat) && coins.value(seat) >= amount;
+        if (paid)
+            coins[seat] -= amount;
+        done(paid);
+    }
+    QList<QW_Data> to(int seat) const
+    {
+        QList<QW_Data> out;
+        for (const auto &[s, body] : direct) {
+            if (s == seat)
+                out.append(*JsonHelper::GetObject<QW_Data>(body));
+        }
+        return out;
+    }
+    QList<QW_Data> broadcasts() const
+    {
+        QList<QW_Data> out;
+        for (const QByteArray &b : sent)
+            out.append(*JsonHelper::GetObject<QW_Data>(b));
+        return out;
+    }
+    QList<int> requests(int seat) const
+    {
+        QList<int> out;
+        for (const QW_Data &d : to(seat))
+            out.append(d.gameRequest);
+        return out;
+    }
+};
+
+struct Match
+{
+    Context ctx;
+    QuizWarsEngine engine;
+    explicit Match(QList<bool> bots = { false, false, false, false }, int questions = 3,
+        QStringList languages = { "EN", "EN", "EN", "EN" }, int price = 10)
+        : engine({ .questions = questions,
+            .revealMs = 3000,
+            .answerMs = 8000,
+            .resultMs = 2500,
+            .removePrice = price,
+            .seed = 11,
+            .bank = &bank(),
+            .bots = {} })
+    {
+        ctx.bots = bots;
+        ctx.languages = languages;
+        engine.start(ctx);
+    }
+    void fire(int timer)
+    {
+        QVERIFY(ctx.timers.contains(timer));
+        const int ms = ctx.timers.take(timer);
+        ctx.now += ms;
+        engine.onTimer(ctx, timer);
+    }
+    void choose(int seat, int option, int afterMs = 0)
+    {
+        ctx.now += afterMs;
+        engine.onPlayerMessage(ctx, seat, choiceBody(option));
+    }
+    int right(int seat) const { return engine.asked(seat).right; }
+    int wrong(int seat, int k = 0) const
+    {
+        int n = 0;
+        for (int o = 1; o <= 4; ++o) {
+            if (o != right(seat) && n++ == k)
+                return o;
+        }
+        return 0;
+    }
+    QW_Data lastSync() const { return ctx.broadcasts().last(); }
+};
+
+} // namespace
+
+class TestQuizWarsEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void questionMessagesInOrder();
+    void eachSeatInItsLanguage();
+    void pointsByOrder_data();
+    void pointsByOrder();
+    void spotsByOrderAndAChangedMind();
+    void playerWhoNeverAnswers();
+    void powerUpForOnePlayer_data();
+    void powerUpForOnePlayer();
+    void winnerAndTieRule_data();
+    void winnerAndTieRule();
+    void wholeMatchWinner();
+    void garbageChangesNothing_data();
+    void garbageChangesNothing();
+    void botsOverManySeededMatches();
+    void seatTakenByABot();
+};
+
+void TestQuizWarsEngine::questionMessagesInOrder()
+{
+    Match m;
+    QCOMPARE(m.engine.phase(), Phase::Revealing);
+    QCOMPARE(m.ctx.requests(0), QList<int> { Codes::GAME_REQUEST_QW_SHOW_OPTIONS });
+    const QW_Data options = m.ctx.to(0).first();
+    QVERIFY(options.question);
+    QVERIFY(options.question->questionText.isNull()); // the text comes after the options
+    QCOMPARE(options.question->answer, 0); // never the right option before the close
+    const QStringList shown = { options.question->option1, options.question->option2,
+        options.question->option3, options.question->option4 };
+    QCOMPARE(shown.at(m.right(0) - 1).left(6), QStringLiteral("right "));
+    QVERIFY(m.ctx.timers.contains(QuizWarsEngine::kRevealTimer));
+    QCOMPARE(m.ctx.timers.value(QuizWarsEngine::kRevealTimer), 3000);
+
+    m.fire(QuizWarsEngine::kRevealTimer);
+    QCOMPARE(m.engine.phase(), Phase::Answering);
+    const QW_Data text = m.ctx.to(0).last();
+    QCOMPARE(text.gameRequest, Codes::GAME_REQUEST_QW_SET_QUESTION);
+    QVERIFY(text.question->questionText.startsWith(QStringLiteral("question ")));
+    QCOMPARE(text.question->providerName, QStringLiteral("Nora"));
+    QVERIFY(text.question->option1.isNull());
+    QCOMPARE(m.ctx.timers.value(QuizWarsEngine::kAnswerTimer), 8000);
+
+    for (int s = 0; s < 4; ++s)
+        m.choose(s, 1);
+    QCOMPARE(m.engine.phase(), Phase::Showing);
+    const QW_Data result = m.ctx.to(0).last();
+    QCOMPARE(result.gameRequest, Codes::GAME_REQUEST_QW_BROADCAST_RESULT);
+    QCOMPARE(result.question->answer, m.right(0));
+    QCOMPARE(result.scores->size(), 4);
+    QVERIFY(!m.ctx.timers.contains(QuizWarsEngine::kAnswerTimer));
+
+    // The next question, then the match's end after the last result.
+    const int first = m.engine.questionIndex();
+    m.fire(QuizWarsEngine::kNextTimer);
+    QCOMPARE(m.engine.questionIndex(), first + 1);
+    QCOMPARE(m.ctx.to(0).last().gameRequest, Codes::GAME_REQUEST_QW_SHOW_OPTIONS);
+    QCOMPARE(m.ctx.finishedWith, Context::kNotFinished);
+}
+
+void TestQuizWarsEngine::eachSeatInItsLanguage()
+{
+    Match m({ false, false, true, false }, 12, { "EN", "fa", "FA", "DE" });
+    QSet<QString> asked[4];
+    for (int q = 0; q < 12; ++q) {
+        m.fire(QuizWarsEngine::kRevealTimer);
+        for (int s : { 0, 1, 3 })
+            asked[s].insert(m.ctx.to(s).last().question->questionText);
+        m.fire(QuizWarsEngine::kAnswerTimer);
+        m.fire(QuizWarsEngine::kNextTimer);
+    }
+    QCOMPARE(m.engine.language(1), QStringLiteral("FA"));
+    QCOMPARE(m.engine.language(3), QStringLiteral("EN")); // a language without questions
+    QVERIFY(m.ctx.to(2).isEmpty()); // bots hear nothing
+    for (int s : { 0, 1, 3 }) {
+        QCOMPARE(asked[s].size(), 12); // no question twice in a match
+        for (const QString &t : std::as_const(asked[s]))
+            QVERIFY2(
+                t.startsWith(s == 1 ? QStringLiteral("پرسش") : QStringLiteral("question")), qPrintable(t));
+    }
+    // Players of one language are asked the same questions.
+    QCOMPARE(asked[0], asked[3]);
+    QCOMPARE(m.engine.phase(), Phase::Over);
+    QCOMPARE(m.ctx.finishedWith, Codes::WINNER_DRAW); // nobody answered
+}
+
+void TestQuizWarsEngine::pointsByOrder_data()
+{
+    QTest::addColumn<QList<int>>("order"); // seats in the order they choose
+    QTest::addColumn<QList<bool>>("rightAnswer"); // by seat
+    QTest::addColumn<QList<int>>("points"); // by seat
+    QTest::newRow("all right, 2 0 3 1")
+        << QList<int> { 2, 0, 3, 1 } << QList<bool> { true, true, true, true } << QList<int> { 3, 1, 4, 2 };
+    QTest::newRow("wrong answers take no place")
+        << QList<int> { 0, 1, 2, 3 } << QList<bool> { false, true, false, true } << QList<int> { 0, 4, 0, 3 };
+    QTest::newRow("nobody right") << QList<int> { 3, 2, 1, 0 } << QList<bool> { false, false, false, false }
+                                  << QList<int> { 0, 0, 0, 0 };
+    QTest::newRow("one right, last to choose")
+        << QList<int> { 0, 1, 2, 3 } << QList<bool> { false, false, false, true }
+        << QList<int> { 0, 0, 0, 4 };
+}
+
+void TestQuizWarsEngine::pointsByOrder()
+{
+    QFETCH(QList<int>, order);
+    QFETCH(QList<bool>, rightAnswer);
+    QFETCH(QList<int>, points);
+    Match m;
+    m.fire(QuizWarsEngine::kRevealTimer);
+    for (int seat : order)
+        m.choose(seat, rightAnswer[seat] ? m.right(seat) : m.wrong(seat, seat % 3), 100);
+    QCOMPARE(m.engine.phase(), Phase::Showing);
+    for (int s = 0; s < 4; ++s)
+        QCOMPARE(*m.ctx.to(s).last().scores, points);
+}
+
+void TestQuizWarsEngine::spotsByOrderAndAChangedMind()
+{
+    Match m;
+    // A choice while the options are still appearing counts.
+    m.choose(2, 3);
+    QList<QW_Choice> c = *m.lastSync().choices;
+    QCOMPARE(c.size(), 1);
+    QCOMPARE(c[0].player, 2);
+    QCOMPARE(c[0].option, 3);
+    QCOMPARE(c[0].spot, 0);
+    m.fire(QuizWarsEngine::kRevealTimer);
+    m.choose(0, 3, 200);
+    c = *m.lastSync().choices;
+    QCOMPARE(c.size(), 2);
+    QCOMPARE(c[1].player, 0);
+    QCOMPARE(c[1].spot, 1);
+    // Seat 2 changes its mind: it moves to option 1, and its old spot is free again.
+    m.choose(2, 1, 200);
+    c = *m.lastSync().choices;
+    QCOMPARE(c.size(), 2);
+    QCOMPARE(c[0].player, 0);
+    QCOMPARE(c[1].player, 2);
+    QCOMPARE(c[1].option, 1);
+    QCOMPARE(c[1].spot, 0);
+    m.choose(1, 3, 200);
+    c = *m.lastSync().choices;
+    QCOMPARE(c.last().player, 1);
+    QCOMPARE(c.last().spot, 0);
+    // The same option again changes nothing and is not relayed.
+    const int relayed = int(m.ctx.sent.size());
+    m.choose(1, 3);
+    QCOMPARE(int(m.ctx.sent.size()), relayed);
+    QCOMPARE(m.engine.phase(), Phase::Answering);
+}
+
+void TestQuizWarsEngine::playerWhoNeverAnswers()
+{
+    Match m;
+    m.fire(QuizWarsEngine::kRevealTimer);
+    m.choose(0, m.right(0), 500);
+    m.choose(1, m.right(1), 500);
+    m.choose(3, m.right(3), 500);
+    QCOMPARE(m.engine.phase(), Phase::Answering); // seat 2 holds the question open
+    m.fire(QuizWarsEngine::kAnswerTimer);
+    QCOMPARE(m.engine.phase(), Phase::Showing);
+    QCOMPARE(*m.ctx.to(2).last().scores, (QList<int> { 4, 3, 0, 2 }));
+    // A choice after the close is too late.
+    m.choose(2, m.right(2));
+    QCOMPARE(m.engine.rules().score(2), 0);
+}
+
+void TestQuizWarsEngine::powerUpForOnePlayer_data()
+{
+    QTest::addColumn<int>("coins");
+    QTest::addColumn<int>("price");
+    QTest::addColumn<bool>("granted");
+    QTest::newRow("paid") << 100 << 10 << true;
+    QTest::newRow("exactly the price") << 10 << 10 << true;
+    QTest::newRow("too few coins") << 9 << 10 << false;
+    QTest::newRow("free") << 0 << 0 << true;
+}
+
+void TestQuizWarsEngine::powerUpForOnePlayer()
+{
+    QFETCH(int, coins);
+    QFETCH(int, price);
+    QFETCH(bool, granted);
+    Match m({ false, false, false, false }, 3, { "EN", "EN", "EN", "EN" }, price);
+    m.ctx.coins[1] = coins;
+    m.engine.onPlayerMessage(m.ctx, 1, removeBody());
+    const QW_Data answer = m.ctx.to(1).last();
+    QCOMPARE(answer.gameRequest, Codes::GAME_REQUEST_QW_POWERUP_REMOVE_OPTIONS);
+    QCOMPARE(m.ctx.charges, price > 0 ? 1 : 0);
+    for (int s : { 0, 2, 3 })
+        QCOMPARE(m.ctx.to(s).size(), 1); // only the options: nobody else hears of it
+    if (!granted) {
+        QCOMPARE(answer.response, Codes::RESPONSE_NOK);
+        QVERIFY(!answer.message.isEmpty());
+        QVERIFY(!answer.removeOptions);
+        QCOMPARE(m.ctx.coins[1], coins);
+        return;
+    }
+    QCOMPARE(answer.response, Codes::RESPONSE_OK);
+    QCOMPARE(m.ctx.coins[1], coins - price);
+    const QList<int> removed = *answer.removeOptions;
+    QCOMPARE(removed.size(), 2);
+    QVERIFY(removed[0] != removed[1]);
+    for (int k : removed) {
+        QVERIFY(k >= 0 && k < 4);
+        QVERIFY(k + 1 != m.right(1)); // never the right option
+    }
+    QVERIFY(m.engine.removed(0).isEmpty());
+    // Once per question: a second purchase is refused without a charge.
+    m.engine.onPlayerMessage(m.ctx, 1, removeBody());
+    QCOMPARE(m.ctx.to(1).last().response, Codes::RESPONSE_NOK);
+    QCOMPARE(m.ctx.charges, price > 0 ? 1 : 0);
+    // A removed option stays choosable.
+    m.fire(QuizWarsEngine::kRevealTimer);
+    m.choose(1, removed[0] + 1);
+    QCOMPARE(m.engine.rules().choice(1).option, removed[0] + 1);
+}
+
+void TestQuizWarsEngine::winnerAndTieRule_data()
+{
+    // Per question: the seats that answer right, in order, each as "seat@ms after the one before".
+    QTest::addColumn<QList<QStringList>>("rounds");
+    QTest::addColumn<int>("winner");
+    QTest::newRow("most points") << QList<QStringList> { { "1@900", "0@900" }, { "1@900", "2@900" } } << 1;
+    // 0 and 1 both have 7 points from two answers; 0 took 500 + 1500 ms, 1 took 1000 + 1500.
+    QTest::newRow("points and answers tie: the quicker")
+        << QList<QStringList> { { "0@500", "1@500" }, { "1@1500", "0@0" } } << 0;
+    // 3: 4 points in one answer; 2: 3 + 1 = 4 in two answers.
+    QTest::newRow("points tie: more right answers")
+        << QList<QStringList> { { "3@100", "2@100" }, { "1@100", "0@100", "2@100" } } << 2;
+    QTest::newRow("the same points, answers and time: a draw")
+        << QList<QStringList> { { "0@700", "1@0" }, { "1@700", "0@0" } } << Codes::WINNER_DRAW;
+    QTest::newRow("nobody scores: a draw") << QList<QStringList> { {}, {} } << Codes::WINNER_DRAW;
+}
+
+void TestQuizWarsEngine::winnerAndTieRule()
+{
+    QFETCH(QList<QStringList>, rounds);
+    QFETCH(int, winner);
+    Match m({ false, false, false, false }, int(rounds.size()));
+    for (const QStringList &right : rounds) {
+        m.fire(QuizWarsEngine::kRevealTimer);
+        for (const QString &c : right) {
+            const int seat = c.section(u'@', 0, 0).toInt();
+            m.choose(seat, m.right(seat), c.section(u'@', 1).toInt());
+        }
+        if (m.engine.phase() == Phase::Answering)
+            m.fire(QuizWarsEngine::kAnswerTimer);
+        m.fire(QuizWarsEngine::kNextTimer);
+    }
+    QCOMPARE(m.engine.phase(), Phase::Over);
+    QCOMPARE(m.ctx.finishedWith, winner);
+}
+
+void TestQuizWarsEngine::wholeMatchWinner()
+{
+    // The match ends after the last question's result has been on screen, not before.
+    Match m({ false, false, false, false }, 2);
+    for (int q = 0; q < 2; ++q) {
+        m.fire(QuizWarsEngine::kRevealTimer);
+        m.choose(3, m.right(3));
+        for (int s : { 0, 1, 2 })
+            m.choose(s, m.wrong(s));
+        QCOMPARE(m.ctx.finishedWith, Context::kNotFinished);
+        m.fire(QuizWarsEngine::kNextTimer);
+    }
+    QCOMPARE(m.ctx.finishedWith, 3);
+    QCOMPARE(m.engine.rules().score(3), 8);
+}
+
+void TestQuizWarsEngine::garbageChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("not JSON") << QByteArray("{\"gameRequest\":4,");
+    QTest::newRow("no question") << QByteArray(R"({"gameRequest":4})");
+    QTest::newRow("option 0") << choiceBody(0);
+    QTest::newRow("option 5") << choiceBody(5);
+    QTest::newRow("option -1") << choiceBody(-1);
+    QTest::newRow("a server message") << QByteArray(R"({"gameRequest":3,"scores":[9,9,9,9]})");
+    QTest::newRow("wrong types") << QByteArray(R"({"gameRequest":"4","question":[1]})");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestQuizWarsEngine::garbageChangesNothing()
+{
+    QFETCH(QByteArray, body);
+    Match m;
+    m.fire(QuizWarsEngine::kRevealTimer);
+    const qsizetype sent = m.ctx.sent.size() + m.ctx.direct.size();
+    m.engine.onPlayerMessage(m.ctx, 0, body);
+    m.engine.onPlayerMessage(m.ctx, 7, choiceBody(1)); // no such seat
+    QCOMPARE(m.ctx.sent.size() + m.ctx.direct.size(), sent);
+    QVERIFY(!m.engine.rules().hasChosen(0));
+    QCOMPARE(m.engine.phase(), Phase::Answering);
+}
+
+void TestQuizWarsEngine::botsOverManySeededMatches()
+{
+    // Four bots, 40 matches of 10 questions: every bot answers every question in time, the
+    // match always ends, and the bots differ in how often they are right.
+    QMap<int, QPair<int, int>> byAccuracy; // accuracy -> right, asked
+    for (quint32 seed = 1; seed <= 40; ++seed) {
+        Context ctx;
+        ctx.bots = { true, true, true, true };
+        ctx.seed = seed;
+        QuizWarsEngine engine({ .questions = 10, .seed = seed, .bank = &bank(), .bots = {} });
+        engine.start(ctx);
+        for (int q = 0; q < 10; ++q) {
+            ctx.now += ctx.timers.take(QuizWarsEngine::kRevealTimer);
+            ctx.botMoves.clear();
+            engine.onTimer(ctx, QuizWarsEngine::kRevealTimer);
+            QCOMPARE(ctx.botMoves.size(), 4);
+            for (int s = 0; s < 4; ++s) {
+                const int delay = QuizWarsBot::delayMs(
+                    {}, engine.persona(s), [&ctx](quint32 b) { return ctx.random(b); });
+                QVERIFY(delay >= 1500 && delay <= 6000 && delay < 8000);
+            }
+            for (int s = 0; s < 4; ++s)
+                engine.botMove(ctx, s);
+            QCOMPARE(engine.phase(), Phase::Showing); // everyone chose before the time ran out
+            for (int s = 0; s < 4; ++s) {
+                auto &[right, asked] = byAccuracy[engine.persona(s).accuracyPermille];
+                right += engine.rules().choice(s).option == engine.asked(s).right ? 1 : 0;
+                asked += 1;
+            }
+            ctx.now += ctx.timers.take(QuizWarsEngine::kNextTimer);
+            engine.onTimer(ctx, QuizWarsEngine::kNextTimer);
+        }
+        QCOMPARE(engine.phase(), Phase::Over);
+        QVERIFY(ctx.finishedWith == Codes::WINNER_DRAW || (ctx.finishedWith >= 0 && ctx.finishedWith < 4));
+    }
+    // Personas spread over the style's range; each bot's hit rate follows its own accuracy.
+    QVERIFY(byAccuracy.size() > 20);
+    QVERIFY(byAccuracy.firstKey() >= 350 && byAccuracy.lastKey() <= 850);
+    int weakRight = 0, weakAsked = 0, strongRight = 0, strongAsked = 0;
+    for (auto it = byAccuracy.cbegin(); it != byAccuracy.cend(); ++it) {
+        if (it.key() < 500) {
+            weakRight += it->first;
+            weakAsked += it->second;
+        } else if (it.key() > 700) {
+            strongRight += it->first;
+            strongAsked += it->second;
+        }
+    }
+    QVERIFY(weakAsked > 0 && strongAsked > 0);
+    const double weak = double(weakRight) / weakAsked;
+    const double strong = double(strongRight) / strongAsked;
+    QVERIFY2(weak > 0.3 && weak < 0.55, qPrintable(QString::number(weak)));
+    QVERIFY2(strong > 0.65 && strong < 0.9, qPrintable(QString::number(strong)));
+}
+
+void TestQuizWarsEngine::seatTakenByABot()
+{
+    Match m;
+    m.fire(QuizWarsEngine::kRevealTimer);
+    m.choose(1, m.right(1));
+    m.choose(2, m.right(2));
+    m.choose(3, m.right(3));
+    // Seat 0's pipeline drops before it answered: a bot answers in its place.
+    m.ctx.bots[0] = true;
+    m.ctx.botMoves.clear();
+    m.engine.onSeatTakenByBot(m.ctx, 0);
+    QCOMPARE(m.ctx.botMoves, QList<int> { 0 });
+    m.engine.botMove(m.ctx, 0);
+    QCOMPARE(m.engine.phase(), Phase::Showing);
+    QVERIFY(m.engine.rules().hasChosen(0));
+    // The next question goes to the three people left; the bot is asked to answer it.
+    m.fire(QuizWarsEngine::kNextTimer);
+    const qsizetype heard = m.ctx.to(0).size();
+    m.ctx.botMoves.clear();
+    m.fire(QuizWarsEngine::kRevealTimer);
+    QCOMPARE(m.ctx.to(0).size(), heard);
+    QCOMPARE(m.ctx.botMoves, QList<int> { 0 });
+    // A move left over from before (two asked for, one made) does not answer twice.
+    m.engine.onSeatTakenByBot(m.ctx, 0);
+    m.engine.botMove(m.ctx, 0);
+    QVERIFY(!m.engine.rules().hasChosen(0));
+    m.engine.botMove(m.ctx, 0);
+    QVERIFY(m.engine.rules().hasChosen(0));
+}
+
+QTEST_GUILESS_MAIN(TestQuizWarsEngine)
+#include "tst_quizwarsengine.moc"
