@@ -66,6 +66,7 @@ struct ServerOptions
     int botWaitMs = 8000;
     int lobbyReadyWaitMs = 3000; // a seat that never says its lobby page is open gets the settings anyway
     int gameReadyTimeoutMs = 10000;
+    int pageLoadMs = 1500; // the wait for a page that sends no game-ready message
     int resultShowMs = 8000; // long enough to read the result and watch the awards count up
     int botMoveDelayMs = 800;
     int keepAliveMs = 5000;

@@ -7,6 +7,7 @@
 #include "hub/Hub.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
+#include "protocol/GameCatalogue.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/records/GameData.h"
 
@@ -238,7 +239,11 @@ void Lobby::beginMatch()
     m_phase = Phase::WaitingReady;
     broadcast(encode(base()));
     refreshKeepAlive();
-    m_readyTimer->start(m_options.gameReadyTimeoutMs);
+    // A page that sends no game-ready message counts as open once it has had time to load.
+    const GameInfo *game = GameCatalogue::byKey(m_gameKey);
+    const bool saysReady = !game || game->sendsGameReady;
+    m_readyTimer->start(
+        saysReady ? m_options.gameReadyTimeoutMs : qMin(m_options.gameReadyTimeoutMs, m_options.pageLoadMs));
 }
 
 void Lobby::maybeStart()

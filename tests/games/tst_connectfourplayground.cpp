@@ -325,7 +325,12 @@ void TestConnectFourPlayGround::discFalls()
 void TestConnectFourPlayGround::winningLineTurnsGreen()
 {
     Game g(0);
-    g.landed({ fill(0, 5, 0), fill(1, 5, 0), fill(2, 5, 0), fill(3, 5, 0), fill(0, 4, 1), fill(1, 4, 1) });
+    g.landed({ fill(0, 5, 0), fill(1, 5, 0), fill(2, 5, 0), fill(0, 4, 1), fill(1, 4, 1) });
+    g.feed(turn(0));
+    g.feed(timer(0));
+    g.feed(message(Codes::GAME_REQUEST_GB_HIGHLIGHT_PLAYER));
+    g.landed({ fill(3, 5, 0) });
+    QVERIFY(!g.hints().isEmpty());
     C4_data win = message(Codes::GAME_REQUEST_C4_SHOW_WINNER);
     // x is the row, y the column; a point without a disc and one off the board change nothing.
     win.winningPoints = QList<Point> { { 5, 0 }, { 5, 1 }, { 5, 2 }, { 5, 3 }, { 0, 5 }, { 9, -1 } };
@@ -336,6 +341,10 @@ void TestConnectFourPlayGround::winningLineTurnsGreen()
             if (g.cell(c, r).green)
                 green.append(QPoint(c, r));
     QCOMPARE(green, (Cells { { 0, 5 }, { 1, 5 }, { 2, 5 }, { 3, 5 } }));
+    // Nobody plays on: the last turn's hints and countdown go.
+    QVERIFY(g.page->over());
+    QVERIFY(g.hints().isEmpty());
+    QVERIFY(!g.page->countdownRunning(0));
 }
 
 void TestConnectFourPlayGround::messagesApplyInArrivalOrder()

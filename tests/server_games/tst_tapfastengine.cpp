@@ -3,6 +3,7 @@
 // racing each other and people over many seeded matches, and a seat a bot takes over.
 
 #include "FakeMatchContext.h"
+#include "ServerTexts.h"
 #include "TapFastEngine.h"
 #include "protocol/Codes.h"
 #include "protocol/records/TF_Data.h"
@@ -37,7 +38,9 @@ struct Context : FakeMatchContext
 {
     QMap<int, int> coins { { 0, 100 }, { 1, 100 }, { 2, 100 }, { 3, 100 } };
     int charges = 0;
+    QMap<int, QString> languages;
     Context() { bots = { false, false, false, false }; }
+    QString language(int seat) const override { return languages.value(seat); }
     // Payments answer at once unless held back, as the store's queue may.
     bool holdPayments = false;
     QList<std::function<void()>> heldPayments;
@@ -280,17 +283,24 @@ void TestTapFastEngine::hint_data()
     QTest::addColumn<QList<int>>("responses");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("coinsAfter");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("charges"); // a used hint is refused before any charge
     QTest::newRow("granted once and charged once")
         << 10 << 100 << QList<int> { Codes::RESPONSE_OK, Codes::RESPONSE_NOK }
-        << QStringList { QString(), TapFastEngine::kHintUsedText } << 90;
+        << QStringList { QString(), ServerTexts::text(Text::HintAlreadyUsed, u"EN") } << 90 << "EN" << 1;
     QTest::newRow("refused when the player cannot pay")
-        << 10 << 9 << QList<int> { Codes::RESPONSE_NOK } << QStringList { TapFastEngine::kHintUnpaidText }
-        << 9;
+        << 10 << 9 << QList<int> { Codes::RESPONSE_NOK }
+        << QStringList { ServerTexts::text(Text::NotEnoughCoinsForHint, u"EN") } << 9 << QString() << 1;
     QTest::newRow("exactly the price is enough")
-        << 10 << 10 << QList<int> { Codes::RESPONSE_OK } << QStringList { QString() } << 0;
+        << 10 << 10 << QList<int> { Codes::RESPONSE_OK } << QStringList { QString() } << 0 << "EN" << 1;
     QTest::newRow("a free hint still once")
         << 0 << 0 << QList<int> { Codes::RESPONSE_OK, Codes::RESPONSE_NOK }
-        << QStringList { QString(), TapFastEngine::kHintUsedText } << 0;
+        << QStringList { QString(), ServerTexts::text(Text::HintAlreadyUsed, u"EN") } << 0 << "EN" << 0;
+    QTest::newRow("a Persian player reads Persian refusals")
+        << 10 << 9 << QList<int> { Codes::RESPONSE_NOK, Codes::RESPONSE_NOK }
+        << QStringList { QStringLiteral("سکه ت برای راهنما کافی نیست."),
+               QStringLiteral("سکه ت برای راهنما کافی نیست.") }
+        << 9 << "FA" << 2; // an unpaid hint may be tried again
 }
 
 void TestTapFastEngine::hint()
@@ -300,8 +310,11 @@ void TestTapFastEngine::hint()
     QFETCH(QList<int>, responses);
     QFETCH(QStringList, messages);
     QFETCH(int, coinsAfter);
+    QFETCH(QString, language);
+    QFETCH(int, charges);
     Match m({ .count = 25, .hintPrice = price, .seed = 3, .bots = {} });
     m.ctx.coins[2] = coins;
+    m.ctx.languages[2] = language;
     for (int i = 0; i < responses.size(); ++i)
         m.engine.onPlayerMessage(m.ctx, 2, hintBody());
     const QList<TF_Data> answers = m.ctx.to(2);
@@ -312,7 +325,7 @@ void TestTapFastEngine::hint()
         QCOMPARE(answers[i].message, messages[i]);
     }
     QCOMPARE(m.ctx.coins[2], coinsAfter);
-    QCOMPARE(m.ctx.charges, price > 0 ? 1 : 0); // a used hint is refused before any charge
+    QCOMPARE(m.ctx.charges, charges);
     // The hint belongs to its player: the others may still buy theirs.
     m.engine.onPlayerMessage(m.ctx, 1, hintBody());
     QCOMPARE(m.ctx.to(1).last().response, price <= 100 ? Codes::RESPONSE_OK : Codes::RESPONSE_NOK);
@@ -329,7 +342,7 @@ void TestTapFastEngine::hintWhilePaymentIsPending()
     m.engine.onPlayerMessage(m.ctx, 0, hintBody()); // asked again before the store answered
     QCOMPARE(m.ctx.charges, 1);
     QCOMPARE(m.ctx.to(0).size(), 1);
-    QCOMPARE(m.ctx.to(0)[0].message, TapFastEngine::kHintUsedText);
+    QCOMPARE(m.ctx.to(0)[0].message, ServerTexts::text(Text::HintAlreadyUsed, u"EN"));
     m.advance(0, 2); // the race goes on meanwhile
     m.ctx.heldPayments.takeFirst()();
     const TF_Data granted = m.ctx.to(0).last();
@@ -340,7 +353,7 @@ void TestTapFastEngine::hintWhilePaymentIsPending()
     m.ctx.coins[3] = 0;
     m.engine.onPlayerMessage(m.ctx, 3, hintBody());
     m.ctx.heldPayments.takeFirst()();
-    QCOMPARE(m.ctx.to(3).last().message, TapFastEngine::kHintUnpaidText);
+    QCOMPARE(m.ctx.to(3).last().message, ServerTexts::text(Text::NotEnoughCoinsForHint, u"EN"));
     m.ctx.coins[3] = 50;
     m.engine.onPlayerMessage(m.ctx, 3, hintBody());
     m.ctx.heldPayments.takeFirst()();
@@ -403,8 +416,10 @@ void TestTapFastEngine::floodOfTapsTouchesOnlyItsPlayer()
     m.ctx.direct.clear();
     for (int i = 0; i < 2000; ++i)
         m.tap(0, 25);
-    // One reset per tap, to the flooding player only; their bar went back once.
-    QCOMPARE(m.ctx.count(0, Codes::GAME_REQUEST_TF_RESET_PROGRESS), 2000);
+    // Within the second's budget every tap is judged and answered to the flooding player only;
+    // the rest are dropped unanswered. Their bar went back once.
+    const int budget = TapFastOptions {}.maxTapsPerSecond - 2;
+    QCOMPARE(m.ctx.count(0, Codes::GAME_REQUEST_TF_RESET_PROGRESS), budget);
     QCOMPARE(m.ctx.count(0, Codes::GAME_REQUEST_TF_UPDATE_PROGRESS), 1);
     for (int s = 1; s < 4; ++s)
         QVERIFY(m.ctx.to(s).isEmpty());
@@ -413,6 +428,10 @@ void TestTapFastEngine::floodOfTapsTouchesOnlyItsPlayer()
     m.advance(1, 1);
     QCOMPARE(m.ctx.to(1).last().progresses->myValue, 20);
     QCOMPARE(m.ctx.to(3).last().progresses->mvpPosition, 1);
+    // A second later the flooding player's taps count again.
+    m.ctx.now += 1000;
+    m.tap(0, 1);
+    QCOMPARE(m.engine.rules().progress(0), 1);
 }
 
 void TestTapFastEngine::botsRaceEachOther()

@@ -3,12 +3,15 @@
 // a bot races on in their seat to the result.
 
 #include "ServerFixture.h"
+#include "ServerTexts.h"
 #include "TapFastEngine.h"
 #include "protocol/records/TF_Data.h"
 
 using namespace lumeno;
 using namespace lumeno::test;
+using lumeno::server::ServerTexts;
 using lumeno::server::TapFastEngine;
+using lumeno::server::Text;
 
 namespace {
 
@@ -128,7 +131,7 @@ void TestTapFastServer::hintChargedAndADroppedPlayersSeatRacesOn()
     const int granted = hints[0].response == Codes::RESPONSE_OK ? 0 : 1;
     QCOMPARE(hints[granted].response, Codes::RESPONSE_OK);
     QCOMPARE(hints[1 - granted].response, Codes::RESPONSE_NOK);
-    QCOMPARE(hints[1 - granted].message, TapFastEngine::kHintUsedText);
+    QCOMPARE(hints[1 - granted].message, ServerTexts::text(Text::HintAlreadyUsed, u"EN"));
     QTRY_COMPARE(f.state(a).coins, 90);
 
     // a finds 1, 2 and 3; a's own bar says 12 %.

@@ -1,6 +1,7 @@
 #include "TapFastEngine.h"
 
 #include "ServerOptions.h"
+#include "ServerTexts.h"
 #include "protocol/Codes.h"
 #include "protocol/GameCatalogue.h"
 #include "protocol/JsonHelper.h"
@@ -48,6 +49,7 @@ TapFastEngine::TapFastEngine(Options options)
     , m_rules(catalogueRow().seats, m_options.count)
     , m_numbers(shuffled(m_rules.count(), m_options.seed))
     , m_bots(m_rules.seats())
+    , m_tapWindows(m_rules.seats())
 {
 }
 
@@ -96,7 +98,8 @@ void TapFastEngine::onPlayerMessage(MatchContext &ctx, int seat, const QByteArra
         return;
     switch (msg->gameRequest) {
     case Codes::GAME_REQUEST_TF_TAP_NUMBER:
-        tap(ctx, seat, msg->fillWith);
+        if (withinTapBudget(ctx, seat))
+            tap(ctx, seat, msg->fillWith);
         return;
     case Codes::GAME_REQUEST_TF_HINT_POWERUP:
         hint(ctx, seat);
@@ -104,6 +107,19 @@ void TapFastEngine::onPlayerMessage(MatchContext &ctx, int seat, const QByteArra
     default:
         return;
     }
+}
+
+bool TapFastEngine::withinTapBudget(MatchContext &ctx, int seat)
+{
+    if (m_options.maxTapsPerSecond <= 0)
+        return true;
+    TapWindow &w = m_tapWindows[seat];
+    const qint64 now = ctx.nowMs();
+    if (now - w.startMs >= 1000 || now < w.startMs) {
+        w.startMs = now;
+        w.taps = 0;
+    }
+    return ++w.taps <= m_options.maxTapsPerSecond;
 }
 
 void TapFastEngine::tap(MatchContext &ctx, int seat, int number)
@@ -156,7 +172,7 @@ void TapFastEngine::hint(MatchContext &ctx, int seat)
 {
     // A hint being paid for counts as used: one purchase per player and match.
     if (m_rules.hintUsed(seat) || m_hintPending.contains(seat)) {
-        answerHint(ctx, seat, false, kHintUsedText);
+        answerHint(ctx, seat, false, refusal(ctx, seat, true));
         return;
     }
     if (m_options.hintPrice <= 0) {
@@ -169,8 +185,14 @@ void TapFastEngine::hint(MatchContext &ctx, int seat)
         m_hintPending.remove(seat);
         if (paid)
             m_rules.useHint(seat);
-        answerHint(ctx, seat, paid, paid ? QString() : kHintUnpaidText);
+        answerHint(ctx, seat, paid, paid ? QString() : refusal(ctx, seat, false));
     });
+}
+
+QString TapFastEngine::refusal(MatchContext &ctx, int seat, bool used)
+{
+    // In the language the player reads.
+    return ServerTexts::text(used ? Text::HintAlreadyUsed : Text::NotEnoughCoinsForHint, ctx.language(seat));
 }
 
 void TapFastEngine::answerHint(MatchContext &ctx, int seat, bool granted, const QString &message)

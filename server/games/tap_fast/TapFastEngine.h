@@ -23,6 +23,9 @@ struct TapFastOptions
     int count = 25; // the numbers 1 .. count
     int hintPrice = 10;
     quint32 seed = 0; // of the board's shuffle; 0: a fresh one per match
+    // Taps a player may make in a second; more are dropped unanswered (no person taps that
+    // fast), so a flooding client costs the hub little and its answers stay few. 0: no cap.
+    int maxTapsPerSecond = 40;
     TapFastBotStyle bots;
 };
 
@@ -56,6 +59,13 @@ public:
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
 
 private:
+    struct TapWindow
+    {
+        qint64 startMs = 0;
+        int taps = 0;
+    };
+    bool withinTapBudget(MatchContext &ctx, int seat);
+
     struct BotState
     {
         bool paced = false;
@@ -66,6 +76,7 @@ private:
     void tap(MatchContext &ctx, int seat, int number);
     void hint(MatchContext &ctx, int seat);
     void answerHint(MatchContext &ctx, int seat, bool granted, const QString &message);
+    static QString refusal(MatchContext &ctx, int seat, bool used);
     void sendProgress(MatchContext &ctx, int seat);
     void scheduleBot(MatchContext &ctx, int seat, bool first);
 
@@ -73,6 +84,7 @@ private:
     TapFastRules m_rules;
     QList<int> m_numbers;
     QVector<BotState> m_bots;
+    QVector<TapWindow> m_tapWindows;
     QSet<int> m_hintPending; // seats whose hint is being paid for
     bool m_over = false;
 };

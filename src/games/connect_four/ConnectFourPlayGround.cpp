@@ -245,6 +245,14 @@ void ConnectFourPlayGround::stepFalling(double dt)
 
 void ConnectFourPlayGround::showWinner(const C4_data &data)
 {
+    // The match is over: no turn follows to take the last hints and countdown away.
+    m_board.hideHints();
+    for (Countdown &c : m_countdown)
+        c.running = false;
+    if (!m_over) {
+        m_over = true;
+        emit turnChanged();
+    }
     if (!data.winningPoints)
         return;
     for (const Point &p : *data.winningPoints) {

@@ -27,6 +27,7 @@ class ConnectFourPlayGround : public QObject, public QQmlParserStatus, public Ma
     Q_PROPERTY(double boardWidth READ boardWidth WRITE setBoardWidth NOTIFY boardWidthChanged)
     Q_PROPERTY(int currentTurn READ currentTurn NOTIFY turnChanged)
     Q_PROPERTY(bool myTurn READ myTurn NOTIFY turnChanged)
+    Q_PROPERTY(bool over READ over NOTIFY turnChanged)
     Q_PROPERTY(int localSeat READ localSeat CONSTANT)
     Q_PROPERTY(QString holderNamePlayerOne READ holderNamePlayerOne CONSTANT)
     Q_PROPERTY(QString holderNamePlayerTwo READ holderNamePlayerTwo CONSTANT)
@@ -68,6 +69,8 @@ public:
     void setBoardWidth(double width);
     int currentTurn() const { return m_currentTurn; }
     bool myTurn() const;
+    // The winning line has been shown.
+    bool over() const { return m_over; }
     int localSeat() const;
     QString holderNamePlayerOne() const { return m_names[1]; }
     QString holderNamePlayerTwo() const { return m_names[0]; }
@@ -124,6 +127,7 @@ private:
     std::array<Countdown, 2> m_countdown;
     std::array<double, 2> m_slider { 1.0, 1.0 };
     int m_currentTurn = -1;
+    bool m_over = false;
     QString m_names[2];
     bool m_quitDialog = false;
 };

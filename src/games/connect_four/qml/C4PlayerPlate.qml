@@ -21,7 +21,8 @@ Rectangle {
 
     Image {
         id: disc
-        x: Theme.gapS
+        anchors.left: parent.left
+        anchors.leftMargin: Theme.gapS
         anchors.verticalCenter: parent.verticalCenter
         anchors.verticalCenterOffset: -6
         width: 36; height: 36
@@ -46,7 +47,7 @@ Rectangle {
     }
     // The countdown drains toward its far end: toward the board's centre line in both languages.
     Rectangle {
-        x: Theme.gapS
+        anchors.horizontalCenter: parent.horizontalCenter
         y: parent.height - 16
         width: parent.width - 2 * Theme.gapS
         height: 8

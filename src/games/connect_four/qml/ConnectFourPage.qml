@@ -62,7 +62,7 @@ Item {
         font.pixelSize: Theme.fontTitle
         font.bold: true
         color: game.myTurn ? Theme.primary : Theme.textMuted
-        text: game.currentTurn < 0 ? Lang.text("C4WaitingForTheFirstTurn")
+        text: game.over ? "" : game.currentTurn < 0 ? Lang.text("C4WaitingForTheFirstTurn")
             : game.myTurn ? Lang.text("YOUR_TURN") : Lang.text("C4OpponentsTurn")
     }
 
@@ -93,7 +93,7 @@ Item {
                     fillMode: Image.PreserveAspectFit
                     source: "qrc:/ui/connect_four/arrow.svg"
                     sourceSize: Qt.size(72, 72)
-                    opacity: game.myTurn ? 1 : 0
+                    opacity: game.myTurn && !game.over ? 1 : 0
                     Behavior on opacity { NumberAnimation { duration: Theme.normal } }
                 }
             }
@@ -127,6 +127,7 @@ Item {
                     width: cellSize; height: cellSize
                     Image {
                         anchors.fill: parent
+                        anchors.margins: -0.5 // neighbouring cells overlap, so no seam shows between them
                         source: "qrc:/ui/connect_four/cell.svg"
                         sourceSize: Qt.size(192, 192)
                     }

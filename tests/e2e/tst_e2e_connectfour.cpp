@@ -1,0 +1,128 @@
+// A whole Connect Four match against the server's bot, from the main menu to the result, in
+// English and in Persian: the player drops discs on their turns and the lobby shows the result.
+
+#include "AppDriver.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QtTest>
+
+class TestConnectFourMatch : public QObject
+{
+    Q_OBJECT
+
+    static bool signInAsGuest(AppDriver &app)
+    {
+        return app.waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))
+            && app.click(QStringLiteral("YesOrNoDialog/Confirm"))
+            && app.waitForVisible(QStringLiteral("DialogAuthentication/Button Start"))
+            && app.click(QStringLiteral("DialogAuthentication/Button Start"))
+            && app.waitForPage(QStringLiteral("main_menu"));
+    }
+
+    static bool toPersian(AppDriver &app)
+    {
+        if (!app.waitForVisible(QStringLiteral("settingsButton")))
+            return false;
+        QTest::qWait(400); // the menu's fade-in ends
+        if (!app.click(QStringLiteral("settingsButton")) || !app.waitForPage(QStringLiteral("settings"))
+            || !app.waitForVisible(QStringLiteral("buttonFa")))
+            return false;
+        QTest::qWait(400); // the page's fade-in ends
+        app.click(QStringLiteral("buttonFa"));
+        QTest::qWait(200);
+        app.click(QStringLiteral("save"));
+        QTest::qWait(500);
+        return app.waitForPage(QStringLiteral("main_menu"))
+            && app.waitForVisible(QStringLiteral("PlayButton"));
+    }
+
+    static int discsOnBoard(AppDriver &app)
+    {
+        int n = 0;
+        for (int c = 0; c < 6; ++c)
+            for (int r = 0; r < 6; ++r)
+                n += app.send({ { "cmd", "find" }, { "name", QStringLiteral("disc-%1-%2").arg(c).arg(r) } })
+                         .value("visible")
+                         .toBool();
+        return n;
+    }
+
+private slots:
+    void wholeMatchAgainstTheBot_data()
+    {
+        QTest::addColumn<bool>("persian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Persian") << true;
+    }
+
+    void wholeMatchAgainstTheBot()
+    {
+        QFETCH(bool, persian);
+        const QString lang = persian ? QStringLiteral("fa") : QStringLiteral("en");
+        const QString yourTurn = persian ? QStringLiteral("الان نوبتته") : QStringLiteral("It's your turn");
+        AppDriver app;
+        QVERIFY2(app.start(), qPrintable(app.log()));
+        QVERIFY2(signInAsGuest(app), qPrintable(app.log()));
+        if (persian)
+            QVERIFY2(toPersian(app), qPrintable(app.log()));
+
+        QVERIFY(app.waitForVisible(QStringLiteral("PlayButton")));
+        QVERIFY(app.click(QStringLiteral("PlayButton")));
+        QVERIFY(app.waitForVisible(QStringLiteral("Connect4")));
+        QTest::qWait(300);
+        QVERIFY(app.click(QStringLiteral("Connect4")));
+        // The first time, the game's rules come first.
+        QVERIFY(app.waitForVisible(QStringLiteral("MessageDialog/Button Confirm")));
+        QVERIFY(app.click(QStringLiteral("MessageDialog/Button Confirm")));
+
+        QVERIFY2(app.waitForPage(QStringLiteral("matchmaking")), qPrintable(app.log()));
+        QVERIFY2(app.waitForPage(QStringLiteral("connect_four"), 30000), qPrintable(app.log()));
+        QVERIFY(app.waitForVisible(QStringLiteral("playground")));
+        QTest::qWait(400); // the page's fade-out ends
+        app.screenshot(QStringLiteral("c4-%1-start").arg(lang));
+        const QString mine
+            = app.send({ { "cmd", "find" }, { "name", QStringLiteral("holderNamePlayerTwo") } })
+                  .value("text")
+                  .toString();
+        QVERIFY(!mine.isEmpty());
+
+        // On each turn the player drops a disc, going round the columns; a full column is refused
+        // by the server and the next one is tried.
+        const int order[6] = { 2, 3, 1, 4, 0, 5 };
+        int next = 0;
+        bool midShot = false;
+        QDeadlineTimer deadline(90000);
+        while (!deadline.hasExpired() && app.page() == QLatin1String("connect_four")) {
+            const QString turn = app.send({ { "cmd", "find" }, { "name", QStringLiteral("turnText") } })
+                                     .value("text")
+                                     .toString();
+            if (turn == yourTurn) {
+                if (!midShot && next >= 3) {
+                    QThread::msleep(400); // the disc lands and the hints pulse in
+                    app.screenshot(QStringLiteral("c4-%1-mid").arg(lang));
+                    midShot = discsOnBoard(app) >= 6;
+                }
+                app.click(QStringLiteral("column-%1").arg(order[next++ % 6]));
+                QThread::msleep(250);
+            } else {
+                QThread::msleep(100);
+            }
+        }
+        QVERIFY2(!deadline.hasExpired(), "the match did not end");
+        QVERIFY(next >= 4);
+
+        // The lobby comes back with the result dialog and the awards.
+        QVERIFY2(app.waitForPage(QStringLiteral("matchmaking"), 20000), qPrintable(app.log()));
+        QVERIFY(app.waitForVisible(QStringLiteral("dialogWinner")));
+        QTest::qWait(1500); // the awards count up
+        app.screenshot(QStringLiteral("c4-%1-result").arg(lang));
+        const QString status
+            = app.send({ { "cmd", "find" }, { "name", "dialogWinnerStatus" } }).value("text").toString();
+        QVERIFY(!status.isEmpty());
+        QVERIFY2(app.waitForPage(QStringLiteral("main_menu"), 30000), qPrintable(app.log()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnectFourMatch)
+#include "tst_e2e_connectfour.moc"
