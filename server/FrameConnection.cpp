@@ -8,55 +8,55 @@
 #include "protocol/Codes.h"
 #include "protocol/Frame.h"
 #include "protocol/JsonHelper.h"
-
-#include <QTcpSocket>
-
-#include <unistd.h>
+#include "protocol/records/GameData.h"
 
 namespace lumeno::server {
 
-FrameConnection::FrameConnection(IoWorker &worker, qintptr descriptor)
-    : m_worker(worker)
+namespace {
+// Acknowledges and "still here" messages from a pipeline mean nothing to the hub; they are
+// answered here, on the pipeline's own thread. Only short bodies are looked at.
+bool isIdleChatter(const QByteArray &body)
 {
-    auto *socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
-        return;
+    if (body.size() > 160 || !body.contains("gameRequest"))
+        return false;
+    try {
+        const auto head = JsonHelper::GetObject<GameData>(body);
+        return head
+            && (head->gameRequest == Codes::GAME_REQUEST_GB_ACKNOWLEDGE
+                || head->gameRequest == Codes::GAME_REQUEST_GB_PELLIAN);
+    } catch (const std::exception &) {
+        return false; // the hub decides what a bad message costs
     }
-    m_socket = socket;
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    if (const int size = worker.server().options.socketSendBufferBytes; size > 0)
-        m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, size);
+}
+} // namespace
+
+FrameConnection::FrameConnection(IoWorker &worker, int fd, const QByteArray &peer)
+    : Connection(worker, fd, peer)
+{
     m_openedAt = m_lastIn = m_lastOut = worker.now();
-    connect(m_socket, &QTcpSocket::readyRead, this, &FrameConnection::onReadyRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &FrameConnection::onDisconnected);
 }
 
-FrameConnection::~FrameConnection() = default;
-
-void FrameConnection::onReadyRead()
+void FrameConnection::onInput()
 {
-    const QByteArray chunk = m_socket->readAll();
-    if (m_mode == Mode::Answered || m_mode == Mode::Closing || m_gone)
+    if (m_mode == Mode::Answered || m_mode == Mode::Closing)
         return; // one frame in, one frame out; anything after that is ignored
     m_lastIn = m_worker.now();
-    m_in.append(chunk);
-    while (m_in.size() >= frame::kPrefixSize && !m_gone) {
-        const auto length = frame::decodePrefix(m_in.constData());
+    while (inputSize() >= frame::kPrefixSize && !gone()) {
+        const auto length = frame::decodePrefix(inputData());
         if (!length) {
             abort(); // damaged prefix or a frame above the bound
             return;
         }
         const qsizetype total = frame::kPrefixSize + qsizetype(*length);
-        if (m_in.size() < total)
+        if (inputSize() < total)
             break;
-        const QByteArray body = m_in.mid(frame::kPrefixSize, *length);
-        m_in.remove(0, total);
+        const QByteArray body(inputData() + frame::kPrefixSize, qsizetype(*length));
+        consume(total);
         handleFrame(body);
         if (m_mode == Mode::Answered || m_mode == Mode::Closing)
             return;
     }
-    m_partialSince = m_in.isEmpty() ? -1 : (m_partialSince < 0 ? m_worker.now() : m_partialSince);
+    m_partialSince = inputSize() == 0 ? -1 : (m_partialSince < 0 ? m_worker.now() : m_partialSince);
 }
 
 void FrameConnection::handleFrame(const QByteArray &body)
@@ -65,11 +65,10 @@ void FrameConnection::handleFrame(const QByteArray &body)
         handleFirst(body);
         return;
     }
-    if (m_mode == Mode::Pipe) {
+    if (m_mode == Mode::Pipe && !isIdleChatter(body)) {
         Hub *hub = m_worker.server().hub;
         const quint64 pipe = m_pipe;
-        QMetaObject::invokeMethod(
-            hub, [hub, pipe, body] { hub->message(pipe, body); }, Qt::QueuedConnection);
+        hub->post([hub, pipe, body] { hub->message(pipe, body); });
     }
 }
 
@@ -104,8 +103,8 @@ void FrameConnection::refuse(const DataClass &reply)
 {
     m_mode = Mode::Answered;
     m_closingSince = m_worker.now();
-    m_socket->write(frame::encode(Router::encode(reply)));
-    m_socket->disconnectFromHost();
+    write(frame::encode(Router::encode(reply)));
+    closeAfterWrite();
 }
 
 void FrameConnection::handshake(const DataClass &request)
@@ -150,88 +149,50 @@ void FrameConnection::handshake(const DataClass &request)
         info.cupsPaid = qMax(0, fee);
     }
     info.id = server.nextPipeId.fetch_add(1);
-    if (!server.pipeWorkers.empty()) {
-        // Hand the socket to a pipeline thread: a duplicate descriptor keeps the connection
-        // open there while this thread lets go of its own.
-        IoWorker *target = server.pipeWorkers[server.nextPipeWorker.fetch_add(1) % server.pipeWorkers.size()];
-        const int fd = ::dup(int(m_socket->socketDescriptor()));
-        if (fd >= 0) {
-            const QByteArray pending = m_in + m_socket->readAll();
-            m_in.clear();
-            m_mode = Mode::Closing;
-            target->adoptPipe(fd, pending, info);
-            abort();
-            return;
-        }
-    }
     info.worker = &m_worker;
-    becomePipe(info, QByteArray());
+    becomePipe(info);
 }
 
-void FrameConnection::becomePipe(const PipeInfo &info, const QByteArray &pending)
+void FrameConnection::becomePipe(const PipeInfo &info)
 {
     m_mode = Mode::Pipe;
     m_pipe = info.id;
     m_lastIn = m_lastOut = m_worker.now();
     m_worker.registerPipe(m_pipe, this);
     Hub *hub = m_worker.server().hub;
-    QMetaObject::invokeMethod(
-        hub, [hub, info] { hub->attach(info); }, Qt::QueuedConnection);
-    if (!pending.isEmpty()) {
-        m_in = pending;
-        QMetaObject::invokeMethod(this, &FrameConnection::onReadyRead, Qt::QueuedConnection);
-    }
+    hub->post([hub, info] { hub->attach(info); });
 }
 
-void FrameConnection::send(const QByteArray &body)
+void FrameConnection::sendFrame(const QByteArray &frame)
 {
-    if (m_gone || m_mode != Mode::Pipe)
+    if (gone() || m_mode != Mode::Pipe)
         return;
-    if (m_socket->bytesToWrite() > m_worker.server().options.maxQueuedBytes) {
-        // A client that does not read would make the server hold its messages without end.
-        qCInfo(lcServer) << "dropping a slow pipeline";
-        abort();
-        return;
-    }
-    m_socket->write(frame::encode(body));
-    m_lastOut = m_worker.now();
+    if (write(frame))
+        m_lastOut = m_worker.now();
 }
 
 void FrameConnection::closeGracefully()
 {
-    if (m_gone || m_mode == Mode::Closing)
+    if (gone() || m_mode == Mode::Closing)
         return;
     m_mode = Mode::Closing;
     m_closingSince = m_worker.now();
-    m_socket->disconnectFromHost();
+    closeAfterWrite();
 }
 
-void FrameConnection::abort()
+void FrameConnection::onClosed()
 {
-    if (m_gone)
-        return;
-    m_socket->abort();
-    onDisconnected();
-}
-
-void FrameConnection::onDisconnected()
-{
-    if (m_gone)
-        return;
-    m_gone = true;
     const quint64 pipe = m_pipe;
     if (pipe != 0) {
         Hub *hub = m_worker.server().hub;
-        QMetaObject::invokeMethod(
-            hub, [hub, pipe] { hub->detached(pipe); }, Qt::QueuedConnection);
+        hub->post([hub, pipe] { hub->detached(pipe); });
     }
-    m_worker.forget(this, pipe);
-    deleteLater();
+    m_worker.forgetPipe(this);
 }
 
 void FrameConnection::sweep(qint64 now)
 {
-    if (m_gone)
+    if (gone())
         return;
     const ServerOptions &o = m_worker.server().options;
     switch (m_mode) {
@@ -251,10 +212,8 @@ void FrameConnection::sweep(qint64 now)
             abort();
             return;
         }
-        if (now - m_lastOut >= o.keepAliveMs) {
-            static const QByteArray plainAck = QByteArrayLiteral("{\"gameRequest\":102,\"apiVersion\":1}");
-            send(m_keepAlive.isEmpty() ? plainAck : m_keepAlive);
-        }
+        if (now - m_lastOut >= o.keepAliveMs)
+            sendFrame(m_keepAlive.isEmpty() ? m_worker.plainKeepAlive() : m_keepAlive);
         return;
     }
 }

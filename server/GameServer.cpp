@@ -10,49 +10,148 @@
 #include "protocol/EnvelopeDefaults.h"
 #include "store/Store.h"
 
+#include "StoreWriter.h"
+#include "loop/EpollDispatcher.h"
+
 #include <QCoreApplication>
 #include <QSemaphore>
-#include <QTcpServer>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace lumeno::server {
 
 namespace {
 
-// Hands each accepted socket to the next I/O thread.
-class Listener : public QTcpServer
+// The listening sockets of one port: one per I/O thread, all bound to the same port with
+// SO_REUSEPORT, so each thread accepts for itself and the kernel spreads the connections.
+struct PortGroup
 {
-public:
-    Listener(std::vector<IoWorker *> &workers, bool http)
-        : m_workers(workers)
-        , m_http(http)
-    {
-        // Many clients may connect at once (a benchmark, a crowd after a restart).
-        setListenBacklogSize(4096);
-    }
+    std::vector<int> fds;
+    quint16 port = 0;
+    QString error;
 
-protected:
-    void incomingConnection(qintptr descriptor) override
+    ~PortGroup() { closeAll(); }
+    void closeAll()
     {
-        m_workers[m_next++ % m_workers.size()]->adopt(descriptor, m_http);
+        for (int fd : fds)
+            ::close(fd);
+        fds.clear();
     }
-
-private:
-    std::vector<IoWorker *> &m_workers;
-    bool m_http;
-    size_t m_next = 0;
 };
+
+bool fillAddress(const QHostAddress &address, quint16 port, sockaddr_storage &out, socklen_t &len)
+{
+    out = {};
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        auto *a = reinterpret_cast<sockaddr_in *>(&out);
+        a->sin_family = AF_INET;
+        a->sin_port = htons(port);
+        a->sin_addr.s_addr = htonl(address.toIPv4Address());
+        len = sizeof *a;
+        return true;
+    }
+    auto *a = reinterpret_cast<sockaddr_in6 *>(&out);
+    a->sin6_family = AF_INET6;
+    a->sin6_port = htons(port);
+    if (address == QHostAddress::Any || address == QHostAddress::AnyIPv6) {
+        a->sin6_addr = in6addr_any;
+    } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        const Q_IPV6ADDR raw = address.toIPv6Address();
+        std::memcpy(&a->sin6_addr, &raw, sizeof raw);
+    } else {
+        return false;
+    }
+    len = sizeof *a;
+    return true;
+}
+
+int boundSocket(const QHostAddress &address, quint16 port, bool reusePort, quint16 *chosen)
+{
+    sockaddr_storage sa;
+    socklen_t len = 0;
+    if (!fillAddress(address, port, sa, len))
+        return -1;
+    const int fd = ::socket(sa.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int one = 1, zero = 0;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (reusePort)
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
+    if (sa.ss_family == AF_INET6 && (address == QHostAddress::Any))
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&sa), len) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    if (chosen) {
+        sockaddr_storage got {};
+        socklen_t gotLen = sizeof got;
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&got), &gotLen);
+        *chosen = ntohs(got.ss_family == AF_INET ? reinterpret_cast<sockaddr_in *>(&got)->sin_port
+                                                 : reinterpret_cast<sockaddr_in6 *>(&got)->sin6_port);
+    }
+    return fd;
+}
+
+bool listenGroup(const QHostAddress &address, quint16 port, int count, PortGroup &group)
+{
+    // A plain bind first: it fails when anything listens on the port already (a sharing group
+    // of another server included), and for port 0 it picks a port nobody uses.
+    quint16 chosen = 0;
+    const int probe = boundSocket(address, port, false, &chosen);
+    if (probe < 0) {
+        group.error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::close(probe);
+    for (int i = 0; i < count; ++i) {
+        const int fd = boundSocket(address, chosen, true, nullptr);
+        if (fd < 0 || ::listen(fd, 4096) != 0) {
+            group.error = QString::fromLocal8Bit(std::strerror(errno));
+            if (fd >= 0)
+                ::close(fd);
+            group.closeAll();
+            return false;
+        }
+        group.fds.push_back(fd);
+    }
+    group.port = chosen;
+    return true;
+}
+
+int threadsFor(int configured)
+{
+    if (configured > 0)
+        return qBound(1, configured, 64);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return qBound(1, CPU_COUNT(&set), 64);
+    return qBound(1, QThread::idealThreadCount(), 64);
+}
 
 class IoThread : public QThread
 {
 public:
-    IoThread(ServerContext &ctx, int index)
+    IoThread(ServerContext &ctx, int index, int gameFd, int httpFd)
         : m_ctx(ctx)
         , m_index(index)
+        , m_gameFd(gameFd)
+        , m_httpFd(httpFd)
     {
+        setEventDispatcher(new EpollDispatcher);
     }
     IoWorker *worker = nullptr;
     QSemaphore started;
@@ -62,7 +161,7 @@ protected:
     {
         // Envelopes made on server threads start from zero defaults, whatever process hosts us.
         EnvelopeDefaultsScope zero { EnvelopeDefaults {} };
-        IoWorker w(m_ctx, m_index);
+        IoWorker w(m_ctx, m_index, m_gameFd, m_httpFd);
         worker = &w;
         started.release();
         exec();
@@ -72,6 +171,8 @@ protected:
 private:
     ServerContext &m_ctx;
     int m_index;
+    int m_gameFd;
+    int m_httpFd;
 };
 
 const char *const kBotNames[] = { "Arash", "Darya", "Kian", "Shirin", "Babak", "Roya", "Omid", "Neda",
@@ -106,6 +207,7 @@ public:
     explicit CoreThread(const ServerOptions &options)
         : m_options(options)
     {
+        setEventDispatcher(new EpollDispatcher);
     }
 
     QSemaphore started;
@@ -148,10 +250,20 @@ protected:
                 fail(QStringLiteral("cannot prepare the database: %1").arg(store.lastError()));
                 return;
             }
-            Hub hub(ctx, store);
-            ctx.hub = &hub;
-            serve(ctx);
-            ctx.hub = nullptr;
+            StoreWriter writer(
+                ctx.options.db, QStringLiteral("lumeno-server-%1-writer-%2").arg(id).arg(quintptr(this)));
+            if (!writer.open()) {
+                fail(QStringLiteral("cannot open the database for the writer"));
+                return;
+            }
+            {
+                Hub hub(ctx, store, writer);
+                ctx.hub = &hub;
+                serve(ctx);
+                // What the hub queued for the database is written before the hub goes.
+                writer.stop();
+                ctx.hub = nullptr;
+            }
         }
     }
 
@@ -165,58 +277,48 @@ private:
 
     void serve(ServerContext &ctx)
     {
-        const int n = qBound(1, ctx.options.ioThreads, 64);
-        std::vector<IoWorker *> workers;
-        for (int i = 0; i < n; ++i) {
-            auto *t = new IoThread(ctx, i);
-            t->start();
-            t->started.acquire();
-            m_threads.push_back(t);
-            workers.push_back(t->worker);
-        }
-        for (int i = 0; i < qBound(0, ctx.options.pipeThreads, 64); ++i) {
-            auto *t = new IoThread(ctx, n + i);
-            t->start();
-            t->started.acquire();
-            m_threads.push_back(t);
-            ctx.pipeWorkers.push_back(t->worker);
-        }
-        bool storesOk = true;
-        for (IoWorker *w : workers)
-            storesOk = storesOk && w->ready();
-        Listener game(workers, false);
-        Listener http(workers, true);
-        if (!storesOk) {
-            error = QStringLiteral("cannot open the database on the I/O threads");
-        } else if (!game.listen(ctx.options.listen, ctx.options.port)) {
-            error = QStringLiteral("cannot listen on port %1: %2")
-                        .arg(ctx.options.port)
-                        .arg(game.errorString());
-        } else if (!http.listen(ctx.options.listen, ctx.options.httpPort)) {
+        const int n = threadsFor(ctx.options.ioThreads);
+        PortGroup game, http;
+        if (!listenGroup(ctx.options.listen, ctx.options.port, n, game)) {
+            error = QStringLiteral("cannot listen on port %1: %2").arg(ctx.options.port).arg(game.error);
+        } else if (!listenGroup(ctx.options.listen, ctx.options.httpPort, n, http)) {
             error = QStringLiteral("cannot listen on HTTP port %1: %2")
                         .arg(ctx.options.httpPort)
-                        .arg(http.errorString());
+                        .arg(http.error);
         } else {
-            ok = true;
-            address = game.serverAddress();
-            port = game.serverPort();
-            httpPort = http.serverPort();
+            for (int i = 0; i < n; ++i) {
+                auto *t = new IoThread(ctx, i, game.fds[size_t(i)], http.fds[size_t(i)]);
+                t->start();
+                t->started.acquire();
+                m_threads.push_back(t);
+                ctx.workers.push_back(t->worker);
+            }
+            bool storesOk = true;
+            for (IoWorker *w : ctx.workers)
+                storesOk = storesOk && w->ready();
+            if (!storesOk) {
+                error = QStringLiteral("cannot open the database on the I/O threads");
+            } else {
+                ok = true;
+                address = ctx.options.listen;
+                port = game.port;
+                httpPort = http.port;
+            }
         }
         context = &ctx;
         started.release();
         if (ok)
             exec();
-        game.close();
-        http.close();
         context = nullptr;
         for (IoThread *t : m_threads) {
             t->quit();
             t->wait();
         }
-        // Calls the workers queued to the hub before they stopped are dropped with it.
-        QCoreApplication::removePostedEvents(ctx.hub);
+        ctx.workers.clear();
         qDeleteAll(m_threads);
         m_threads.clear();
+        game.closeAll();
+        http.closeAll();
     }
 
     ServerOptions m_options;

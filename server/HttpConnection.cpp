@@ -5,7 +5,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpSocket>
 
 namespace lumeno::server {
 
@@ -32,47 +31,28 @@ QByteArray reason(int status)
 }
 } // namespace
 
-HttpConnection::HttpConnection(IoWorker &worker, qintptr descriptor)
-    : m_worker(worker)
+HttpConnection::HttpConnection(IoWorker &worker, int fd, const QByteArray &peer)
+    : Connection(worker, fd, peer)
 {
-    auto *socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
-        return;
-    }
-    m_socket = socket;
     m_openedAt = worker.now();
-    connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::gone);
-}
-
-void HttpConnection::gone()
-{
-    if (m_gone)
-        return;
-    m_gone = true;
-    m_worker.forget(this);
-    deleteLater();
 }
 
 void HttpConnection::sweep(qint64 now)
 {
-    if (!m_gone && now - m_openedAt > m_worker.server().options.httpTimeoutMs) {
-        m_socket->abort();
-        gone();
-    }
+    if (!gone() && now - m_openedAt > m_worker.server().options.httpTimeoutMs)
+        abort();
 }
 
-void HttpConnection::onReadyRead()
+void HttpConnection::onInput()
 {
-    const QByteArray chunk = m_socket->readAll();
-    if (m_answered || m_gone)
+    if (m_answered)
         return;
-    m_in.append(chunk);
+    // The whole request is kept in the input until it is complete.
+    const QByteArray in = QByteArray::fromRawData(inputData(), inputSize());
     if (m_headerEnd < 0) {
-        m_headerEnd = m_in.indexOf("\r\n\r\n");
+        m_headerEnd = in.indexOf("\r\n\r\n");
         if (m_headerEnd < 0) {
-            if (m_in.size() > kMaxHeader)
+            if (in.size() > kMaxHeader)
                 finish(413, "text/plain", "Header too large\n");
             return;
         }
@@ -80,7 +60,7 @@ void HttpConnection::onReadyRead()
             finish(413, "text/plain", "Header too large\n");
             return;
         }
-        const QList<QByteArray> lines = m_in.left(m_headerEnd).split('\n');
+        const QList<QByteArray> lines = in.left(m_headerEnd).split('\n');
         for (int i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines[i].trimmed();
             const qsizetype colon = line.indexOf(':');
@@ -99,15 +79,17 @@ void HttpConnection::onReadyRead()
         }
     }
     const qsizetype bodyStart = m_headerEnd + 4;
-    if (m_in.size() - bodyStart < m_contentLength)
+    if (in.size() - bodyStart < m_contentLength)
         return;
-    const QByteArray requestLine = m_in.left(m_in.indexOf("\r\n"));
+    const QByteArray requestLine = in.left(in.indexOf("\r\n"));
     const QList<QByteArray> parts = requestLine.split(' ');
     if (parts.size() != 3 || !parts[2].startsWith("HTTP/1.")) {
         finish(400, "text/plain", "Bad request line\n");
         return;
     }
-    route(parts[0], parts[1], m_in.mid(bodyStart, m_contentLength));
+    const QByteArray content(in.constData() + bodyStart, m_contentLength);
+    consume(inputSize());
+    route(parts[0], parts[1], content);
 }
 
 void HttpConnection::route(const QByteArray &method, const QByteArray &target, const QByteArray &body)
@@ -154,29 +136,35 @@ void HttpConnection::finish(int status, const QByteArray &type, const QByteArray
     out += "X-Content-Type-Options: nosniff\r\n";
     out += "Connection: close\r\n\r\n";
     out += body;
-    m_socket->write(out);
-    m_socket->disconnectFromHost();
+    write(out);
+    closeAfterWrite();
 }
 
 QByteArray eulaPage(const QString &language)
 {
     if (language == QLatin1String("fa")) {
-        return QStringLiteral("<!DOCTYPE html><html lang=\"fa\" dir=\"rtl\"><head><meta charset=\"utf-8\">"
-                              "<title>قوانین لومنو</title></head><body>"
-                              "<h1>قوانین استفاده از لومنو</h1>"
-                              "<p>با بازی در لومنو می‌پذیرید که با بازیکنان دیگر محترمانه رفتار کنید، "
-                              "از "
-                              "نام‌ها و پیام‌های "
-                              "توهین‌آمیز پرهیز کنید و از خطاها یا ابزارهای تقلب "
-                              "بهره "
-                              "نگیرید.</p>"
-                              "<p>سکه‌ها، فنجان‌ها و بلیت‌ها فقط درون بازی ارزش دارند و قابل تبدیل "
-                              "به "
-                              "پول نیستند.</p>"
-                              "<p>ناظران می‌توانند بازیکنانی را که قوانین را زیر پا می‌گذارند "
-                              "هشدار "
-                              "دهند، ساکت کنند یا بیرون "
-                              "کنند.</p></body></html>")
+        return QStringLiteral(
+            "<!DOCTYPE html><html lang=\"fa\" dir=\"rtl\"><head><meta charset=\"utf-8\">"
+            "<title>قوانین لومنو</title></head><body>"
+            "<h1>قوانین استفاده از لومنو</h1>"
+            "<p>با بازی در لومنو می‌پذیرید که با بازیکنان دیگر محترمانه "
+            "رفتار "
+            "کنید، "
+            "از "
+            "نام‌ها و پیام‌های "
+            "توهین‌آمیز پرهیز کنید و از خطاها یا ابزارهای تقلب "
+            "بهره "
+            "نگیرید.</p>"
+            "<p>سکه‌ها، فنجان‌ها و بلیت‌ها فقط درون بازی ارزش دارند و "
+            "قابل "
+            "تبدیل "
+            "به "
+            "پول نیستند.</p>"
+            "<p>ناظران می‌توانند بازیکنانی را که قوانین را زیر پا "
+            "می‌گذارند "
+            "هشدار "
+            "دهند، ساکت کنند یا بیرون "
+            "کنند.</p></body></html>")
             .toUtf8();
     }
     return QByteArrayLiteral(

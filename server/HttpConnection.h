@@ -3,37 +3,30 @@
 // fallback), the geo-IP lookup and the licence page. One request per connection, bounded
 // headers and body, and a deadline for the whole exchange.
 
-#include <QByteArray>
-#include <QObject>
+#include "Connection.h"
 
-class QTcpSocket;
+#include <QByteArray>
+#include <QString>
 
 namespace lumeno::server {
 
-class IoWorker;
-
-class HttpConnection : public QObject
+class HttpConnection : public Connection
 {
-    Q_OBJECT
 public:
-    HttpConnection(IoWorker &worker, qintptr descriptor);
-    bool valid() const { return m_socket != nullptr; }
-    void sweep(qint64 now);
+    HttpConnection(IoWorker &worker, int fd, const QByteArray &peer);
+    void sweep(qint64 now) override;
+
+protected:
+    void onInput() override;
 
 private:
-    void onReadyRead();
     void finish(int status, const QByteArray &type, const QByteArray &body);
     void route(const QByteArray &method, const QByteArray &path, const QByteArray &body);
-    void gone();
 
-    IoWorker &m_worker;
-    QTcpSocket *m_socket = nullptr;
-    QByteArray m_in;
     qint64 m_openedAt = 0;
     qsizetype m_headerEnd = -1;
     qint64 m_contentLength = 0;
     bool m_answered = false;
-    bool m_gone = false;
 };
 
 // The licence page in a language ("en" or "fa"; anything else gets English).

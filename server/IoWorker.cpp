@@ -4,21 +4,62 @@
 #include "HttpConnection.h"
 #include "Logging.h"
 #include "handlers/Router.h"
+#include "loop/EpollDispatcher.h"
+#include "protocol/Frame.h"
 #include "store/Store.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace lumeno::server {
 
-IoWorker::IoWorker(ServerContext &server, int index)
+namespace {
+constexpr int kAcceptsPerPass = 256; // then the established connections get their turn
+} // namespace
+
+class IoWorker::Acceptor : public IoWatcher
+{
+public:
+    Acceptor(IoWorker &worker, int fd, bool http)
+        : m_worker(worker)
+        , m_fd(fd)
+        , m_http(http)
+    {
+        worker.dispatcher()->watch(fd, EPOLLIN, this);
+    }
+    ~Acceptor() override { m_worker.dispatcher()->unwatch(m_fd); }
+    void ioReady(std::uint32_t) override { m_worker.accept(m_fd, m_http); }
+
+private:
+    IoWorker &m_worker;
+    int m_fd;
+    bool m_http;
+};
+
+IoWorker::IoWorker(ServerContext &server, int index, int gameFd, int httpFd)
     : m_server(server)
+    , m_dispatcher(EpollDispatcher::current())
+    , m_tasks(this)
+    , m_scratch(new char[kScratchSize])
 {
     m_clock.start();
+    m_plainKeepAlive = frame::encode(QByteArrayLiteral("{\"gameRequest\":102,\"apiVersion\":1}"));
     const int id = server.connectionCounter.fetch_add(1);
     m_store = std::make_unique<Store>(
         server.options.db, QStringLiteral("lumeno-server-%1-io%2").arg(id).arg(index));
-    m_ready = m_store->isOpen();
-    if (!m_ready)
+    m_ready = m_store->isOpen() && m_dispatcher;
+    if (!m_store->isOpen())
         qCWarning(lcServer) << "store could not be opened:" << m_store->lastError();
     m_router = std::make_unique<Router>(server, *m_store);
+    if (m_dispatcher) {
+        m_gameAcceptor = std::make_unique<Acceptor>(*this, gameFd, false);
+        m_httpAcceptor = std::make_unique<Acceptor>(*this, httpFd, true);
+    }
     const ServerOptions &o = server.options;
     const int shortest
         = qMin(qMin(o.keepAliveMs, o.requestTimeoutMs), qMin(o.pipelineIdleMs, o.httpTimeoutMs));
@@ -30,91 +71,112 @@ IoWorker::IoWorker(ServerContext &server, int index)
 IoWorker::~IoWorker()
 {
     m_sweep.stop();
-    const auto frames = m_frames;
-    for (FrameConnection *c : frames)
+    m_gameAcceptor.reset();
+    m_httpAcceptor.reset();
+    // Closing here tells nobody: the hub is going away with the server.
+    for (Connection *c : m_all)
         delete c;
-    const auto http = m_http;
-    for (HttpConnection *c : http)
-        delete c;
+    m_all.clear();
+    reap();
     m_router.reset();
     m_store.reset();
 }
 
-void IoWorker::adopt(qintptr descriptor, bool http)
+void IoWorker::accept(int listenFd, bool http)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, descriptor, http] {
-            if (http) {
-                auto *c = new HttpConnection(*this, descriptor);
-                if (!c->valid()) {
-                    delete c;
-                    return;
-                }
-                m_http.insert(c);
-            } else {
-                auto *c = new FrameConnection(*this, descriptor);
-                if (!c->valid()) {
-                    delete c;
-                    return;
-                }
-                m_frames.insert(c);
-            }
-            m_count.fetch_add(1);
-        },
-        Qt::QueuedConnection);
+    const ServerOptions &o = m_server.options;
+    for (int i = 0; i < kAcceptsPerPass; ++i) {
+        sockaddr_storage peer {};
+        socklen_t len = sizeof peer;
+        const int fd
+            = ::accept4(listenFd, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE)
+                qCWarning(lcServer) << "out of descriptors: a connection waits in the backlog";
+            return; // EAGAIN: the backlog is empty
+        }
+        QByteArray address;
+        if (peer.ss_family == AF_INET) {
+            const auto *a = reinterpret_cast<const sockaddr_in *>(&peer);
+            address = QByteArray(reinterpret_cast<const char *>(&a->sin_addr), sizeof a->sin_addr);
+        } else if (peer.ss_family == AF_INET6) {
+            const auto *a = reinterpret_cast<const sockaddr_in6 *>(&peer);
+            address = QByteArray(reinterpret_cast<const char *>(&a->sin6_addr), sizeof a->sin6_addr);
+        }
+        if (!m_server.limits.admit(address)) {
+            ::close(fd);
+            continue;
+        }
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (o.socketSendBufferBytes > 0)
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &o.socketSendBufferBytes, sizeof o.socketSendBufferBytes);
+        Connection *c = http ? static_cast<Connection *>(new HttpConnection(*this, fd, address))
+                             : static_cast<Connection *>(new FrameConnection(*this, fd, address));
+        m_all.insert(c);
+        m_count.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
-void IoWorker::adoptPipe(qintptr descriptor, const QByteArray &pending, const PipeInfo &info)
+void IoWorker::sendTo(quint64 pipe, const QByteArray &frame)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, descriptor, pending, info] {
-            auto *c = new FrameConnection(*this, descriptor);
-            if (!c->valid()) {
-                delete c;
-                return;
-            }
-            m_frames.insert(c);
-            m_count.fetch_add(1);
-            PipeInfo mine = info;
-            mine.worker = this;
-            c->becomePipe(mine, pending);
-        },
-        Qt::QueuedConnection);
+    if (FrameConnection *c = m_pipes.value(pipe))
+        c->sendFrame(frame);
 }
 
-void IoWorker::postSend(quint64 pipe, const QByteArray &body)
+void IoWorker::sendToMany(const QVector<quint64> &pipes, const QByteArray &frame)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, pipe, body] {
-            if (FrameConnection *c = m_pipes.value(pipe))
-                c->send(body);
-        },
-        Qt::QueuedConnection);
+    for (quint64 pipe : pipes)
+        sendTo(pipe, frame);
 }
 
-void IoWorker::postKeepAlive(quint64 pipe, const QByteArray &body)
+void IoWorker::setKeepAlive(quint64 pipe, const QByteArray &frame)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, pipe, body] {
-            if (FrameConnection *c = m_pipes.value(pipe))
-                c->setKeepAlive(body);
-        },
-        Qt::QueuedConnection);
+    if (FrameConnection *c = m_pipes.value(pipe))
+        c->setKeepAlive(frame);
 }
 
-void IoWorker::postClose(quint64 pipe)
+void IoWorker::closePipe(quint64 pipe)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, pipe] {
-            if (FrameConnection *c = m_pipes.value(pipe))
-                c->closeGracefully();
-        },
-        Qt::QueuedConnection);
+    if (FrameConnection *c = m_pipes.value(pipe))
+        c->closeGracefully();
+}
+
+void IoWorker::joinRoom(quint64 pipe, const QList<QByteArray> &frames)
+{
+    FrameConnection *c = m_pipes.value(pipe);
+    if (!c)
+        return;
+    for (const QByteArray &f : frames)
+        c->sendFrame(f);
+    if (c->gone() || c->roomSlot >= 0)
+        return;
+    c->roomSlot = int(m_room.size());
+    m_room.push_back(c);
+}
+
+void IoWorker::roomBroadcast(const QByteArray &frame)
+{
+    // A member dropped for a full queue leaves the room while the line goes out, so the walk
+    // is by index and a removal is noticed.
+    for (size_t i = 0; i < m_room.size();) {
+        FrameConnection *c = m_room[i];
+        c->sendFrame(frame);
+        if (i < m_room.size() && m_room[i] == c)
+            ++i;
+    }
+}
+
+void IoWorker::leaveRoom(FrameConnection *conn)
+{
+    const int slot = conn->roomSlot;
+    if (slot < 0)
+        return;
+    FrameConnection *last = m_room.back();
+    m_room[size_t(slot)] = last;
+    last->roomSlot = slot;
+    m_room.pop_back();
+    conn->roomSlot = -1;
 }
 
 void IoWorker::registerPipe(quint64 id, FrameConnection *conn)
@@ -122,28 +184,40 @@ void IoWorker::registerPipe(quint64 id, FrameConnection *conn)
     m_pipes.insert(id, conn);
 }
 
-void IoWorker::forget(FrameConnection *conn, quint64 pipe)
+void IoWorker::forgetPipe(FrameConnection *conn)
 {
-    if (m_frames.remove(conn))
-        m_count.fetch_sub(1);
-    if (pipe != 0)
-        m_pipes.remove(pipe);
+    leaveRoom(conn);
+    if (conn->pipe() != 0)
+        m_pipes.remove(conn->pipe());
 }
 
-void IoWorker::forget(HttpConnection *conn)
+void IoWorker::retire(Connection *conn)
 {
-    if (m_http.remove(conn))
-        m_count.fetch_sub(1);
+    if (m_all.erase(conn) == 0)
+        return;
+    m_count.fetch_sub(1, std::memory_order_relaxed);
+    m_graveyard.push_back(conn);
+    if (!m_reapPosted) {
+        m_reapPosted = true;
+        QMetaObject::invokeMethod(this, &IoWorker::reap, Qt::QueuedConnection);
+    }
+}
+
+void IoWorker::reap()
+{
+    m_reapPosted = false;
+    std::vector<Connection *> dead;
+    dead.swap(m_graveyard);
+    for (Connection *c : dead)
+        delete c;
 }
 
 void IoWorker::sweep()
 {
+    // Connections closed by their sweep are retired, not erased from the set, until reap().
     const qint64 t = now();
-    const auto frames = m_frames;
-    for (FrameConnection *c : frames)
-        c->sweep(t);
-    const auto http = m_http;
-    for (HttpConnection *c : http)
+    std::vector<Connection *> all(m_all.begin(), m_all.end());
+    for (Connection *c : all)
         c->sweep(t);
 }
 

@@ -3,58 +3,128 @@
 #include "protocol/Codes.h"
 #include "protocol/GameCatalogue.h"
 
+#include <sys/resource.h>
+
 namespace lumeno::server {
+
+namespace {
+// Without a configured cap, the open-file limit less what the store, the listeners and the
+// event loops need.
+int connectionCap(const ServerOptions &o)
+{
+    if (o.maxConnections > 0)
+        return o.maxConnections;
+    rlimit lim {};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY)
+        return 0;
+    return qMax(16, int(qMin<rlim_t>(lim.rlim_cur, 1 << 30)) - 128);
+}
+} // namespace
+
+ServerContext::ServerContext(ServerOptions o)
+    : options(std::move(o))
+    , limits(connectionCap(options), options.maxConnectionsPerAddress)
+{
+}
+
+Presence::Presence()
+    : m_games(ServerContext::gameKeys())
+    , m_perGame(new std::atomic<int>[size_t(m_games.size()) + 1])
+{
+    for (int i = 0; i <= m_games.size(); ++i)
+        m_perGame[size_t(i)] = 0;
+}
+
+int Presence::gameIndex(const QString &gameKey) const
+{
+    const int i = m_games.indexOf(gameKey);
+    return i < 0 ? int(m_games.size()) : i;
+}
 
 void Presence::join(int userId, const QString &activity, const QString &gameKey)
 {
-    QMutexLocker lock(&m_mutex);
-    if (m_pipes[userId]++ == 0)
-        ++m_total;
-    m_activity[userId] = activity;
+    {
+        Shard &s = shard(userId);
+        std::unique_lock lock(s.mutex);
+        User &u = s.users[userId];
+        if (u.pipes++ == 0)
+            m_total.fetch_add(1, std::memory_order_relaxed);
+        u.activity = activity;
+    }
     if (!gameKey.isEmpty())
-        ++m_perGame[gameKey];
+        m_perGame[size_t(gameIndex(gameKey))].fetch_add(1, std::memory_order_relaxed);
 }
 
 void Presence::leave(int userId, const QString &gameKey)
 {
-    QMutexLocker lock(&m_mutex);
-    auto it = m_pipes.find(userId);
-    if (it == m_pipes.end())
-        return;
-    if (--*it == 0) {
-        m_pipes.erase(it);
-        m_activity.remove(userId);
-        --m_total;
+    {
+        Shard &s = shard(userId);
+        std::unique_lock lock(s.mutex);
+        auto it = s.users.find(userId);
+        if (it == s.users.end())
+            return;
+        if (--it->pipes == 0) {
+            s.users.erase(it);
+            m_total.fetch_sub(1, std::memory_order_relaxed);
+        }
     }
-    if (!gameKey.isEmpty() && --m_perGame[gameKey] <= 0)
-        m_perGame.remove(gameKey);
+    if (!gameKey.isEmpty())
+        m_perGame[size_t(gameIndex(gameKey))].fetch_sub(1, std::memory_order_relaxed);
 }
 
-bool Presence::online(int userId) const
+Presence::Status Presence::status(int userId) const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_pipes.contains(userId);
-}
-
-QString Presence::activity(int userId) const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_activity.value(userId);
+    const Shard &s = shard(userId);
+    std::shared_lock lock(s.mutex);
+    auto it = s.users.constFind(userId);
+    if (it == s.users.cend())
+        return {};
+    return Status { true, it->activity };
 }
 
 QMap<QString, int> Presence::playersPerGame() const
 {
-    QMutexLocker lock(&m_mutex);
     QMap<QString, int> out;
-    for (auto it = m_perGame.begin(); it != m_perGame.end(); ++it)
-        out.insert(it.key(), it.value());
+    for (int i = 0; i < m_games.size(); ++i) {
+        if (const int n = m_perGame[size_t(i)].load(std::memory_order_relaxed); n > 0)
+            out.insert(m_games[i], n);
+    }
     return out;
 }
 
-int Presence::total() const
+bool ConnectionLimits::admit(const QByteArray &address)
 {
-    QMutexLocker lock(&m_mutex);
-    return m_total;
+    if (m_max > 0 && m_open.fetch_add(1, std::memory_order_relaxed) >= m_max) {
+        m_open.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
+    if (m_max <= 0)
+        m_open.fetch_add(1, std::memory_order_relaxed);
+    if (m_maxPerAddress > 0) {
+        Shard &s = m_shards[size_t(qHash(address) % kShards)];
+        std::lock_guard lock(s.mutex);
+        int &n = s.counts[address];
+        if (n >= m_maxPerAddress) {
+            if (n == 0)
+                s.counts.remove(address);
+            m_open.fetch_sub(1, std::memory_order_relaxed);
+            return false;
+        }
+        ++n;
+    }
+    return true;
+}
+
+void ConnectionLimits::release(const QByteArray &address)
+{
+    m_open.fetch_sub(1, std::memory_order_relaxed);
+    if (m_maxPerAddress > 0) {
+        Shard &s = m_shards[size_t(qHash(address) % kShards)];
+        std::lock_guard lock(s.mutex);
+        auto it = s.counts.find(address);
+        if (it != s.counts.end() && --*it <= 0)
+            s.counts.erase(it);
+    }
 }
 
 const QStringList &ServerContext::gameKeys()

@@ -9,54 +9,107 @@
 
 #include <QHash>
 #include <QMap>
-#include <QMutex>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace lumeno::server {
 
 class Hub;
 class IoWorker;
-class IoWorker;
 
-// Live presence: pipelines per user, what each user is doing, and players per game.
+// Live presence: pipelines per user, what each user is doing, and players per game. Spread
+// over shards, each with its own reader-writer lock, so a request that lists many players
+// takes one shared lock per player and never waits behind the lobbies of other players.
 class Presence
 {
 public:
+    Presence();
     void join(int userId, const QString &activity, const QString &gameKey);
     void leave(int userId, const QString &gameKey);
-    bool online(int userId) const;
-    QString activity(int userId) const;
+    struct Status
+    {
+        bool online = false;
+        QString activity;
+    };
+    Status status(int userId) const;
+    bool online(int userId) const { return status(userId).online; }
+    QString activity(int userId) const { return status(userId).activity; }
     QMap<QString, int> playersPerGame() const;
-    int total() const;
+    int total() const { return m_total.load(std::memory_order_relaxed); }
 
 private:
-    mutable QMutex m_mutex;
-    QHash<int, int> m_pipes;
-    QHash<int, QString> m_activity;
-    QHash<QString, int> m_perGame;
-    int m_total = 0;
+    static constexpr int kShards = 64;
+    struct User
+    {
+        int pipes = 0;
+        QString activity;
+    };
+    struct alignas(64) Shard
+    {
+        mutable std::shared_mutex mutex;
+        QHash<int, User> users;
+    };
+    Shard &shard(int userId) const { return m_shards[size_t(quint32(userId) % kShards)]; }
+    int gameIndex(const QString &gameKey) const;
+
+    mutable std::array<Shard, kShards> m_shards;
+    std::atomic<int> m_total { 0 };
+    QStringList m_games;
+    std::unique_ptr<std::atomic<int>[]> m_perGame;
+};
+
+// Connections held at once, in total and per remote address: a refused connection is closed
+// at accept. Thread-safe; the per-address counts are spread over locked shards.
+class ConnectionLimits
+{
+public:
+    ConnectionLimits(int total, int perAddress)
+        : m_max(total)
+        , m_maxPerAddress(perAddress)
+    {
+    }
+    // Counts a connection from `address` (raw address bytes) if the limits allow it.
+    bool admit(const QByteArray &address);
+    void release(const QByteArray &address);
+    int open() const { return m_open.load(std::memory_order_relaxed); }
+    int max() const { return m_max; }
+
+private:
+    static constexpr int kShards = 16;
+    struct alignas(64) Shard
+    {
+        std::mutex mutex;
+        QHash<QByteArray, int> counts;
+    };
+    const int m_max;
+    const int m_maxPerAddress;
+    std::atomic<int> m_open { 0 };
+    std::array<Shard, kShards> m_shards;
 };
 
 struct ServerContext
 {
-    explicit ServerContext(ServerOptions o)
-        : options(std::move(o))
-    {
-    }
+    explicit ServerContext(ServerOptions o);
 
     const ServerOptions options;
     Avatars avatars;
     Presence presence;
     ActivePlayers active;
-    Hub *hub = nullptr; // lives on the core thread; reached with queued calls only
+    ConnectionLimits limits;
+    // Bytes held in unfinished incoming frames across every connection.
+    std::atomic<qint64> pendingInputBytes { 0 };
+    Hub *hub = nullptr; // lives on the core thread; reached through Hub::post only
     std::atomic<quint64> nextPipeId { 1 };
     std::atomic<int> connectionCounter { 0 };
-    // The threads that hold pipelines, so that the request threads keep small socket sets.
-    std::vector<IoWorker *> pipeWorkers;
-    std::atomic<unsigned> nextPipeWorker { 0 };
+    // Every I/O thread, for the hub's fan-out (fixed once the server is serving).
+    std::vector<IoWorker *> workers;
 
     // Game keys in the order the client asks for their fees.
     static const QStringList &gameKeys();

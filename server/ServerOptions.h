@@ -22,8 +22,16 @@ struct ServerOptions
     QHostAddress listen = QHostAddress::LocalHost;
     quint16 port = 2345;
     quint16 httpPort = 8080;
-    int ioThreads = 2; // request connections and handshakes
-    int pipeThreads = 1; // pipelines after their handshake (0: they stay on the request threads)
+    // I/O threads: each accepts on the game and HTTP ports itself and keeps the pipelines it
+    // admitted (0: one per core).
+    int ioThreads = 0;
+    // Connections held at once (0: the open-file limit less a reserve) and per remote address
+    // (0: no cap of its own).
+    int maxConnections = 0;
+    int maxConnectionsPerAddress = 4096;
+    // Memory for unfinished incoming frames across every connection; a connection whose frame
+    // would pass it is closed.
+    qint64 maxPendingInputBytes = 256LL << 20;
 
     // Store: a file name (SQLite) or a PostgreSQL connection string
     // ("postgresql://user:password@host:port/dbname").

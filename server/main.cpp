@@ -2,6 +2,8 @@
 
 #include "BuiltInGames.h"
 #include "GameServer.h"
+#include "protocol/Logging.h"
+#include "loop/EpollDispatcher.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +20,19 @@ using lumeno::server::ServerOptions;
 
 namespace {
 int g_signalPipe[2] = { -1, -1 };
+
+// Every option that takes a value says in --help what it is when not given.
+QList<QCommandLineOption> withDefaults(QList<QCommandLineOption> options)
+{
+    for (QCommandLineOption &o : options) {
+        if (o.valueName().isEmpty())
+            continue;
+        const QStringList values = o.defaultValues();
+        o.setDescription(o.description()
+            + QStringLiteral(" Default: %1.").arg(values.isEmpty() ? QStringLiteral("none") : values.join(QStringLiteral(", "))));
+    }
+    return options;
+}
 
 void onSignal(int)
 {
@@ -27,12 +43,24 @@ void onSignal(int)
 
 int main(int argc, char *argv[])
 {
+    // Every thread of the server runs on epoll, the main one included.
+    QCoreApplication::setEventDispatcher(new lumeno::server::EpollDispatcher);
     QCoreApplication app(argc, argv);
+    // Pipelines are descriptors: take all the process may have.
+    rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("lumeno-server"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMENO_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Lumeno reference game server"));
     parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption debug({ QStringLiteral("debug") }, QStringLiteral("Log everything, debugging lines included."));
+    parser.addOption(debug);
     const QCommandLineOption port({ QStringLiteral("port") }, QStringLiteral("Game port (0: any)."),
         QStringLiteral("N"), QStringLiteral("2345"));
     const QCommandLineOption httpPort({ QStringLiteral("http-port") }, QStringLiteral("HTTP port (0: any)."),
@@ -51,15 +79,32 @@ int main(int argc, char *argv[])
         QStringLiteral("Give MODERATOR to a gamer tag (repeatable)."), QStringLiteral("GAMERTAG"));
     const QCommandLineOption country({ QStringLiteral("country") },
         QStringLiteral("Country the geo-IP lookup answers."), QStringLiteral("CODE"), QStringLiteral("IR"));
-    const QCommandLineOption threads({ QStringLiteral("threads") }, QStringLiteral("I/O threads."),
-        QStringLiteral("N"), QStringLiteral("2"));
+    const QCommandLineOption threads({ QStringLiteral("threads") },
+        QStringLiteral("I/O threads (0: one per core the process may run on)."), QStringLiteral("N"),
+        QStringLiteral("0"));
+    const QCommandLineOption perAddress({ QStringLiteral("max-per-address") },
+        QStringLiteral("Connections held at once from one address (0: no cap of its own)."),
+        QStringLiteral("N"), QStringLiteral("4096"));
+    const QCommandLineOption botMove({ QStringLiteral("bot-move-ms") },
+        QStringLiteral("How long a bot thinks before its move."), QStringLiteral("MS"),
+        QStringLiteral("800"));
+    const QCommandLineOption cupRecharge({ QStringLiteral("cup-recharge-ms") },
+        QStringLiteral("One cup comes back per this many milliseconds (0: every ten minutes)."),
+        QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption keepAlive({ QStringLiteral("keepalive-ms") },
+        QStringLiteral("A pipeline that heard nothing this long gets an acknowledge request."),
+        QStringLiteral("MS"), QStringLiteral("5000"));
+    const QCommandLineOption resultShow({ QStringLiteral("result-show-ms") },
+        QStringLiteral("How long a finished lobby stays open for its result."), QStringLiteral("MS"),
+        QStringLiteral("8000"));
     const QCommandLineOption maintenance({ QStringLiteral("maintenance") },
         QStringLiteral("Refuse entrance with this message."), QStringLiteral("TEXT"));
     const QCommandLineOption adVideo({ QStringLiteral("ad-video") },
         QStringLiteral("Web address of the in-house rewarded video."), QStringLiteral("URL"));
-    parser.addOptions(
-        { port, httpPort, listen, db, botWait, admin, moderator, country, threads, maintenance, adVideo });
+    parser.addOptions(withDefaults({ port, httpPort, listen, db, botWait, admin, moderator, country, threads,
+        maintenance, adVideo, perAddress, botMove, resultShow, cupRecharge, keepAlive }));
     parser.process(app);
+    lumeno::setLogVerbosity(parser.isSet(debug));
 
     ServerOptions o;
     o.port = quint16(parser.value(port).toUInt());
@@ -74,6 +119,11 @@ int main(int argc, char *argv[])
     o.moderators = parser.values(moderator);
     o.country = parser.value(country).toUpper();
     o.ioThreads = parser.value(threads).toInt();
+    o.maxConnectionsPerAddress = parser.value(perAddress).toInt();
+    o.botMoveDelayMs = parser.value(botMove).toInt();
+    o.resultShowMs = parser.value(resultShow).toInt();
+    o.cupRechargeIntervalMs = parser.value(cupRecharge).toLongLong();
+    o.keepAliveMs = qBound(100, parser.value(keepAlive).toInt(), 10000);
     o.maintenanceMessage = parser.value(maintenance);
     o.adVideoLink = parser.value(adVideo);
     registerBuiltInGames(o);

@@ -6,11 +6,15 @@
 #include "Secrets.h"
 #include "ServerContext.h"
 #include "ServerTexts.h"
+#include "StoreWriter.h"
 #include "hub/Lobby.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
+#include "protocol/Frame.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/records/ChatRoomClass.h"
+
+#include <QVarLengthArray>
 
 namespace lumeno::server {
 
@@ -40,12 +44,14 @@ void applyLooks(MessageClass &m, int ownerId)
 const QString kChatActivity = ServerTexts::chatRoomActivity();
 } // namespace
 
-Hub::Hub(ServerContext &server, Store &store, QObject *parent)
+Hub::Hub(ServerContext &server, Store &store, StoreWriter &writer, QObject *parent)
     : QObject(parent)
     , m_server(server)
-    , m_store(store)
+    , m_writer(writer)
+    , m_tasks(this)
 {
-    m_bots = m_store.bots();
+    m_bots = store.bots();
+    m_recentChat = store.recentChat(server.options.chatHistory);
     connect(&m_lotteryTimer, &QTimer::timeout, this, &Hub::checkLotteries);
     m_lotteryTimer.start(qMax(10, server.options.lotteryCheckMs));
 }
@@ -61,6 +67,25 @@ const PipeInfo *Hub::pipe(quint64 id) const
     return it == m_pipes.cend() ? nullptr : &it->info;
 }
 
+int Hub::gatheringCount(const QString &gameKey) const
+{
+    auto it = m_gathering.constFind(gameKey);
+    return it == m_gathering.cend() ? 0 : int(it->size());
+}
+
+void Hub::write(std::function<void(Store &)> job)
+{
+    m_writer.post(std::move(job));
+}
+
+void Hub::write(std::function<bool(Store &)> job, std::function<void(bool)> done)
+{
+    m_writer.post([this, job = std::move(job), done = std::move(done)](Store &store) mutable {
+        const bool ok = job(store);
+        post([done = std::move(done), ok] { done(ok); });
+    });
+}
+
 void Hub::attach(const PipeInfo &info)
 {
     Pipe &p = m_pipes[info.id];
@@ -72,31 +97,50 @@ void Hub::attach(const PipeInfo &info)
         joinLobby(p);
 }
 
+const QByteArray &Hub::historyFrame()
+{
+    if (m_historyFrame.isEmpty()) {
+        ChatRoomClass recent;
+        recent.gameRequest = Codes::GAME_REQUEST_CR_SET_LAST_MESSAGES;
+        QList<MessageClass> lines;
+        for (const ChatRow &row : std::as_const(m_recentChat)) {
+            MessageClass m;
+            m.ownerID = row.ownerId;
+            m.ownerName = row.ownerName;
+            m.message = row.message;
+            m.time = row.at;
+            applyLooks(m, row.ownerId);
+            lines.append(m);
+        }
+        recent.lastMessages = lines;
+        m_historyFrame = frame::encode(JsonHelper::GetUtf8(recent).value_or(QByteArray()));
+    }
+    return m_historyFrame;
+}
+
 void Hub::joinChat(Pipe &p)
 {
     p.chat = true;
-    m_chat.insert(p.info.id);
     m_server.presence.join(p.info.userId, kChatActivity, QString());
-    DataClass hello = bare();
-    hello.response = Codes::RESPONSE_OK;
-    send(p.info.id, encode(hello));
-    ChatRoomClass recent;
-    recent.gameRequest = Codes::GAME_REQUEST_CR_SET_LAST_MESSAGES;
-    QList<MessageClass> lines;
-    for (const ChatRow &row : m_store.recentChat(m_server.options.chatHistory)) {
-        MessageClass m;
-        m.ownerID = row.ownerId;
-        m.ownerName = row.ownerName;
-        m.message = row.message;
-        m.time = row.at;
-        applyLooks(m, row.ownerId);
-        lines.append(m);
-    }
-    recent.lastMessages = lines;
-    send(p.info.id, JsonHelper::GetUtf8(recent).value_or(QByteArray()));
-    DataClass ack = bare();
-    ack.gameRequest = Codes::GAME_REQUEST_GB_ACKNOWLEDGE;
-    setKeepAlive(p.info.id, encode(ack));
+    static const QByteArray hello = [] {
+        DataClass d = bare();
+        d.response = Codes::RESPONSE_OK;
+        return frame::encode(encode(d));
+    }();
+    static const QByteArray ack = [] {
+        DataClass d = bare();
+        d.gameRequest = Codes::GAME_REQUEST_GB_ACKNOWLEDGE;
+        return frame::encode(encode(d));
+    }();
+    // The greeting and the history go out before the first relayed line: the worker counts the
+    // pipeline as a member only once it has sent them.
+    IoWorker *w = p.info.worker;
+    const quint64 id = p.info.id;
+    const QList<QByteArray> frames { hello, historyFrame() };
+    w->post([w, id, frames] {
+        w->setKeepAlive(id, ack);
+        w->joinRoom(id, frames);
+    });
 }
 
 void Hub::chatMessage(Pipe &p, const QByteArray &body)
@@ -120,7 +164,13 @@ void Hub::chatMessage(Pipe &p, const QByteArray &body)
         return;
     }
     const qint64 now = Clock::instance().epochMs();
-    m_store.addChat(ChatRow { p.info.userId, p.info.gamerTag, text, now });
+    const ChatRow row { p.info.userId, p.info.gamerTag, text, now };
+    write([row](Store &store) { store.addChat(row); });
+    m_recentChat.append(row);
+    while (m_recentChat.size() > qMax(0, m_server.options.chatHistory))
+        m_recentChat.removeFirst();
+    m_historyFrame.clear();
+
     ChatRoomClass out;
     out.gameRequest = Codes::GAME_REQUEST_GB_SEND_MESSAGE;
     MessageClass &m = out.newMessage.emplace();
@@ -131,9 +181,10 @@ void Hub::chatMessage(Pipe &p, const QByteArray &body)
     if (!p.info.title.isEmpty())
         m.title = p.info.title;
     applyLooks(m, p.info.userId);
-    const QByteArray bytes = JsonHelper::GetUtf8(out).value_or(QByteArray());
-    for (quint64 member : std::as_const(m_chat))
-        send(member, bytes);
+    // Encoded once; each I/O thread gets one task and sends it to its own members.
+    const QByteArray f = frame::encode(JsonHelper::GetUtf8(out).value_or(QByteArray()));
+    for (IoWorker *w : m_server.workers)
+        w->post([w, f] { w->roomBroadcast(f); });
 }
 
 void Hub::joinLobby(Pipe &p)
@@ -141,10 +192,14 @@ void Hub::joinLobby(Pipe &p)
     const QString &game = p.info.gameKey;
     m_server.presence.join(p.info.userId, game, game); // the activity is put into words when read
     Lobby *lobby = nullptr;
-    for (Lobby *l : std::as_const(m_lobbies)) {
-        if (l->gameKey() == game && l->accepts(p.info.userId)) {
-            lobby = l;
-            break;
+    auto queue = m_gathering.find(game);
+    if (queue != m_gathering.end()) {
+        // Normally the first one; only lobbies where this account sits already are skipped.
+        for (Lobby *l : *queue) {
+            if (l->accepts(p.info.userId)) {
+                lobby = l;
+                break;
+            }
         }
     }
     if (!lobby) {
@@ -158,12 +213,34 @@ void Hub::joinLobby(Pipe &p)
             closePipe(p.info.id);
             return;
         }
-        lobby = new Lobby(*this, m_nextLobbyId++, game, std::move(engine));
-        m_lobbies.append(lobby);
+        const int id = m_nextLobbyId++;
+        lobby = new Lobby(*this, id, game, std::move(engine));
+        m_lobbies.insert(id, lobby);
+        lobbyOpenChanged(lobby, true);
     }
-    p.lobby = lobby;
-    p.seat = lobby->seatHuman(p.info);
-    p.info.cupsPaid = 0; // the lobby gives them back if the player leaves before the match
+    p.lobbyId = lobby->id();
+    const quint64 id = p.info.id;
+    const int seat = lobby->seatHuman(p.info);
+    // Seating may have sent messages that ended the pipeline's entry; look it up again.
+    auto it = m_pipes.find(id);
+    if (it != m_pipes.end()) {
+        it->seat = seat;
+        it->info.cupsPaid = 0; // the lobby gives them back if the player leaves before the match
+    }
+}
+
+void Hub::lobbyOpenChanged(Lobby *lobby, bool open)
+{
+    auto slot = m_gatheringSlot.find(lobby);
+    if (open == (slot != m_gatheringSlot.end()))
+        return;
+    std::list<Lobby *> &queue = m_gathering[lobby->gameKey()];
+    if (open) {
+        m_gatheringSlot.insert(lobby, queue.insert(queue.end(), lobby));
+    } else {
+        queue.erase(*slot);
+        m_gatheringSlot.erase(slot);
+    }
 }
 
 void Hub::message(quint64 id, const QByteArray &body)
@@ -171,10 +248,11 @@ void Hub::message(quint64 id, const QByteArray &body)
     auto it = m_pipes.find(id);
     if (it == m_pipes.end())
         return;
-    if (it->chat)
+    if (it->chat) {
         chatMessage(*it, body);
-    else if (it->lobby)
-        it->lobby->onMessage(it->seat, body);
+    } else if (Lobby *l = m_lobbies.value(it->lobbyId)) {
+        l->onMessage(it->seat, body);
+    }
 }
 
 void Hub::detached(quint64 id)
@@ -187,17 +265,20 @@ void Hub::detached(quint64 id)
     m_byUser.remove(p.info.userId, id);
     m_server.presence.leave(p.info.userId, p.chat ? QString() : p.info.gameKey);
     if (p.chat)
-        m_chat.remove(id);
-    else if (p.lobby && m_lobbies.contains(p.lobby))
-        p.lobby->onLost(p.seat);
-    else if (p.info.cupsPaid > 0 && !p.lobby)
-        m_store.refundCups(p.info.userId, p.info.cupsPaid);
+        return;
+    if (Lobby *l = m_lobbies.value(p.lobbyId)) {
+        l->onLost(p.seat);
+    } else if (p.info.cupsPaid > 0 && p.lobbyId == 0) {
+        const int user = p.info.userId;
+        const int cups = p.info.cupsPaid;
+        write([user, cups](Store &store) { store.refundCups(user, cups); });
+    }
 }
 
 DataClass Hub::baseFor(const Pipe &p) const
 {
-    if (p.lobby && m_lobbies.contains(p.lobby))
-        return p.lobby->base();
+    if (const Lobby *l = m_lobbies.value(p.lobbyId))
+        return l->base();
     return bare();
 }
 
@@ -251,22 +332,55 @@ bool Hub::muted(quint64 pipe) const
 void Hub::send(quint64 pipe, const QByteArray &body)
 {
     auto it = m_pipes.constFind(pipe);
-    if (it != m_pipes.cend() && !body.isEmpty())
-        it->info.worker->postSend(pipe, body);
+    if (it == m_pipes.cend() || body.isEmpty())
+        return;
+    IoWorker *w = it->info.worker;
+    const QByteArray f = frame::encode(body);
+    w->post([w, pipe, f] { w->sendTo(pipe, f); });
+}
+
+void Hub::sendMany(const QVector<quint64> &pipes, const QByteArray &body)
+{
+    if (body.isEmpty() || pipes.isEmpty())
+        return;
+    const QByteArray f = frame::encode(body);
+    // One task per I/O thread that holds any of the pipelines.
+    QVarLengthArray<QPair<IoWorker *, QVector<quint64>>, 4> groups;
+    for (quint64 pipe : pipes) {
+        auto it = m_pipes.constFind(pipe);
+        if (it == m_pipes.cend())
+            continue;
+        IoWorker *w = it->info.worker;
+        qsizetype g = 0;
+        while (g < groups.size() && groups[g].first != w)
+            ++g;
+        if (g == groups.size())
+            groups.append({ w, {} });
+        groups[g].second.append(pipe);
+    }
+    for (auto &g : groups) {
+        IoWorker *w = g.first;
+        w->post([w, ids = std::move(g.second), f] { w->sendToMany(ids, f); });
+    }
 }
 
 void Hub::setKeepAlive(quint64 pipe, const QByteArray &body)
 {
     auto it = m_pipes.constFind(pipe);
-    if (it != m_pipes.cend())
-        it->info.worker->postKeepAlive(pipe, body);
+    if (it == m_pipes.cend())
+        return;
+    IoWorker *w = it->info.worker;
+    const QByteArray f = frame::encode(body);
+    w->post([w, pipe, f] { w->setKeepAlive(pipe, f); });
 }
 
 void Hub::closePipe(quint64 pipe)
 {
     auto it = m_pipes.constFind(pipe);
-    if (it != m_pipes.cend())
-        it->info.worker->postClose(pipe);
+    if (it == m_pipes.cend())
+        return;
+    IoWorker *w = it->info.worker;
+    w->post([w, pipe] { w->closePipe(pipe); });
 }
 
 const AccountRow *Hub::pickBot(const QSet<int> &exclude)
@@ -284,18 +398,18 @@ const AccountRow *Hub::pickBot(const QSet<int> &exclude)
 
 void Hub::lobbyGone(Lobby *lobby)
 {
-    if (!m_lobbies.removeOne(lobby))
+    if (m_lobbies.value(lobby->id()) != lobby)
         return;
-    for (Pipe &p : m_pipes) {
-        if (p.lobby == lobby)
-            p.lobby = nullptr;
-    }
+    lobbyOpenChanged(lobby, false);
+    m_lobbies.remove(lobby->id());
+    // The pipelines that still name it find no lobby by that id any more.
     lobby->deleteLater();
 }
 
 void Hub::checkLotteries()
 {
-    Lotteries::drawIfDue(m_store, m_server.options, Clock::instance().epochMs());
+    const ServerOptions *options = &m_server.options;
+    write([options](Store &store) { Lotteries::drawIfDue(store, *options, Clock::instance().epochMs()); });
 }
 
 } // namespace lumeno::server

@@ -61,6 +61,7 @@ int Lobby::lobbyState() const
         return Codes::LOBBY_STATE_GB_MATCH_MAKING;
     case Phase::WaitingReady:
     case Phase::Playing:
+    case Phase::Awarding:
         return m_engine->playingState();
     case Phase::Finished:
         return Codes::LOBBY_STATE_GB_SHOW_WINNER;
@@ -127,6 +128,7 @@ int Lobby::seatHuman(const PipeInfo &info)
     seatChanged(seat, true);
 
     // The settings go out when the lobby page says it is open (104), or after a short wait.
+    updateOpen();
     const quint64 pipe = info.id;
     QTimer::singleShot(m_options.lobbyReadyWaitMs, this, [this, seat, pipe] {
         if (m_seats[seat].kind == Seat::Human && m_seats[seat].pipe == pipe && !m_seats[seat].settingsSent)
@@ -195,11 +197,12 @@ void Lobby::seatChanged(int seat, bool added)
         a.gamerTag = s.tag;
         a.score = s.score;
     }
-    const QByteArray body = encode(msg);
+    QVector<quint64> pipes;
     for (int i = 0; i < m_seats.size(); ++i) {
         if (i != seat && m_seats[i].kind == Seat::Human && m_seats[i].settingsSent)
-            m_hub.send(m_seats[i].pipe, body);
+            pipes.append(m_seats[i].pipe);
     }
+    m_hub.sendMany(pipes, encode(msg));
     refreshKeepAlive();
 }
 
@@ -225,6 +228,7 @@ void Lobby::fillWithBots()
         s.score = bot->score;
         seatChanged(i, true);
     }
+    updateOpen();
     checkFull();
 }
 
@@ -233,6 +237,7 @@ void Lobby::beginMatch()
     if (m_phase != Phase::Gathering)
         return;
     m_botTimer->stop();
+    m_hub.lobbyOpenChanged(this, false);
     DataClass loading = base();
     loading.state = Codes::LOBBY_STATE_GB_LOADING;
     broadcast(encode(loading));
@@ -331,12 +336,18 @@ void Lobby::onLost(int seat)
     switch (m_phase) {
     case Phase::Gathering: {
         // Leaving before the match gives the cups back.
-        if (s.cupsPaid > 0)
-            m_hub.store().refundCups(s.userId, s.cupsPaid);
+        if (s.cupsPaid > 0) {
+            const int user = s.userId;
+            const int cups = s.cupsPaid;
+            m_hub.write([user, cups](Store &store) { store.refundCups(user, cups); });
+        }
         s = Seat {};
         seatChanged(seat, false);
-        if (!anyHuman())
+        if (!anyHuman()) {
             abandon();
+            return;
+        }
+        updateOpen();
         return;
     }
     case Phase::WaitingReady:
@@ -352,11 +363,12 @@ void Lobby::onLost(int seat)
         else
             maybeStart();
         return;
+    case Phase::Awarding:
     case Phase::Finished:
     case Phase::Closed:
         s.kind = Seat::Empty;
         s.pipe = 0;
-        if (!anyHuman() && m_phase == Phase::Finished)
+        if (!anyHuman() && m_phase != Phase::Closed)
             close();
         return;
     }
@@ -410,8 +422,26 @@ void Lobby::sendTo(int seat, const QByteArray &body)
 
 void Lobby::broadcast(const QByteArray &body)
 {
-    for (int i = 0; i < m_seats.size(); ++i)
-        sendTo(i, body);
+    QVector<quint64> pipes;
+    for (const Seat &s : std::as_const(m_seats)) {
+        if (s.kind == Seat::Human)
+            pipes.append(s.pipe);
+    }
+    m_hub.sendMany(pipes, body);
+}
+
+bool Lobby::hasFreeSeat() const
+{
+    for (const Seat &s : m_seats) {
+        if (s.kind == Seat::Empty)
+            return true;
+    }
+    return false;
+}
+
+void Lobby::updateOpen()
+{
+    m_hub.lobbyOpenChanged(this, m_phase == Phase::Gathering && hasFreeSeat());
 }
 
 void Lobby::startTimer(int timerId, int ms)
@@ -446,7 +476,7 @@ void Lobby::finish(int winnerSeat)
 {
     if (m_phase != Phase::Playing)
         return;
-    m_phase = Phase::Finished;
+    m_phase = Phase::Awarding;
     // Without a winner's seat the match ended level: every player hears a draw, never the
     // client's "no result pending".
     m_winner = winnerSeat >= 0 && winnerSeat < m_seats.size() ? winnerSeat : Codes::WINNER_DRAW;
@@ -454,7 +484,7 @@ void Lobby::finish(int winnerSeat)
         t->stop();
 
     QList<Award> awards;
-    QHash<int, Award> bySeat;
+    m_awards.clear();
     for (int i = 0; i < m_seats.size(); ++i) {
         if (m_seats[i].kind != Seat::Human)
             continue;
@@ -465,16 +495,30 @@ void Lobby::finish(int winnerSeat)
         a.score = won ? m_options.winnerScore : m_options.loserScore;
         a.lotteryTickets = won ? m_options.winnerLotteryTickets : 0;
         awards.append(a);
-        bySeat.insert(i, a);
+        m_awards.insert(i, a);
     }
-    const bool stored = m_hub.store().applyAwards(awards, nowMs());
+    // Stored on the writer's thread; the result is announced once the store has answered, with
+    // what was really given.
+    const qint64 now = nowMs();
+    Hub *hub = &m_hub;
+    const int id = m_id;
+    m_hub.write([awards, now](Store &store) { return store.applyAwards(awards, now); },
+        [hub, id](bool stored) {
+            if (Lobby *lobby = hub->lobby(id))
+                lobby->sendResults(stored);
+        });
+}
+
+void Lobby::sendResults(bool stored)
+{
+    if (m_phase != Phase::Awarding)
+        return;
     if (!stored)
         qCWarning(lcServer) << "match awards could not be stored";
-
-    for (auto it = bySeat.cbegin(); it != bySeat.cend(); ++it) {
-        // `base()` now carries state 4; the result goes first with the playing state.
-        DataClass result = base();
-        result.state = m_engine->playingState();
+    for (auto it = m_awards.cbegin(); it != m_awards.cend(); ++it) {
+        if (m_seats[it.key()].kind != Seat::Human)
+            continue;
+        DataClass result = base(); // still the playing state: the result goes first
         result.request = Codes::REQUEST_SYNC_GAME_WINNER;
         GameSettings &gs = result.gameSettings.emplace();
         gs.winner = m_winner;
@@ -483,6 +527,7 @@ void Lobby::finish(int winnerSeat)
         gs.WinnerTickets = stored ? it->lotteryTickets : 0;
         sendEnvelope(it.key(), result);
     }
+    m_phase = Phase::Finished;
     broadcast(encode(base()));
     refreshKeepAlive();
     QTimer::singleShot(m_options.resultShowMs, this, &Lobby::close);
@@ -494,9 +539,18 @@ void Lobby::spendCoins(int seat, int coins, std::function<void(bool paid)> done)
         done(false);
         return;
     }
-    Store &store = m_hub.store();
-    Transaction tx(store);
-    done(tx && store.spendCoins(m_seats[seat].userId, coins) && tx.commit());
+    const int user = m_seats[seat].userId;
+    Hub *hub = &m_hub;
+    const int id = m_id;
+    m_hub.write(
+        [user, coins](Store &store) {
+            Transaction tx(store);
+            return tx && store.spendCoins(user, coins) && tx.commit();
+        },
+        [hub, id, done = std::move(done)](bool paid) {
+            if (hub->lobby(id))
+                done(paid);
+        });
 }
 
 void Lobby::close()

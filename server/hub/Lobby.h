@@ -8,6 +8,7 @@
 #include "hub/GameEngine.h"
 #include "hub/PipeInfo.h"
 #include "protocol/DataClass.h"
+#include "store/Store.h"
 
 #include <QHash>
 #include <QObject>
@@ -27,11 +28,13 @@ class Lobby : public QObject, public MatchContext
 {
     Q_OBJECT
 public:
-    enum class Phase { Gathering, WaitingReady, Playing, Finished, Closed };
+    // Awarding: the match is over and its awards are being stored; the result follows.
+    enum class Phase { Gathering, WaitingReady, Playing, Awarding, Finished, Closed };
 
     Lobby(Hub &hub, int id, const QString &gameKey, std::unique_ptr<GameEngine> engine);
     ~Lobby() override;
 
+    int id() const { return m_id; }
     const QString &gameKey() const { return m_gameKey; }
     Phase phase() const { return m_phase; }
     bool accepts(int userId) const;
@@ -86,6 +89,10 @@ private:
     void refreshKeepAlive();
     void relayChat(int seat, const QString &text);
     void sendEnvelope(int seat, const DataClass &msg);
+    bool hasFreeSeat() const;
+    // Tells the hub whether this lobby still takes players.
+    void updateOpen();
+    void sendResults(bool stored);
 
     Hub &m_hub;
     const ServerOptions &m_options;
@@ -98,6 +105,7 @@ private:
     QTimer *m_readyTimer = nullptr;
     QHash<int, QTimer *> m_engineTimers;
     int m_winner = -1;
+    QHash<int, Award> m_awards; // by seat, from the end of the match until they are announced
 };
 
 } // namespace lumeno::server

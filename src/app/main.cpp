@@ -6,6 +6,7 @@
 #include "LocalServer.h"
 
 #include "protocol/FrameClock.h"
+#include "protocol/Logging.h"
 #include "shell/localization/InterfaceFont.h"
 #include "shell/router/SharedResources.h"
 #include "startup/Config.h"
@@ -19,6 +20,29 @@
 
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+// Whether Qt would look for a display that is not there (and abort with "could not connect to
+// display"): no platform chosen and neither an X nor a Wayland display in the environment.
+bool displayMissing(int argc, char **argv)
+{
+#if defined(Q_OS_LINUX) && !defined(Q_OS_ANDROID)
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "-platform") || !std::strcmp(argv[i], "--platform"))
+            return false;
+    }
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    Q_UNUSED(argc)
+    Q_UNUSED(argv)
+    return false;
+#endif
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -34,6 +58,13 @@ int main(int argc, char **argv)
             std::printf("lumeno %s\n", LUMENO_VERSION);
             return 0;
         }
+    }
+    if (displayMissing(argc, argv)) {
+        std::fputs(
+            "lumeno: no display here; run it offscreen (QT_QPA_PLATFORM=offscreen lumeno ..., or lumeno "
+            "-platform offscreen ...) or under a virtual display (xvfb-run lumeno ...)\n",
+            stderr);
+        return 1;
     }
 
     QGuiApplication app(argc, argv);
@@ -51,6 +82,7 @@ int main(int argc, char **argv)
         return 2;
     }
     settings.apply();
+    lumeno::setLogVerbosity(settings.debug);
 
     lumeno::LocalServer localServer;
     if (settings.local) {

@@ -60,7 +60,6 @@ void JsonLinesAnalytics::AddResourceEvent(const ResourceEvent &event)
     if (m_epochMs)
         line.insert(QStringLiteral("time"), static_cast<double>(m_epochMs()));
     const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact);
-    qCDebug(lcAnalytics, "%s", text.constData());
     if (m_path.isEmpty())
         return;
     QFile file(m_path);

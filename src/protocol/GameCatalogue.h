@@ -74,7 +74,7 @@ public:
             nullptr, GameBackAction::Nothing, 1, "game_connect_four", false, 2, 1 },
         { WireNames::GAME_NAME_WORD_EATER, "WE", 0, Codes::LOBBY_STATE_WE_PLAYING, "playground_word_eater",
             "word_eater", "WordEater", nullptr, nullptr, nullptr, GameBackAction::Nothing, -1, "game_palette",
-            true, 2, 0 },
+            false, 2, 0 },
     } };
 
     static constexpr std::span<const GameInfo> all() { return kGames; }

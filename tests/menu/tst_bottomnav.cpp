@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -167,6 +168,34 @@ private slots:
         bar.SetActive(false);
         MenuServices::notifyPointsChanged(2, 9, 160, 999);
         QCOMPARE(bar.ticketsText(), QStringLiteral("2"));
+    }
+
+    void scoreCountsOnFromTheShownScore_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("EN") << "EN";
+        QTest::newRow("FA") << "FA";
+    }
+    void scoreCountsOnFromTheShownScore()
+    {
+        QFETCH(QString, language);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("decimal number")));
+        MenuFixture f;
+        SharedData::UserData::Language = language;
+        LocalizationManager::LoadLocalizedText(language);
+        SharedData::UserData::Score = 40;
+        BottomNavEventManager bar;
+        bar.SetActive(true);
+        frames(30, 0.1);
+        QCOMPARE(bar.scoresText(), LocalizationManager::GetLocalizedNumber(40));
+        // Shown again with a new score: the count starts at the score on screen, not at 0.
+        SharedData::UserData::Score = 50;
+        bar.SetActive(false);
+        bar.SetActive(true);
+        QCOMPARE(bar.scoresText(), LocalizationManager::GetLocalizedNumber(40));
+        frames(30, 0.1);
+        QCOMPARE(bar.scoresText(), LocalizationManager::GetLocalizedNumber(50));
+        LocalizationManager::LoadLocalizedText(QStringLiteral("EN"));
     }
 
     void levelProgress_data()

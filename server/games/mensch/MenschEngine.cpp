@@ -193,7 +193,7 @@ bool MenschEngine::move(MatchContext &ctx, int level, int position)
 
     // The page queues at most one move per entry after the first.
     const int queued = int(path.size()) - 1;
-    const int animation = qMax(1, queued) * m_options.moveStepMs;
+    const int animation = qMax(1, queued) * m_options.moveStepMs + m_options.pathMarginMs;
     const bool waitForPage = !automatic(ctx);
     ctx.startTimer(kAdvanceTimer, waitForPage ? animation + m_options.finishedGraceMs : animation);
     return true;
@@ -269,7 +269,7 @@ void MenschEngine::onSeatTakenByBot(MatchContext &ctx, int seat)
         return;
     case Animating:
         // Nobody will say the path is drawn any more.
-        ctx.startTimer(kAdvanceTimer, m_options.moveStepMs * MenschRules::kStride);
+        ctx.startTimer(kAdvanceTimer, m_options.moveStepMs * MenschRules::kStride + m_options.pathMarginMs);
         return;
     default:
         return;

@@ -19,7 +19,8 @@ struct MenschOptions
     int turnMs = 15000; // the countdown the page shows drains in 15 one-second steps
     int rollForMs = 1000; // the page rolls the dice for rollFor / 1000 whole seconds
     int passPauseMs = 150; // a roll without a movable pawn stays on screen this long on its own
-    int moveStepMs = 150; // time the page takes to animate one queued pawn move
+    int moveStepMs = 160; // time the page takes to animate one queued pawn move
+    int pathMarginMs = 250; // and the margin after a whole path, for the longer moves home
     int finishedGraceMs = 3000; // how long a human's "path drawn" may take beyond that
     // The bot's pause before rolling and before moving: min + random(spread).
     int botRollPauseMs = 250;

@@ -138,7 +138,9 @@ void BottomNavEventManager::refreshLevelAndScore()
     m_levelText = QString::number(U::Level);
     if (m_active) {
         const int sliderFrom = sliderScore();
-        const int scoreFrom = Utilities::Numbers::ParseNumber(scoresText());
+        // The count goes on from the number on screen; its text is in the language's digits.
+        const int scoreFrom
+            = m_scoresLerp ? m_scoresLerp->value() : Utilities::Numbers::ParseNumber(m_scoresStatic);
         delete m_sliderLerp.data();
         delete m_scoresLerp.data();
         m_sliderLerp = Utilities::Lerp::LerpSliderValue(

@@ -1,0 +1,72 @@
+#pragma once
+// One accepted TCP connection on an I/O thread, on a raw non-blocking descriptor watched by the
+// thread's epoll loop: what arrives is appended to the input for the subclass to take frames
+// or requests from; what is written goes straight to the kernel and only the part the kernel
+// could not take yet waits in a queue (the descriptor is then watched for writability).
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <deque>
+
+#include "loop/EpollDispatcher.h"
+
+namespace lumeno::server {
+
+class IoWorker;
+
+class Connection : public IoWatcher
+{
+public:
+    Connection(IoWorker &worker, int fd, const QByteArray &peer);
+    ~Connection() override;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void ioReady(std::uint32_t events) final;
+    // Timeouts and keep-alives; `now` is the worker's monotonic clock in ms.
+    virtual void sweep(qint64 now) = 0;
+
+    // Queues bytes for the peer; false (and the connection closed) when it cannot take more.
+    bool write(const QByteArray &bytes);
+    // Closes once everything queued has been written.
+    void closeAfterWrite();
+    // Closes now, dropping what is queued.
+    void abort();
+    bool gone() const { return m_fd < 0; }
+    qint64 queuedBytes() const { return m_queued; }
+
+protected:
+    // New input is in m_in (from m_inPos on); take what is complete and advance m_inPos.
+    virtual void onInput() = 0;
+    // The connection has closed (called once).
+    virtual void onClosed() { }
+    // Unread bytes past m_inPos.
+    qsizetype inputSize() const { return m_in.size() - m_inPos; }
+    const char *inputData() const { return m_in.constData() + m_inPos; }
+    void consume(qsizetype n) { m_inPos += n; }
+    // Stops reading: later input is discarded.
+    void ignoreInput() { m_ignoreInput = true; }
+
+    IoWorker &m_worker;
+
+private:
+    void readAvailable();
+    void flush();
+    void updateWatch();
+    void accountInput();
+
+    int m_fd;
+    QByteArray m_peer;
+    QByteArray m_in;
+    qsizetype m_inPos = 0;
+    qint64 m_accounted = 0;
+    std::deque<QByteArray> m_out;
+    qsizetype m_outPos = 0; // sent part of m_out.front()
+    qint64 m_queued = 0;
+    bool m_watchingOut = false;
+    bool m_closeAfterWrite = false;
+    bool m_ignoreInput = false;
+};
+
+} // namespace lumeno::server

@@ -1,0 +1,148 @@
+// A whole Mensch match against three of the server's bots, from the main menu to the result,
+// and the board in Persian left through the quit dialog.
+
+#include "AppDriver.h"
+
+#include <QDeadlineTimer>
+#include <QPointF>
+#include <QThread>
+#include <QtTest>
+
+class TestMenschMatch : public QObject
+{
+    Q_OBJECT
+
+    static bool signInAsGuest(AppDriver &app)
+    {
+        return app.waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))
+            && app.click(QStringLiteral("YesOrNoDialog/Confirm"))
+            && app.waitForVisible(QStringLiteral("DialogAuthentication/Button Start"))
+            && app.click(QStringLiteral("DialogAuthentication/Button Start"))
+            && app.waitForPage(QStringLiteral("main_menu"));
+    }
+
+    static bool openMensch(AppDriver &app)
+    {
+        if (!app.waitForVisible(QStringLiteral("PlayButton")) || !app.click(QStringLiteral("PlayButton"))
+            || !app.waitForVisible(QStringLiteral("Mensch")) || !app.click(QStringLiteral("Mensch")))
+            return false;
+        // The first time, the game's rules come first.
+        if (!app.waitForVisible(QStringLiteral("MessageDialog/Button Confirm"))
+            || !app.click(QStringLiteral("MessageDialog/Button Confirm")))
+            return false;
+        return app.waitForPage(QStringLiteral("matchmaking"))
+            && app.waitForPage(QStringLiteral("playground_mensch"), 30000)
+            && app.waitForVisible(QStringLiteral("board"));
+    }
+
+    static QPointF where(AppDriver &app, const QString &name)
+    {
+        const QJsonObject o = app.send({ { "cmd", "find" }, { "name", name } });
+        return { o.value("x").toDouble(), o.value("y").toDouble() };
+    }
+
+    // One pass of the local player: the dice when it may be rolled, a glowing pawn when one
+    // glows. Taps out of turn do nothing.
+    static void play(AppDriver &app)
+    {
+        app.click(QStringLiteral("dice"));
+        for (int i = 0; i < 12; ++i) {
+            const QJsonObject glow
+                = app.send({ { "cmd", "find" }, { "name", QStringLiteral("glow-%1").arg(i) } });
+            if (glow.value("visible").toBool()) {
+                app.click(QStringLiteral("pawn-%1").arg(i));
+                return;
+            }
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The server's bots roll and move at once; the paths still take their time to draw.
+        qputenv("LUMENO_MENSCH_PACE", "0");
+    }
+
+    void wholeMatchAgainstThreeBots()
+    {
+        AppDriver app;
+        QVERIFY2(app.start(), qPrintable(app.log()));
+        QVERIFY2(signInAsGuest(app), qPrintable(app.log()));
+        QVERIFY2(openMensch(app), qPrintable(app.log()));
+        QTest::qWait(400); // the page's fade-out ends
+        app.screenshot(QStringLiteral("mensch-start"));
+
+        QList<QPointF> home;
+        for (int i = 0; i < 12; ++i)
+            home.append(where(app, QStringLiteral("pawn-%1").arg(i)));
+        QList<bool> away(12, false);
+        bool captureShot = false;
+        int passes = 0;
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && app.page() == QLatin1String("playground_mensch")) {
+            play(app);
+            if (++passes == 120)
+                app.screenshot(QStringLiteral("mensch-mid"));
+            // A pawn that was out and stands on its home slot again was captured.
+            for (int i = 0; i < 12 && !captureShot; ++i) {
+                const QPointF p = where(app, QStringLiteral("pawn-%1").arg(i));
+                const bool atHome = (p - home[i]).manhattanLength() < 2;
+                if (away[i] && atHome) {
+                    app.screenshot(QStringLiteral("mensch-mid-capture"));
+                    captureShot = true;
+                }
+                away[i] = away[i] || !atHome;
+            }
+        }
+        QVERIFY2(!deadline.hasExpired(), "the match did not end");
+
+        // The lobby comes back with the result dialog and the awards.
+        QVERIFY2(app.waitForPage(QStringLiteral("matchmaking"), 20000), qPrintable(app.log()));
+        QVERIFY(app.waitForVisible(QStringLiteral("dialogWinner")));
+        QTest::qWait(1500); // the awards count up
+        app.screenshot(QStringLiteral("mensch-result"));
+        const QString winner
+            = app.send({ { "cmd", "find" }, { "name", "dialogWinnerGamertag" } }).value("text").toString();
+        QVERIFY2(!winner.isEmpty(), qPrintable(app.texts().join(QLatin1String(" | "))));
+        QVERIFY2(app.waitForPage(QStringLiteral("main_menu"), 30000), qPrintable(app.log()));
+    }
+
+    void persianBoardAndQuit()
+    {
+        AppDriver app;
+        QVERIFY2(app.start(), qPrintable(app.log()));
+        QVERIFY2(signInAsGuest(app), qPrintable(app.log()));
+        QVERIFY(app.waitForVisible(QStringLiteral("settingsButton")));
+        QTest::qWait(400); // the page's fade-in ends
+        QVERIFY(app.click(QStringLiteral("settingsButton")));
+        QVERIFY(app.waitForPage(QStringLiteral("settings")));
+        QVERIFY(app.waitForVisible(QStringLiteral("buttonFa")));
+        QTest::qWait(400); // the page's fade-in ends
+        QVERIFY(app.click(QStringLiteral("buttonFa")));
+        QTest::qWait(200);
+        QVERIFY(app.click(QStringLiteral("save")));
+        QTest::qWait(500);
+        QVERIFY2(app.waitForPage(QStringLiteral("main_menu")), qPrintable(app.log()));
+        QTest::qWait(500);
+
+        QVERIFY2(openMensch(app), qPrintable(app.log()));
+        QTest::qWait(400);
+        app.screenshot(QStringLiteral("mensch-start-fa"));
+        for (int i = 0; i < 30; ++i) {
+            play(app);
+            QThread::msleep(50);
+        }
+        app.screenshot(QStringLiteral("mensch-mid-fa"));
+
+        QVERIFY(app.click(QStringLiteral("backButton")));
+        // The shell's quit-game dialog; leaving closes the pipeline.
+        QVERIFY(app.waitForVisible(QStringLiteral("DialogQuitGame/Confirm")));
+        QTest::qWait(300);
+        app.screenshot(QStringLiteral("mensch-quit-fa"));
+        QVERIFY(app.click(QStringLiteral("DialogQuitGame/Confirm")));
+        QVERIFY2(app.waitForPage(QStringLiteral("main_menu"), 15000), qPrintable(app.log()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMenschMatch)
+#include "tst_e2e_mensch.moc"
