@@ -7,6 +7,7 @@
 #include "games/battle_brains/BattleBrains.h"
 #include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
+#include "match/common/ScriptedMatchServices.h"
 #include "protocol/DataClass.h"
 #include "protocol/FrameClock.h"
 #include "protocol/JsonHelper.h"
@@ -112,11 +113,14 @@ MatchListener *g_listener = nullptr;
 void pageFrames()
 {
     LocalizationManager::LoadLocalizedText(QStringLiteral("EN"));
-    MatchServices::setListener = [](MatchListener *l) { g_listener = l; };
-    MatchServices::clearListener = [](MatchListener *) { g_listener = nullptr; };
-    MatchServices::write = [](const QByteArray &) {};
-    MatchServices::gameReady = [] {};
-    MatchServices::toast = [](const QString &, double) {};
+    // The pipeline is this run itself; nothing else answers.
+    static ScriptedMatchServices services;
+    services.onSetListener = [](MatchListener *l) { g_listener = l; };
+    services.onClearListener = [](MatchListener *) { g_listener = nullptr; };
+    services.onWrite = [](const QByteArray &) {};
+    services.onGameReady = [] {};
+    services.onToast = [](const QString &, double) {};
+    MatchServices::install(&services);
     MatchServices::ensure();
     SharedData::gamerTags = QList<QString> { "a", "b", "c", "d" };
     SharedData::position = 0;

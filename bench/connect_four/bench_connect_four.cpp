@@ -5,6 +5,7 @@
 #include "ConnectFourEngine.h"
 #include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
+#include "match/common/ScriptedMatchServices.h"
 #include "protocol/Codes.h"
 #include "protocol/FrameClock.h"
 #include "shell/localization/LocalizationManager.h"
@@ -77,20 +78,23 @@ void setUpMatch()
     SharedData::playerIDs = QList<int> { 11, 12 };
     SharedData::gamerTags = QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash") };
     SharedData::position = 0;
-    MatchServices::setListener = [](MatchListener *l) { g_listener = l; };
-    MatchServices::clearListener = [](MatchListener *) {};
-    MatchServices::write = [](const QByteArray &) {};
-    MatchServices::disconnect = [] {};
-    MatchServices::lobbyReady = [] {};
-    MatchServices::gameReady = [] {};
-    MatchServices::sendChat = [](const QString &) {};
-    MatchServices::toast = [](const QString &, double) {};
-    MatchServices::refreshAccount = [] {};
-    MatchServices::getAvatar = [](int, MatchServices::BytesCallback cb) { cb(std::nullopt); };
-    MatchServices::checkAvatarHash = [](int, MatchServices::Bytes, std::function<void()>) {};
-    MatchServices::pictureHash = [](int, MatchServices::BytesCallback) {};
-    MatchServices::pictureBytes = [](int, MatchServices::BytesCallback) {};
-    MatchServices::profileData = [](int, std::function<void(std::optional<AccountData>)>) {};
+    // The pipeline is this run itself; nothing else answers.
+    static ScriptedMatchServices services;
+    services.onSetListener = [](MatchListener *l) { g_listener = l; };
+    services.onClearListener = [](MatchListener *) {};
+    services.onWrite = [](const QByteArray &) {};
+    services.onDisconnect = [] {};
+    services.onLobbyReady = [] {};
+    services.onGameReady = [] {};
+    services.onSendChat = [](const QString &) {};
+    services.onToast = [](const QString &, double) {};
+    services.onRefreshAccount = [] {};
+    services.onGetAvatar = [](int, MatchServices::BytesCallback cb) { cb(std::nullopt); };
+    services.onCheckAvatarHash = [](int, MatchServices::Bytes, std::function<void()>) {};
+    services.onPictureHash = [](int, MatchServices::BytesCallback) {};
+    services.onPictureBytes = [](int, MatchServices::BytesCallback) {};
+    services.onProfileData = [](int, std::function<void(std::optional<AccountData>)>) {};
+    MatchServices::install(&services);
 }
 
 double percentile(std::vector<double> v, double p)

@@ -6,6 +6,7 @@
 #include "DotsAndBoxesRules.h"
 #include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
+#include "match/common/ScriptedMatchServices.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
 #include "protocol/DataClass.h"
@@ -93,19 +94,10 @@ void setUpMatch()
     SharedData::gameDimension = 9;
     SharedData::lobbyName = QStringLiteral("DotsAndBoxes #3");
     SharedData::PowerUpPrice = QMap<QString, int> { { QStringLiteral("Bomb"), 10 } };
-    MatchServices::setListener = [](MatchListener *l) { g_listener = l; };
-    MatchServices::write = [](const QByteArray &) {};
-    MatchServices::disconnect = [] {};
-    MatchServices::lobbyReady = [] {};
-    MatchServices::gameReady = [] {};
-    MatchServices::sendChat = [](const QString &) {};
-    MatchServices::toast = [](const QString &, double) {};
-    MatchServices::refreshAccount = [] {};
-    MatchServices::getAvatar = [](int, MatchServices::BytesCallback cb) { cb(std::nullopt); };
-    MatchServices::checkAvatarHash = [](int, MatchServices::Bytes, std::function<void()>) {};
-    MatchServices::pictureHash = [](int, MatchServices::BytesCallback) {};
-    MatchServices::pictureBytes = [](int, MatchServices::BytesCallback) {};
-    MatchServices::profileData = [](int, std::function<void(std::optional<AccountData>)>) {};
+    // The pipeline is the bench itself; nothing else answers.
+    static ScriptedMatchServices services;
+    services.onSetListener = [](MatchListener *l) { g_listener = l; };
+    MatchServices::install(&services);
 }
 
 double percentile(std::vector<double> v, double p)

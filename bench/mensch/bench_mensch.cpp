@@ -7,6 +7,7 @@
 #include "MenschEngine.h"
 #include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
+#include "match/common/ScriptedMatchServices.h"
 #include "protocol/FrameClock.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/records/MenschClass.h"
@@ -103,12 +104,15 @@ void setUpPage()
     SharedData::gamerTags = QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash"),
         QStringLiteral("Bot Shirin"), QStringLiteral("Bot Kaveh") };
     SharedData::position = 0;
-    MatchServices::setListener = [](MatchListener *l) { g_listener = l; };
-    MatchServices::clearListener = [](MatchListener *) {};
-    MatchServices::write = [](const QByteArray &) {};
-    MatchServices::disconnect = [] {};
-    MatchServices::gameReady = [] {};
-    MatchServices::toast = [](const QString &, double) {};
+    // The pipeline is this run itself; nothing else answers.
+    static ScriptedMatchServices services;
+    services.onSetListener = [](MatchListener *l) { g_listener = l; };
+    services.onClearListener = [](MatchListener *) {};
+    services.onWrite = [](const QByteArray &) {};
+    services.onDisconnect = [] {};
+    services.onGameReady = [] {};
+    services.onToast = [](const QString &, double) {};
+    MatchServices::install(&services);
 }
 
 double percentile(std::vector<double> v, double p)

@@ -13,6 +13,7 @@
 #include "TapFastEngine.h"
 #include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
+#include "match/common/ScriptedMatchServices.h"
 #include "protocol/FrameClock.h"
 #include "protocol/records/TF_Data.h"
 #include "shell/localization/LocalizationManager.h"
@@ -312,12 +313,15 @@ void pagePart(const QString &lang)
     SharedData::gamerTags = QList<QString> { "Nilou", "Bot Arash", "Bot Sara", "Bot Kian" };
     SharedData::position = 0;
     SharedData::PowerUpPrice = QMap<QString, int> { { QStringLiteral("TF_HINT"), 10 } };
-    MatchServices::setListener = [](MatchListener *l) { g_listener = l; };
-    MatchServices::clearListener = [](MatchListener *) {};
-    MatchServices::write = [](const QByteArray &) {};
-    MatchServices::gameReady = [] {};
-    MatchServices::toast = [](const QString &, double) {};
-    MatchServices::disconnect = [] {};
+    // The pipeline is this run itself; nothing else answers.
+    static ScriptedMatchServices services;
+    services.onSetListener = [](MatchListener *l) { g_listener = l; };
+    services.onClearListener = [](MatchListener *) {};
+    services.onWrite = [](const QByteArray &) {};
+    services.onGameReady = [] {};
+    services.onToast = [](const QString &, double) {};
+    services.onDisconnect = [] {};
+    MatchServices::install(&services);
 
     // A race as seat 0 hears it: everyone's progress, a few resets, the hint.
     QList<QByteArray> messages;

@@ -5,17 +5,12 @@
 #include "shell/router/SceneRegistry.h"
 #include "shell/router/SharedResources.h"
 
-#include "shell/components/Lang.h"
-#include "shell/localization/LocalizationManager.h"
 #include "startup/SharedData.h"
 
-#include "net/DataTransportDriver.h"
 #include "net/NetEnvironment.h"
 #include "startup/Config.h"
 
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 namespace lumeno {
 
@@ -30,11 +25,6 @@ void AppWiring::registerScenes()
 
 void AppWiring::wireRouter(QGuiApplication &app)
 {
-    SharedData::LoadLocalizedTexts = [](const QString &language) {
-        LocalizationManager::LoadLocalizedText(language);
-        Lang::instance()->notifyLanguageChanged();
-    };
-
     NetEnvironment::setProvider([] {
         NetEnvironment env;
         env.serverAddress = Config::SERVER_ADDRESS;
@@ -44,22 +34,8 @@ void AppWiring::wireRouter(QGuiApplication &app)
         return env;
     });
 
-    auto &hooks = SharedResources::hooks();
-    hooks.quitApplication = [&app] { app.quit(); };
     MenuWiring::install(&app);
-    ServiceWiring::install();
-    hooks.disconnectPipeline = [] { DataTransportDriver::Disconnect(); };
-    auto *network = new QNetworkAccessManager(&app);
-    hooks.fetchCountry = [network](std::function<void(std::optional<QByteArray>)> done) {
-        QNetworkReply *reply = network->get(QNetworkRequest(QUrl(Config::GEO_IP_LINK)));
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
-            reply->deleteLater();
-            if (reply->error() != QNetworkReply::NoError)
-                done(std::nullopt);
-            else
-                done(reply->readAll());
-        });
-    };
+    ServiceWiring::install(app);
 }
 
 } // namespace lumeno

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Window
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
+import Lumeno.Shell.Menu
 
 // The phone-shaped root window: the page on screen, the bottom bar, the shared dialogs and
 // toast above it, and the fader that hides page switches.

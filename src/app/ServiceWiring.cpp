@@ -1,24 +1,36 @@
 #include "ServiceWiring.h"
 
+#include "match/chat/GameChat.h"
 #include "match/common/MatchServices.h"
+#include "net/APIs.h"
+#include "net/CredentialSource.h"
+#include "net/DataTransportDriver.h"
 #include "platform/Analytics.h"
 #include "platform/LinkOpener.h"
+#include "protocol/Service.h"
 #include "shell/audio/Audio.h"
+#include "shell/components/Lang.h"
+#include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/DialogMainMenu.h"
-#include "shell/dialogs/DialogQuitGame.h"
 #include "shell/dialogs/Dialogs.h"
 #include "shell/dialogs/GoToStore.h"
 #include "shell/dialogs/MessageDialog.h"
-#include "shell/dialogs/Toast.h"
 #include "shell/dialogs/WaitingDialog.h"
+#include "shell/localization/LocalizationManager.h"
+#include "shell/menu/MainMenuEventManager.h"
 #include "shell/menu/MenuServices.h"
 #include "shell/router/SharedResources.h"
+#include "shell/router/ShellServices.h"
 #include "startup/AccountManager.h"
 #include "startup/AssetsManager.h"
+#include "startup/Config.h"
+#include "startup/SharedData.h"
 #include "startup/SharedPreferences.h"
 
+#include <QGuiApplication>
 #include <QHash>
-#include <QPointer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -27,87 +39,178 @@ namespace lumeno {
 
 namespace {
 
-platform::ResourceEvent event(
-    const QString &flow, const QString &currency, int amount, const QString &type, const QString &id)
-{
-    platform::ResourceEvent e;
-    e.flow = flow == QLatin1String("sink") ? platform::ResourceFlow::Sink : platform::ResourceFlow::Source;
-    e.currency = currency;
-    e.amount = amount;
-    e.itemType = type;
-    e.itemId = id;
-    return e;
-}
-
 // Runs a task and hands its result to `done` on the main thread, unless `context` is gone.
 template <class T, class F> void whenDone(QCoro::Task<T> task, QObject *context, F done)
 {
     QCoro::connect(std::move(task), context, std::move(done));
 }
 
-} // namespace
-
-void ServiceWiring::install()
+class AppServices : public AppControl
 {
-    AccountManager::SetPageSelector([](const QString &page) { SharedResources::OnPageSelected(page); });
-    SharedResources::Audio::SetPreferenceReader(
-        [](const QString &key) { return AccountManager::GetBoolPrefs(key); });
+public:
+    explicit AppServices(QGuiApplication &app)
+        : m_app(app)
+        , m_network(new QNetworkAccessManager(&app))
+    {
+    }
+    void quitApplication() override { m_app.quit(); }
+    // Analytics writes from its first event, and no advertising network has an SDK on this
+    // platform: nothing to start.
+    void initServices() override { }
+    void fetchCountry(std::function<void(std::optional<QByteArray>)> done) override
+    {
+        QNetworkReply *reply = m_network->get(QNetworkRequest(QUrl(Config::GEO_IP_LINK)));
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
+            reply->deleteLater();
+            if (reply->error() != QNetworkReply::NoError)
+                done(std::nullopt);
+            else
+                done(reply->readAll());
+        });
+    }
 
-    auto &hooks = SharedResources::hooks();
-    hooks.logout = [] { AccountManager::Logout(); };
-    hooks.refreshAccountInfo = [] { return AccountManager::RefreshAccountInfo(); };
-    hooks.resourceEvent = [](const QString &flow, const QString &currency, int amount, const QString &type,
-                              const QString &id) {
-        platform::Analytics::instance().AddResourceEvent(event(flow, currency, amount, type, id));
-    };
+private:
+    QGuiApplication &m_app;
+    QNetworkAccessManager *m_network;
+};
 
-    MenuServices &menu = MenuServices::current();
-    menu.tickets = [] { return AccountManager::GetTickets(); };
-    menu.coins = [] { return AccountManager::GetCoins(); };
-    menu.language = [] { return AccountManager::GetLanguage(); };
-    menu.intPref = [](const QString &key) { return SharedPreferences::GetInt(key); };
-    menu.setIntPref = [](const QString &key, int value) { SharedPreferences::SetInt(key, value); };
-    menu.refreshAccount = [] { AccountManager::RefreshAccountInfo(); };
-    static QHash<QObject *, int> pointListeners;
-    menu.addPointsListener = [](QObject *listenerOwner, MenuServices::PointsListener listener) {
-        pointListeners.insert(listenerOwner, AccountManager::AddOnPointsChangeListener(std::move(listener)));
-    };
-    menu.removePointsListener = [](QObject *listenerOwner) {
-        AccountManager::RemoveOnPointsChangeListener(pointListeners.take(listenerOwner));
-    };
-    menu.getAvatar = [](QObject *context, int userId, MenuServices::BytesDone done) {
+class AccountServices : public ShellAccount, public CuePreferences, public PageSelector
+{
+public:
+    void logout() override { AccountManager::Logout(); }
+    QCoro::Task<> refreshAccountInfo() override { return AccountManager::RefreshAccountInfo(); }
+    bool GetBoolPrefs(const QString &key) override { return AccountManager::GetBoolPrefs(key); }
+    void selectPage(const QString &page) override { SharedResources::OnPageSelected(page); }
+};
+
+class AnalyticsEvents : public ResourceEvents
+{
+public:
+    void resourceEvent(const QString &flow, const QString &currency, int amount, const QString &type,
+        const QString &id) override
+    {
+        platform::ResourceEvent e;
+        e.flow
+            = flow == QLatin1String("sink") ? platform::ResourceFlow::Sink : platform::ResourceFlow::Source;
+        e.currency = currency;
+        e.amount = amount;
+        e.itemType = type;
+        e.itemId = id;
+        platform::Analytics::instance().AddResourceEvent(e);
+    }
+};
+
+class Texts : public LocalizedTexts
+{
+public:
+    void load(const QString &language) override
+    {
+        LocalizationManager::LoadLocalizedText(language);
+        Lang::instance()->notifyLanguageChanged();
+    }
+};
+
+class Pipeline : public PipelineControl
+{
+public:
+    void disconnectPipeline() override { DataTransportDriver::Disconnect(); }
+};
+
+// The main menu and the bottom bar over the account manager, the request catalogue, the
+// pipeline, the asset store, the dialog kit and the system's links.
+class AppMenuServices : public OfflineMenuServices
+{
+public:
+    int tickets() override { return AccountManager::GetTickets(); }
+    int coins() override { return AccountManager::GetCoins(); }
+    QString language() override { return AccountManager::GetLanguage(); }
+    int intPref(const QString &key) override { return SharedPreferences::GetInt(key); }
+    void setIntPref(const QString &key, int value) override { SharedPreferences::SetInt(key, value); }
+    void refreshAccount() override { AccountManager::RefreshAccountInfo(); }
+    void addPointsListener(QObject *owner, PointsListener listener) override
+    {
+        m_pointListeners.insert(owner, AccountManager::AddOnPointsChangeListener(std::move(listener)));
+    }
+    void removePointsListener(QObject *owner) override
+    {
+        AccountManager::RemoveOnPointsChangeListener(m_pointListeners.take(owner));
+    }
+    void getActivePlayers(QObject *context, ActivePlayersDone done) override
+    {
+        QCoro::connect(APIs::getActivePlayers(), context, [done = std::move(done)](const APIs::Reply &reply) {
+            done(reply && reply->onlinePlayers ? std::optional(*reply->onlinePlayers) : std::nullopt);
+        });
+    }
+    void getProfileData(QObject *context, int userId, ProfileDone done) override
+    {
+        QCoro::connect(APIs::getProfileData(userId), context,
+            [done = std::move(done)](const std::optional<AccountData> &profile) { done(profile); });
+    }
+    DataClass loadCredentials() override { return CredentialSource::Load(); }
+    void disconnectPipeline() override { DataTransportDriver::Disconnect(); }
+    void setupNetwork(const DataClass &handshake) override { DataTransportDriver::SetupNetwork(handshake); }
+    void getAvatar(QObject *context, int userId, BytesDone done) override
+    {
         whenDone(AssetsManager::GetAvatar(userId), context, std::move(done));
-    };
-    menu.checkAvatarHash = [](QObject *context, int userId, std::optional<QByteArray> bytes,
-                               std::function<void()> downloaded) {
+    }
+    void checkAvatarHash(QObject *context, int userId, std::optional<QByteArray> bytes,
+        std::function<void()> downloaded) override
+    {
         AssetsManager::CheckAvatarHash(std::move(downloaded), userId, std::move(bytes), context);
-    };
-    menu.showGoToStore = [] {
+    }
+    void showGoToStore() override
+    {
         if (Dialogs::dialogGoToStore)
             Dialogs::dialogGoToStore->Show();
-    };
-    menu.showMessage = [](const QString &message, std::function<void()> onOk) {
+    }
+    void showMessage(const QString &message, std::function<void()> onOk) override
+    {
         if (SharedResources::messageDialog)
             SharedResources::messageDialog->Show(message, std::move(onOk));
-    };
-    menu.showWaiting = [] {
+    }
+    void showWaiting() override
+    {
         if (SharedResources::waitingDialog)
             SharedResources::waitingDialog->Show({}, false);
-    };
-    menu.showMainMenuDialog = [] {
+    }
+    bool showMainMenuDialog() override
+    {
         if (Dialogs::dialogMainMenu)
             Dialogs::dialogMainMenu->Show();
-    };
-    menu.openUrl = [](const QString &url) { platform::LinkOpener::instance().open(url); };
+        return true;
+    }
+    void openUrl(const QString &url) override { platform::LinkOpener::instance().open(url); }
 
-    MatchServices::toast
-        = [](const QString &text, double seconds) { SharedResources::Toast::Show(text, seconds); };
-    MatchServices::refreshAccount = [] { AccountManager::RefreshAccountInfo(); };
-    MatchServices::showQuitGame = [] {
-        if (Dialogs::dialogQuitGame)
-            Dialogs::dialogQuitGame->Show();
-    };
-    MatchServices::ensure();
+private:
+    QHash<QObject *, int> m_pointListeners;
+};
+
+} // namespace
+
+void ServiceWiring::install(QGuiApplication &app)
+{
+    static AppServices appServices(app);
+    static AccountServices account;
+    static AnalyticsEvents analytics;
+    static Pipeline pipeline;
+    static Texts texts;
+    static AppMenuServices menu;
+
+    Service<AppControl>::install(&appServices);
+    Service<ShellAccount>::install(&account);
+    Service<CuePreferences>::install(&account);
+    Service<PageSelector>::install(&account);
+    Service<ResourceEvents>::install(&analytics);
+    Service<PipelineControl>::install(&pipeline);
+    Service<LocalizedTexts>::install(&texts);
+    Service<GameChatLink>::install(&GameChat::link());
+    Service<MainMenuPanel>::install(&MainMenuEventManager::panel());
+    DialogKit::install(); // ShellDialogs
+    Service<MenuServices>::install(&menu);
+    MatchServices::useDefaults();
+
+    requireServices<AppControl, ShellAccount, CuePreferences, PageSelector, ResourceEvents, PipelineControl,
+        LocalizedTexts, GameChatLink, MainMenuPanel, ShellDialogs, MenuServices, MatchServices::Backend>();
 }
 
 } // namespace lumeno

@@ -6,6 +6,7 @@
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
+#include "protocol/Service.h"
 #include "protocol/Timings.h"
 #include "startup/Config.h"
 #include "startup/Crypto.h"
@@ -35,7 +36,6 @@ std::map<int, AccountManager::PointsChangeListener> &listeners()
     return all;
 }
 int g_nextListener = 0;
-std::function<void(const QString &)> g_selectPage;
 
 // Listeners may add or remove listeners while they run: call a copy.
 void notifyPointsChanged(int oldTickets, int newTickets, int oldCoins, int newCoins)
@@ -387,8 +387,8 @@ QCoro::Task<> AccountManager::RefreshAccountInfo()
         case Codes::RESPONSE_CREDENTIAL_EXPIRED:
             Logout();
             DataTransportDriver::Disconnect();
-            if (g_selectPage)
-                g_selectPage(Config::PAGE_SPLASH_SCREEN);
+            if (PageSelector *pages = Service<PageSelector>::get())
+                pages->selectPage(Config::PAGE_SPLASH_SCREEN);
             notifyPointsChanged(0, 0, 0, 0);
             co_return;
         case Codes::RESPONSE_OK_SYNC_INFO:
@@ -409,11 +409,6 @@ QCoro::Task<> AccountManager::RefreshAccountInfo()
 void AccountManager::SendClientInfo()
 {
     clientInformationExchange();
-}
-
-void AccountManager::SetPageSelector(std::function<void(const QString &)> selectPage)
-{
-    g_selectPage = std::move(selectPage);
 }
 
 } // namespace lumeno

@@ -120,9 +120,16 @@ public:
     static QCoro::Task<> RefreshAccountInfo();
     // Sends the device description until a reply arrives (not awaited).
     static void SendClientInfo();
+};
 
-    // Where a signed-out player is sent (the page router installs it); called with the page name.
-    static void SetPageSelector(std::function<void(const QString &)> selectPage);
+// Where a signed-out player is sent: the page router, installed at start
+// (Service<PageSelector>).
+class PageSelector
+{
+public:
+    static constexpr const char *kServiceName = "PageSelector";
+    virtual ~PageSelector() = default;
+    virtual void selectPage(const QString &page) = 0;
 };
 
 } // namespace lumeno

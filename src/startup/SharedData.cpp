@@ -6,9 +6,12 @@
 #include "protocol/Clock.h"
 #include "protocol/EnvelopeDefaults.h"
 #include "protocol/Events.h"
+#include "protocol/Service.h"
 #include "startup/AccountManager.h"
 #include "startup/Config.h"
 #include "startup/Crypto.h"
+
+#include <QSignalBlocker>
 
 #include <QDir>
 #include <QStandardPaths>
@@ -64,8 +67,7 @@ void SharedData::SetAppData()
     UserData::Tickets = AccountManager::GetTickets();
     UserData::Language = AccountManager::GetLanguage();
     UserData::LastAssetsCheckTime = AccountManager::GetLastAssetsCheckTime();
-    if (LoadLocalizedTexts)
-        LoadLocalizedTexts(UserData::Language);
+    LoadLocalizedTexts(UserData::Language);
     Debug = Debug || device.debugBuild;
     Events::setDebug(Debug);
     EnvelopeDefaults::setProvider(&currentDefaults);
@@ -106,13 +108,34 @@ void SharedData::SetData(GameSettings gs)
         gamerTags = std::move(gs.gamerTags);
         playerPositions = std::move(gs.playerPositions);
     }
+    emit MatchState::instance().settingsChanged();
+    emit MatchState::instance().resultChanged();
+}
+
+void SharedData::LoadLocalizedTexts(const QString &language)
+{
+    if (LocalizedTexts *texts = Service<LocalizedTexts>::get())
+        texts->load(language);
 }
 
 void SharedData::ResetData()
 {
     Team = -1;
-    SetData(GameSettings {});
+    {
+        const QSignalBlocker quiet(MatchState::instance()); // one announcement, below
+        SetData(GameSettings {});
+    }
     position = -1;
+    emit MatchState::instance().settingsChanged();
+    emit MatchState::instance().resultChanged();
+}
+
+void SharedData::SetResult(int winner, int givenScore, int givenCoins)
+{
+    Winner = winner;
+    GivenScore = givenScore;
+    GivenCoins = givenCoins;
+    emit MatchState::instance().resultChanged();
 }
 
 } // namespace lumeno

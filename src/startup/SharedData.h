@@ -9,12 +9,12 @@
 #include "protocol/records/Position.h"
 #include "protocol/records/Product.h"
 #include "protocol/records/Question.h"
+#include "startup/MatchState.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
-#include <functional>
 
 namespace lumeno {
 
@@ -36,33 +36,33 @@ public:
     static inline int TicketTimeCharge = 0;
     static inline int LOBBY_REQUEST_ID = 0;
 
-    // The current match.
-    static inline int LOBBY_ID = 0;
-    static inline int position = -1;
-    static inline List<QString> gamerTags;
-    static inline List<QString> playerNames;
-    static inline List<int> ids;
-    static inline List<int> scores;
-    static inline QString lobbyName;
-    static inline List<Question> questions;
-    static inline List<Position> playerPositions;
-    static inline List<int> playerIDs;
-    static inline List<int> playerScores;
-    static inline int gameDimension = 0;
-    static inline List<int> numbers;
-    static inline QString gameRule;
-    static inline Grid gameMatrix;
-    static inline Grid CollectableMatrix;
-    static inline int WinnerCoins = 0;
-    static inline int EntryCoins = 0;
-    static inline int WinnerTickets = 0;
-    static inline int WinnerScore = 0;
-    static inline int LoserScore = 0;
-    static inline IntMap PowerUpPrice;
-    static inline int Team = -1;
-    static inline int Winner = -1;
-    static inline int GivenCoins = 0;
-    static inline int GivenScore = 0;
+    // The current match: names for the members of MatchState, which announces changes.
+    static inline int &LOBBY_ID = MatchState::instance().LOBBY_ID;
+    static inline int &position = MatchState::instance().position;
+    static inline List<QString> &gamerTags = MatchState::instance().gamerTags;
+    static inline List<QString> &playerNames = MatchState::instance().playerNames;
+    static inline List<int> &ids = MatchState::instance().ids;
+    static inline List<int> &scores = MatchState::instance().scores;
+    static inline QString &lobbyName = MatchState::instance().lobbyName;
+    static inline List<Question> &questions = MatchState::instance().questions;
+    static inline List<Position> &playerPositions = MatchState::instance().playerPositions;
+    static inline List<int> &playerIDs = MatchState::instance().playerIDs;
+    static inline List<int> &playerScores = MatchState::instance().playerScores;
+    static inline int &gameDimension = MatchState::instance().gameDimension;
+    static inline List<int> &numbers = MatchState::instance().numbers;
+    static inline QString &gameRule = MatchState::instance().gameRule;
+    static inline Grid &gameMatrix = MatchState::instance().gameMatrix;
+    static inline Grid &CollectableMatrix = MatchState::instance().CollectableMatrix;
+    static inline int &WinnerCoins = MatchState::instance().WinnerCoins;
+    static inline int &EntryCoins = MatchState::instance().EntryCoins;
+    static inline int &WinnerTickets = MatchState::instance().WinnerTickets;
+    static inline int &WinnerScore = MatchState::instance().WinnerScore;
+    static inline int &LoserScore = MatchState::instance().LoserScore;
+    static inline IntMap &PowerUpPrice = MatchState::instance().PowerUpPrice;
+    static inline int &Team = MatchState::instance().Team;
+    static inline int &Winner = MatchState::instance().Winner;
+    static inline int &GivenCoins = MatchState::instance().GivenCoins;
+    static inline int &GivenScore = MatchState::instance().GivenScore;
 
     struct UserData
     {
@@ -116,12 +116,25 @@ public:
     // Clears the match state before a new match.
     static void ResetData();
 
+    // The result of the match (request 2001): the winner's seat, the score and coins given.
+    static void SetResult(int winner, int givenScore, int givenCoins);
+
     // Where the data directory is when no deployment setting names one.
     static inline QString DataDirectoryOverride;
 
-    // Loads the interface texts of a language; the shell installs it (start-up runs it with
-    // the user's language).
-    static inline std::function<void(const QString &)> LoadLocalizedTexts;
+    // Loads the interface texts of a language through the installed LocalizedTexts (start-up
+    // runs it with the user's language).
+    static void LoadLocalizedTexts(const QString &language);
+};
+
+// Loading the interface texts of a language: the shell's localization, installed at start
+// (Service<LocalizedTexts>).
+class LocalizedTexts
+{
+public:
+    static constexpr const char *kServiceName = "LocalizedTexts";
+    virtual ~LocalizedTexts() = default;
+    virtual void load(const QString &language) = 0;
 };
 
 } // namespace lumeno

@@ -82,7 +82,7 @@ struct Match
         MatchFixture::shellStores(settings);
         SharedData::UserData::Coins = 100;
         DialogKit::hideAllForTests();
-        MatchServices::write = [this](const QByteArray &b) { engine.onPlayerMessage(ctx, kPageSeat, b); };
+        f.onWrite = [this](const QByteArray &b) { engine.onPlayerMessage(ctx, kPageSeat, b); };
         page = std::make_unique<BattleBrains>();
         for (int lane = 0; lane < BB::kLanes; ++lane)
             page->setLaneGeometry(lane, 0, 0, 200, 40);

@@ -80,7 +80,7 @@ struct Match
         MatchFixture::shellStores(settings);
         SharedData::UserData::Coins = 100;
         DialogKit::hideAllForTests();
-        MatchServices::write = [this](const QByteArray &b) { engine.onPlayerMessage(ctx, kPageSeat, b); };
+        f.onWrite = [this](const QByteArray &b) { engine.onPlayerMessage(ctx, kPageSeat, b); };
         page = std::make_unique<QuizWarsEventManager>();
         engine.start(ctx);
         deliver();

@@ -69,7 +69,7 @@ struct Match
         MatchFixture::shellStores(settings);
         SharedData::UserData::Coins = 100;
         DialogKit::hideAllForTests();
-        MatchServices::write = [this](const QByteArray &b) { engine.onPlayerMessage(ctx, kPageSeat, b); };
+        f.onWrite = [this](const QByteArray &b) { engine.onPlayerMessage(ctx, kPageSeat, b); };
         page = std::make_unique<TapFastPlayground>();
         engine.start(ctx);
     }

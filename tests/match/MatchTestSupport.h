@@ -10,6 +10,7 @@
 #include "protocol/DataClass.h"
 #include "protocol/FrameClock.h"
 #include "protocol/JsonHelper.h"
+#include "protocol/Service.h"
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
 #include "startup/SharedData.h"
@@ -43,7 +44,9 @@ public:
     bool isPlaying() const override { return playing; }
 };
 
-struct MatchFixture
+// Installs itself as the match pages' services (recording every call) and as the cues'
+// preferences (everything on) for its lifetime.
+struct MatchFixture : MatchServices::Backend, CuePreferences
 {
     using A = SharedResources::Audio;
 
@@ -60,7 +63,10 @@ struct MatchFixture
     int gameReadies = 0;
     int refreshes = 0;
     int quitDialogs = 0;
+    bool sharedQuit = false; // whether a shared quit-game dialog exists
     MatchListener *listener = nullptr;
+    // Where the page's writes go besides `written` (a server engine, say); unset: nowhere.
+    std::function<void(const QByteArray &)> onWrite;
     // Avatar reads and checks wait here until the test answers them.
     QList<QPair<int, MatchServices::BytesCallback>> avatarReads;
     QList<int> avatarChecks;
@@ -68,60 +74,70 @@ struct MatchFixture
     QList<QPair<int, MatchServices::BytesCallback>> hashRequests;
 
     explicit MatchFixture(bool sharedQuitDialog = false)
+        : sharedQuit(sharedQuitDialog)
     {
         Clock::setInstance(&clock);
         std::array<CuePlayer *, A::SlotCount> players {};
         for (int i = 0; i < A::SlotCount; ++i)
             players[i] = &cues[i];
         A::Bind(players);
-        A::SetPreferenceReader([](const QString &) { return true; });
+        Service<CuePreferences>::install(this);
         SharedData::CanPlaySound = true;
         LocalizationManager::LoadLocalizedText(QStringLiteral("EN"));
         SharedData::ApplicationPersistentDataPath = data.path();
         SharedData::ResetData();
         SharedData::Winner = -1;
         SharedData::position = 0;
-
-        MatchServices::setListener = [this](MatchListener *l) { listener = l; };
-        MatchServices::clearListener = [this](MatchListener *l) {
-            if (listener == l)
-                listener = nullptr;
-        };
-        MatchServices::write = [this](const QByteArray &b) { written.append(b); };
-        MatchServices::disconnect = [this] { ++disconnects; };
-        MatchServices::lobbyReady = [this] { ++lobbyReadies; };
-        MatchServices::gameReady = [this] { ++gameReadies; };
-        MatchServices::sendChat = [this](const QString &t) { chats.append(t); };
-        MatchServices::toast = [this](const QString &t, double s) { toasts.append({ t, s }); };
-        MatchServices::refreshAccount = [this] { ++refreshes; };
-        MatchServices::showQuitGame = nullptr;
-        if (sharedQuitDialog)
-            MatchServices::showQuitGame = [this] { ++quitDialogs; };
-        MatchServices::getAvatar = [this](int id, MatchServices::BytesCallback cb) {
-            avatarReads.append({ id, cb });
-        };
-        MatchServices::checkAvatarHash
-            = [this](int id, MatchServices::Bytes, std::function<void()>) { avatarChecks.append(id); };
-        MatchServices::pictureHash = [this](int id, MatchServices::BytesCallback cb) {
-            hashRequests.append({ id, cb });
-        };
-        MatchServices::pictureBytes = [this](int id, MatchServices::BytesCallback cb) {
-            byteRequests.append({ id, cb });
-        };
-        MatchServices::profileData = [this](int id, std::function<void(std::optional<AccountData>)> cb) {
-            profiles.append(id);
-            AccountData a;
-            a.id = id;
-            a.gamerTag = QStringLiteral("card%1").arg(id);
-            cb(a);
-        };
+        MatchServices::install(this);
     }
 
-    ~MatchFixture()
+    ~MatchFixture() override
     {
+        MatchServices::install(nullptr);
+        Service<CuePreferences>::install(nullptr);
         A::Bind({});
         Clock::setInstance(nullptr);
         SharedData::ResetData();
+    }
+
+    // The cues' preferences: sound and music on.
+    bool GetBoolPrefs(const QString &) override { return true; }
+
+    // The match pages' services, recorded.
+    void setListener(MatchListener *l) override { listener = l; }
+    void clearListener(MatchListener *l) override
+    {
+        if (listener == l)
+            listener = nullptr;
+    }
+    void write(const QByteArray &b) override
+    {
+        written.append(b);
+        if (onWrite)
+            onWrite(b);
+    }
+    void disconnect() override { ++disconnects; }
+    void lobbyReady() override { ++lobbyReadies; }
+    void gameReady() override { ++gameReadies; }
+    void sendChat(const QString &t) override { chats.append(t); }
+    void toast(const QString &t, double s) override { toasts.append({ t, s }); }
+    void refreshAccount() override { ++refreshes; }
+    bool hasSharedQuitDialog() override { return sharedQuit; }
+    void showQuitGame() override { ++quitDialogs; }
+    void getAvatar(int id, MatchServices::BytesCallback cb) override { avatarReads.append({ id, cb }); }
+    void checkAvatarHash(int id, MatchServices::Bytes, std::function<void()>) override
+    {
+        avatarChecks.append(id);
+    }
+    void pictureHash(int id, MatchServices::BytesCallback cb) override { hashRequests.append({ id, cb }); }
+    void pictureBytes(int id, MatchServices::BytesCallback cb) override { byteRequests.append({ id, cb }); }
+    void profileData(int id, MatchServices::ProfileCallback cb) override
+    {
+        profiles.append(id);
+        AccountData a;
+        a.id = id;
+        a.gamerTag = QStringLiteral("card%1").arg(id);
+        cb(a);
     }
 
     int plays(A::Slot slot) const { return cues[slot].plays; }

@@ -5,9 +5,13 @@
 #include "RecordingCuePlayer.h"
 
 #include "protocol/FrameClock.h"
+#include "protocol/Service.h"
+#include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
+#include "shell/menu/MainMenuEventManager.h"
 #include "shell/menu/MenuServices.h"
 #include "shell/router/SharedResources.h"
+#include "shell/router/ShellServices.h"
 #include "startup/SharedData.h"
 
 #include <QPointer>
@@ -23,11 +27,14 @@ inline void frames(int count, double dt)
         FrameClock::instance().step(dt);
 }
 
-struct MenuFixture
+// What the fake services below answer and record.
+struct MenuRecord
 {
     RecordingCues cues;
     int cups = 5;
     int coins = 120;
+    QString storedLanguage; // what the account manager holds; empty: none stored
+    std::function<DataClass()> credentials = [] { return DataClass {}; };
     QStringList calls; // "goToStore", "waiting", "disconnect", "reset", "setup", "url:<link>"
     std::vector<DataClass> handshakes;
     QString message;
@@ -38,63 +45,94 @@ struct MenuFixture
     std::optional<QByteArray> storedAvatar;
     std::vector<std::optional<QByteArray>> hashChecks;
     std::function<void()> downloaded;
+};
+
+// A recording fake of the menu's services over the offline ones; the cues' preferences are read
+// from the same in-memory preferences.
+struct MenuRecordingServices : OfflineMenuServices, CuePreferences
+{
+    MenuRecord &f;
+    explicit MenuRecordingServices(MenuRecord &fixture)
+        : f(fixture)
+    {
+    }
+
+    bool GetBoolPrefs(const QString &key) override { return MenuServices::GetBoolPrefs(key); }
+
+    int tickets() override { return f.cups; }
+    int coins() override { return f.coins; }
+    QString language() override { return f.storedLanguage; }
+    DataClass loadCredentials() override { return f.credentials(); }
+    void showGoToStore() override { f.calls << QStringLiteral("goToStore"); }
+    void showWaiting() override { f.calls << QStringLiteral("waiting"); }
+    void showMessage(const QString &text, std::function<void()> ok) override
+    {
+        f.message = text;
+        f.messageOk = std::move(ok);
+    }
+    void resetMatch() override { f.calls << QStringLiteral("reset"); }
+    void disconnectPipeline() override { f.calls << QStringLiteral("disconnect"); }
+    void setupNetwork(const DataClass &d) override
+    {
+        f.calls << QStringLiteral("setup");
+        f.handshakes.push_back(d);
+    }
+    void openUrl(const QString &url) override { f.calls << QStringLiteral("url:") + url; }
+    void getActivePlayers(QObject *ctx, MenuServices::ActivePlayersDone done) override
+    {
+        QPointer<QObject> guard(ctx);
+        f.activeRequests.push_back([guard, done](std::optional<QMap<QString, int>> r) {
+            if (guard)
+                done(r);
+        });
+    }
+    void getProfileData(QObject *ctx, int, MenuServices::ProfileDone done) override
+    {
+        QPointer<QObject> guard(ctx);
+        f.profileRequests.push_back([guard, done](std::optional<AccountData> r) {
+            if (guard)
+                done(r);
+        });
+    }
+    void getAvatar(QObject *, int, MenuServices::BytesDone done) override
+    {
+        ++f.avatarReads;
+        done(f.storedAvatar);
+    }
+    void checkAvatarHash(QObject *, int, std::optional<QByteArray> bytes, std::function<void()> d) override
+    {
+        f.hashChecks.push_back(bytes);
+        f.downloaded = std::move(d);
+    }
+};
+
+// Installs the recording fake for its lifetime.
+struct MenuFixture : MenuRecord
+{
+    MenuRecordingServices services { *this };
 
     MenuFixture()
     {
-        MenuServices::resetToDefaults();
+        MenuServices::clearMemory();
         SharedResources::resetForTests();
         SharedData::CanPlaySound = false;
         SharedData::CanPlayMusic = false;
         SharedData::AvailableGames.clear();
         SharedData::UserData::GamerTag = QStringLiteral("player");
         SharedData::UserData::Language = QStringLiteral("EN");
+        storedLanguage = SharedData::UserData::Language;
         LocalizationManager::LoadLocalizedText(QStringLiteral("EN"));
-        SharedResources::Audio::SetPreferenceReader(
-            [](const QString &key) { return MenuServices::GetBoolPrefs(key); });
-
-        MenuServices &s = MenuServices::current();
-        s.tickets = [this] { return cups; };
-        s.coins = [this] { return coins; };
-        s.showGoToStore = [this] { calls << QStringLiteral("goToStore"); };
-        s.showWaiting = [this] { calls << QStringLiteral("waiting"); };
-        s.showMessage = [this](const QString &text, std::function<void()> ok) {
-            message = text;
-            messageOk = std::move(ok);
-        };
-        s.resetMatch = [this] { calls << QStringLiteral("reset"); };
-        s.disconnectPipeline = [this] { calls << QStringLiteral("disconnect"); };
-        s.setupNetwork = [this](const DataClass &d) {
-            calls << QStringLiteral("setup");
-            handshakes.push_back(d);
-        };
-        s.openUrl = [this](const QString &url) { calls << QStringLiteral("url:") + url; };
-        s.getActivePlayers = [this](QObject *ctx, MenuServices::ActivePlayersDone done) {
-            QPointer<QObject> guard(ctx);
-            activeRequests.push_back([guard, done](std::optional<QMap<QString, int>> r) {
-                if (guard)
-                    done(r);
-            });
-        };
-        s.getProfileData = [this](QObject *ctx, int, MenuServices::ProfileDone done) {
-            QPointer<QObject> guard(ctx);
-            profileRequests.push_back([guard, done](std::optional<AccountData> r) {
-                if (guard)
-                    done(r);
-            });
-        };
-        s.getAvatar = [this](QObject *, int, MenuServices::BytesDone done) {
-            ++avatarReads;
-            done(storedAvatar);
-        };
-        s.checkAvatarHash = [this](QObject *, int, std::optional<QByteArray> bytes, std::function<void()> d) {
-            hashChecks.push_back(bytes);
-            downloaded = std::move(d);
-        };
+        Service<MenuServices>::install(&services);
+        Service<CuePreferences>::install(&services);
+        Service<MainMenuPanel>::install(&MainMenuEventManager::panel());
     }
 
     ~MenuFixture()
     {
-        MenuServices::resetToDefaults();
+        Service<MainMenuPanel>::install(nullptr);
+        Service<CuePreferences>::install(nullptr);
+        Service<MenuServices>::install(nullptr);
+        MenuServices::clearMemory();
         SharedResources::resetForTests();
     }
 

@@ -75,7 +75,6 @@ private slots:
         QFETCH(QStringList, locked);
         MenuFixture f;
         BottomNavEventManager bar;
-        QCOMPARE(SharedResources::SceneLoader::bottomNav, &bar);
         bar.SetActive(true);
         SharedResources::OnPageSelected(Config::PAGE_FRIENDS);
         SharedResources::OnPageSelected(page);
@@ -280,7 +279,6 @@ private slots:
         BottomNavEventManager second;
         QVERIFY(second.isDuplicate());
         QCOMPARE(BottomNavEventManager::bottomNavEventManager, &first);
-        QCOMPARE(SharedResources::SceneLoader::bottomNav, &first);
         second.SetActive(true);
         QVERIFY(!second.isActive());
     }

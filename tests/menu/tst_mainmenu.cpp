@@ -130,7 +130,7 @@ private slots:
     void handshakeKeepsTheCredential()
     {
         MenuFixture f;
-        MenuServices::current().loadCredentials = [] {
+        f.credentials = [] {
             DataClass d;
             d.account->id = 42;
             d.account->credential = QStringLiteral("stored-credential");
@@ -270,22 +270,22 @@ private slots:
     {
         MenuFixture f;
         auto page = openPage();
-        auto &hooks = SharedResources::hooks();
-        QVERIFY(!hooks.mainMenuPanelOpen());
+        MainMenuPanel &panel = MainMenuEventManager::panel();
+        QVERIFY(!panel.isOpen());
         page->playPressed();
         frames(1, 0.1);
         QVERIFY(!page->check());
         frames(2, 0.1);
         QVERIFY(page->check());
-        QVERIFY(hooks.mainMenuPanelOpen());
-        hooks.setMainMenuPanel(false);
+        QVERIFY(panel.isOpen());
+        panel.close();
         QVERIFY(!page->check());
         page->Close(true);
         page->homePressed();
         frames(3, 0.1);
         QVERIFY(!page->check());
         page.reset();
-        QVERIFY(!hooks.mainMenuPanelOpen()); // no page, no panel
+        QVERIFY(!panel.isOpen()); // no page, no panel
     }
 
     void links_data()
@@ -310,7 +310,7 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, result);
         MenuFixture f;
-        MenuServices::current().language = [] { return QStringLiteral("FA"); };
+        f.storedLanguage = QStringLiteral("FA");
         SharedResources::OnPageSelected(Config::PAGE_MAIN_MENU);
         auto page = openPage();
         QVERIFY(QMetaObject::invokeMethod(page.get(), link.toLatin1().constData()));

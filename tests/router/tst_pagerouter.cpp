@@ -1,9 +1,11 @@
 // The page router: lobby states to pages, page switches with their music and bottom bar, the
 // scene load behind the fade, and the back key.
 
+#include "RouterFakes.h"
 #include "protocol/FrameClock.h"
 #include "shell/audio/Audio.h"
 #include "shell/menu/BottomNavEventManager.h"
+#include "shell/menu/MenuServices.h"
 #include "shell/router/SharedResources.h"
 #include "startup/SharedData.h"
 
@@ -53,6 +55,8 @@ class TestPageRouter : public QObject
     std::array<RecordingPlayer, Audio::SlotCount> players;
     bool soundPref = true;
     bool musicPref = true;
+    std::optional<test::RouterFakes> fakes;
+    OfflineMenuServices menu; // for the bottom bars of the tab tests
 
 private slots:
     void init()
@@ -68,9 +72,11 @@ private slots:
         }
         Audio::Bind(bound);
         soundPref = musicPref = true;
-        Audio::SetPreferenceReader([this](const QString &key) {
+        fakes.emplace();
+        Service<MenuServices>::install(&menu);
+        fakes->prefs = [this](const QString &key) {
             return key == QLatin1String("canPlaySound") ? soundPref : musicPref;
-        });
+        };
         SharedData::CanPlaySound = true;
     }
 
@@ -346,12 +352,10 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, pageAfter);
         QString done;
-        auto &h = SharedResources::hooks();
-        h.disconnectPipeline = [&] { done = "disconnect"; };
-        h.showQuitGameDialog = [&] { done = "quitGame"; };
-        h.askToQuit = [&] { done = "askToQuit"; };
-        h.quitApplication = [&] { done = "quit"; };
-        h.mainMenuPanelOpen = [] { return false; };
+        fakes->disconnect = [&] { done = "disconnect"; };
+        fakes->quitGameDialog = [&] { done = "quitGame"; };
+        fakes->askQuit = [&] { done = "askToQuit"; };
+        fakes->quit = [&] { done = "quit"; };
         SharedResources::OnPageSelected(page);
         step();
         SharedResources::instance()->backKeyPressed();
@@ -364,10 +368,9 @@ private slots:
     {
         bool panelOpen = true;
         int asks = 0;
-        auto &h = SharedResources::hooks();
-        h.mainMenuPanelOpen = [&] { return panelOpen; };
-        h.setMainMenuPanel = [&](bool open) { panelOpen = open; };
-        h.askToQuit = [&] { ++asks; };
+        fakes->panelOpen = [&] { return panelOpen; };
+        fakes->closePanel = [&] { panelOpen = false; };
+        fakes->askQuit = [&] { ++asks; };
         SharedResources::OnPageSelected("main_menu");
         step();
         SharedResources::instance()->backKeyPressed();

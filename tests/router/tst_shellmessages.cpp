@@ -1,5 +1,6 @@
 // The shell as the pipeline's main listener, against a pipeline peer on loopback.
 
+#include "RouterFakes.h"
 #include "net/DataTransportDriver.h"
 #include "net/NetEnvironment.h"
 #include "protocol/Frame.h"
@@ -76,6 +77,7 @@ class TestShellMessages : public QObject
     Q_OBJECT
 
     QStringList calls;
+    std::optional<test::RouterFakes> fakes;
     std::unique_ptr<Peer> peer;
     Counter counter;
 
@@ -114,15 +116,16 @@ private slots:
         DataTransportDriver::SetMainConnectionStateListener(shell);
         DataTransportDriver::SetSecondaryMessageListener(&counter);
         calls.clear();
-        auto &h = SharedResources::hooks();
-        h.logout = [this] { calls << "logout"; };
-        h.dismissWaitingDialog = [this] { calls << "dismiss"; };
-        h.showToast = [this](const QString &m, double s) { calls << QString("toast %1 %2").arg(m).arg(s); };
-        h.resourceEvent
+        fakes.emplace();
+        test::RouterFakes &h = *fakes;
+        h.loggedOut = [this] { calls << "logout"; };
+        h.dismissWaiting = [this] { calls << "dismiss"; };
+        h.toast = [this](const QString &m, double s) { calls << QString("toast %1 %2").arg(m).arg(s); };
+        h.event
             = [this](const QString &flow, const QString &cur, int n, const QString &type, const QString &id) {
                   calls << QString("event %1 %2 %3 %4 %5").arg(flow, cur).arg(n).arg(type, id);
               };
-        h.refreshAccountInfo = [this]() -> QCoro::Task<> {
+        h.refresh = [this]() -> QCoro::Task<> {
             calls << "refresh";
             co_return;
         };

@@ -224,12 +224,12 @@ private slots:
 
     void askToQuitHookQuitsOnYes()
     {
-        S::hooks().askToQuit();
+        Service<ShellDialogs>::get()->askToQuit();
         QVERIFY(S::yesOrNoDialog->IsShowing());
         QCOMPARE(S::yesOrNoDialog->title(), text(L::Keys::Quit));
         S::yesOrNoDialog->pressCancel();
         QCOMPARE(env.quits, 0);
-        S::hooks().askToQuit();
+        Service<ShellDialogs>::get()->askToQuit();
         S::yesOrNoDialog->pressConfirm();
         QCOMPARE(env.quits, 1);
     }
@@ -290,7 +290,7 @@ private slots:
         if (seconds == S::Toast::kDefaultSeconds)
             S::Toast::Show("Saved");
         else
-            S::hooks().showToast("From the server", seconds);
+            Service<ShellDialogs>::get()->showToast("From the server", seconds);
         QVERIFY(toast()->showing());
         run(seconds - 0.05);
         QVERIFY(toast()->showing());
@@ -616,7 +616,7 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(int, disconnects);
-        S::hooks().showQuitGameDialog();
+        Service<ShellDialogs>::get()->showQuitGameDialog();
         Dialogs::DialogQuitGame *d = Dialogs::dialogQuitGame;
         QVERIFY(d->IsShowing());
         QCOMPARE(d->title(), text(L::Keys::YouWillLoseIfYouLeave));

@@ -23,19 +23,28 @@ class TestSettings : public QObject
 
     ShellUiEnvironment env;
     QStringList reloads;
+    struct Reloader : LocalizedTexts
+    {
+        QStringList *reloads;
+        explicit Reloader(QStringList *r)
+            : reloads(r)
+        {
+        }
+        void load(const QString &language) override { *reloads << language; }
+    } reloader { &reloads };
 
 private slots:
     void init()
     {
         env.setUp();
         reloads.clear();
-        SharedData::LoadLocalizedTexts = [this](const QString &language) { reloads << language; };
+        Service<LocalizedTexts>::install(&reloader);
         S::OnPageSelected(Config::PAGE_SETTINGS);
         step();
     }
     void cleanup()
     {
-        SharedData::LoadLocalizedTexts = {};
+        Service<LocalizedTexts>::install(nullptr);
         env.tearDown();
     }
 

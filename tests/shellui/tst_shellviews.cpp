@@ -36,6 +36,10 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Lumeno_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Lumeno_Shell_DialogsPlugin)
+Q_IMPORT_QML_PLUGIN(Lumeno_Shell_MenuPlugin)
+Q_IMPORT_QML_PLUGIN(Lumeno_Shell_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Lumeno_Shell_SplashPlugin)
 
 using namespace lumeno;
 using namespace lumeno::test;
@@ -146,31 +150,31 @@ class TestShellViews : public QObject
     QList<Shot> shots()
     {
         return {
-            { "splash_day", "startup/SplashScreen.qml", [] {} },
-            { "splash_night_no_connection", "startup/SplashScreen.qml",
+            { "splash_day", "Splash/SplashScreen.qml", [] {} },
+            { "splash_night_no_connection", "Splash/SplashScreen.qml",
                 [this] {
                     env.server.answer(Kind::Entrance, std::nullopt);
                     step();
                 } },
-            { "rules", "startup/SplashScreen.qml",
+            { "rules", "Splash/SplashScreen.qml",
                 [] {
                     S::yesOrNoDialog->Show(
                         {}, {}, text(L::Keys::EULA), text(L::Keys::LETS_PLAY), text(L::Keys::RULES), true);
                 } },
-            { "authentication", "startup/SplashScreen.qml",
+            { "authentication", "Splash/SplashScreen.qml",
                 [] { Dialogs::dialogAuthentication->ShowRegister({}); } },
-            { "login", "startup/SplashScreen.qml",
+            { "login", "Splash/SplashScreen.qml",
                 [] {
                     Dialogs::dialogAuthentication->ShowRegister({});
                     Dialogs::dialogAuthentication->pressLogin();
                     Dialogs::dialogLogin->setGamerTag("Nasrin");
                     Dialogs::dialogLogin->setPassword("secret1");
                 } },
-            { "waiting", "startup/SplashScreen.qml", [] { S::waitingDialog->Show({}, false); } },
-            { "waiting_cancelable", "settings/Settings.qml", [] { S::waitingDialog->Show({}, true); } },
-            { "message", "startup/SplashScreen.qml",
+            { "waiting", "Splash/SplashScreen.qml", [] { S::waitingDialog->Show({}, false); } },
+            { "waiting_cancelable", "Settings/Settings.qml", [] { S::waitingDialog->Show({}, true); } },
+            { "message", "Splash/SplashScreen.qml",
                 [] { S::messageDialog->Show(text(L::Keys::NoConnectionPleaseTryAgain), {}); } },
-            { "update", "startup/SplashScreen.qml",
+            { "update", "Splash/SplashScreen.qml",
                 [] {
                     S::updateDialog->SetChangeLog(L::LoadedLanguage() == "FA"
                             ? QStringLiteral("• بازی جدید: نبرد دانستنی ها\n• لابی سریع تر\n• رفع چند اشکال")
@@ -180,7 +184,7 @@ class TestShellViews : public QObject
                     S::updateDialog->SetOnUpdateListener({});
                     S::updateDialog->Show();
                 } },
-            { "quit_question", "settings/AboutUs.qml",
+            { "quit_question", "Settings/AboutUs.qml",
                 [] { S::yesOrNoDialog->Show({}, {}, text(L::Keys::Quit)); } },
             { "quit_game", "", [] { Dialogs::dialogQuitGame->Show(); } },
             { "go_to_store", "", [] { Dialogs::dialogGoToStore->Show(); } },
@@ -202,9 +206,9 @@ class TestShellViews : public QObject
                     Dialogs::dialogPrizes->Show(3, {}, {});
                     env.server.answer(Kind::Prizes, prizesReply());
                 } },
-            { "settings", "settings/Settings.qml", [] {} },
-            { "about", "settings/AboutUs.qml", [] {} },
-            { "toast", "settings/Settings.qml",
+            { "settings", "Settings/Settings.qml", [] {} },
+            { "about", "Settings/AboutUs.qml", [] {} },
+            { "toast", "Settings/Settings.qml",
                 [] { S::Toast::Show(text(L::Keys::ChangesWereSavedSuccessfully)); } },
             { "transitions", "test:Transitions.qml", [] { run(0.5); } },
         };
@@ -374,7 +378,7 @@ private slots:
         QCOMPARE(find("Dialog Title", dialog)->property("text").toString(), text(L::Keys::Quit));
 
         S::yesOrNoDialog->Dismiss();
-        setPage("settings/Settings.qml");
+        setPage("Settings/Settings.qml");
         QQuickItem *back = find("backButton");
         QVERIFY(back);
         QCOMPARE(back->mapToScene({}).x() < 180, !rtl);

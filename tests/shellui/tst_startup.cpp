@@ -15,8 +15,8 @@
 #include "shell/dialogs/YesOrNoDialog.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/router/SharedResources.h"
-#include "shell/startup/AssetCheck.h"
-#include "shell/startup/Scene.h"
+#include "shell/services/AssetCheck.h"
+#include "shell/splash/Scene.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
 

@@ -13,6 +13,7 @@
 #include "protocol/Codes.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/JsonHelper.h"
+#include "protocol/Service.h"
 #include "startup/AccountManager.h"
 #include "startup/Config.h"
 #include "startup/Crypto.h"
@@ -67,6 +68,20 @@ class TestAccountManager : public QObject
     int m_sessionRequests = 0;
     QStringList m_points;
     QStringList m_pages;
+    struct PageRecorder : PageSelector
+    {
+        QStringList *pages;
+        explicit PageRecorder(QStringList *p)
+            : pages(p)
+        {
+        }
+        void selectPage(const QString &page) override { *pages << page; }
+    } m_pageRecorder { &m_pages };
+    // The shell's texts are not part of these tests.
+    struct NoTexts : LocalizedTexts
+    {
+        void load(const QString &) override { }
+    } m_texts;
     int m_listener = 0;
 
     void signIn(int userId)
@@ -87,7 +102,8 @@ private slots:
         installTestEnvironment();
         Crypto::SetSecretStore(&m_secrets);
         platform::Analytics::setInstance(&m_analytics);
-        AccountManager::SetPageSelector([this](const QString &page) { m_pages << page; });
+        Service<PageSelector>::install(&m_pageRecorder);
+        Service<LocalizedTexts>::install(&m_texts);
         m_server = std::make_unique<FakeServer>([this](FakeConnection &c) {
             const std::optional<QByteArray> body = c.readFrame();
             if (!body)

@@ -3,7 +3,11 @@
 
 #include "protocol/DataClass.h"
 #include "protocol/JsonHelper.h"
+#include "protocol/Service.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
+
+#include <QSignalSpy>
 
 #include <QtTest>
 
@@ -17,21 +21,33 @@ GameSettings match()
     gs.yourPosition = 1;
     gs.position = 3;
     gs.winner = -1;
-    gs.gamerTags = QList<QString>{"ali", "sara"};
-    gs.playerIDs = QList<int>{11, 12};
-    gs.playerPositions = QList<Position>{Position{}, Position{}};
-    gs.playerScores = QList<int>{100, 200};
+    gs.gamerTags = QList<QString> { "ali", "sara" };
+    gs.playerIDs = QList<int> { 11, 12 };
+    gs.playerPositions = QList<Position> { Position {}, Position {} };
+    gs.playerScores = QList<int> { 100, 200 };
     gs.gameDimension = 9;
-    gs.powerUpPrice = QMap<QString, int>{{"bomb", 5}};
+    gs.powerUpPrice = QMap<QString, int> { { "bomb", 5 } };
     gs.WinnerCoins = 40;
     return gs;
 }
 } // namespace
 
+// Records the languages whose texts the shared state asks to load.
+struct TextsRecorder : LocalizedTexts
+{
+    QStringList loaded;
+    void load(const QString &language) override { loaded << language; }
+};
+
 class TestSharedData : public QObject
 {
     Q_OBJECT
+    TextsRecorder texts;
+
 private slots:
+    void initTestCase() { Service<LocalizedTexts>::install(&texts); }
+    void cleanupTestCase() { Service<LocalizedTexts>::install(nullptr); }
+
     void initialValues()
     {
         QCOMPARE(SharedData::position, -1);
@@ -40,9 +56,9 @@ private slots:
         QCOMPARE(SharedData::UserData::GamerTag, QStringLiteral("..."));
         QCOMPARE(SharedData::UserData::LastAssetsCheckTime, QStringLiteral("0"));
         QVERIFY(SharedData::Country.isNull());
-        for (int fee : {SharedData::EntryFee::BB, SharedData::EntryFee::DB, SharedData::EntryFee::TF,
-                        SharedData::EntryFee::QW, SharedData::EntryFee::MCH, SharedData::EntryFee::C4,
-                        SharedData::EntryFee::WE})
+        for (int fee : { SharedData::EntryFee::BB, SharedData::EntryFee::DB, SharedData::EntryFee::TF,
+                 SharedData::EntryFee::QW, SharedData::EntryFee::MCH, SharedData::EntryFee::C4,
+                 SharedData::EntryFee::WE })
             QCOMPARE(fee, -1);
         QVERIFY(SharedData::Store::Products.isEmpty());
     }
@@ -52,8 +68,8 @@ private slots:
         SharedData::SetData(match());
         QCOMPARE(SharedData::LOBBY_ID, 9);
         QCOMPARE(SharedData::position, 1); // yourPosition, not position
-        QCOMPARE(*SharedData::gamerTags, QList<QString>({"ali", "sara"}));
-        QCOMPARE(*SharedData::playerIDs, QList<int>({11, 12}));
+        QCOMPARE(*SharedData::gamerTags, QList<QString>({ "ali", "sara" }));
+        QCOMPARE(*SharedData::playerIDs, QList<int>({ 11, 12 }));
         QCOMPARE(SharedData::playerPositions->size(), 2);
         QCOMPARE(SharedData::gameDimension, 9);
         QCOMPARE(SharedData::PowerUpPrice->value("bomb"), 5);
@@ -65,10 +81,10 @@ private slots:
     {
         SharedData::SetData(match());
         GameSettings later;
-        later.gamerTags = QList<QString>{"other"};
+        later.gamerTags = QList<QString> { "other" };
         later.winner = 1;
         SharedData::SetData(later);
-        QCOMPARE(*SharedData::gamerTags, QList<QString>({"ali", "sara"}));
+        QCOMPARE(*SharedData::gamerTags, QList<QString>({ "ali", "sara" }));
         QVERIFY(!SharedData::playerIDs);
         QCOMPARE(SharedData::Winner, 1);
     }
@@ -83,13 +99,51 @@ private slots:
         QVERIFY(!SharedData::playerIDs);
         QVERIFY(!SharedData::PowerUpPrice);
         QCOMPARE(SharedData::gameDimension, 0);
-        QCOMPARE(*SharedData::gamerTags, QList<QString>({"ali", "sara"}));
+        QCOMPARE(*SharedData::gamerTags, QList<QString>({ "ali", "sara" }));
         QCOMPARE(SharedData::playerPositions->size(), 2);
+    }
+
+    // Pages follow the match through MatchState's signals; SharedData's names are its members.
+    void matchStateAnnouncesChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("settings");
+        QTest::addColumn<int>("results");
+        QTest::newRow("settings") << "set" << 1 << 1;
+        QTest::newRow("reset") << "reset" << 1 << 1;
+        QTest::newRow("result") << "result" << 0 << 1;
+    }
+    void matchStateAnnouncesChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, settings);
+        QFETCH(int, results);
+        MatchState &state = MatchState::instance();
+        QSignalSpy settingsSpy(&state, &MatchState::settingsChanged);
+        QSignalSpy resultSpy(&state, &MatchState::resultChanged);
+        if (change == "set")
+            SharedData::SetData(match());
+        else if (change == "reset")
+            SharedData::ResetData();
+        else
+            SharedData::SetResult(1, 12, 40);
+        QCOMPARE(settingsSpy.count(), settings);
+        QCOMPARE(resultSpy.count(), results);
+        QCOMPARE(&SharedData::position, &state.position);
+        QCOMPARE(state.yourPosition(), SharedData::position);
+        if (change == "result") {
+            QCOMPARE(state.winner(), 1);
+            QCOMPARE(SharedData::GivenScore, 12);
+            QCOMPARE(SharedData::GivenCoins, 40);
+        }
     }
 
     void envelopesReadTheSharedState()
     {
+        texts.loaded.clear();
+        SharedData::UserData::Language = QString();
         SharedData::SetAppData();
+        QCOMPARE(texts.loaded.size(), 1); // the stored language's texts
         QCOMPARE(SharedData::AppName, QStringLiteral("LumenoGame2"));
         SharedData::UserData::UserId = 31;
         SharedData::UserData::Language = QStringLiteral("FA");

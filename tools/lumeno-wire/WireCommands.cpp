@@ -7,6 +7,7 @@
 #include "protocol/FrameClock.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/ProtocolRecords.h"
+#include "protocol/Service.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
 
@@ -202,6 +203,13 @@ int pipelineCommand(QStringList args, Streams io)
 int run(const QStringList &argsIn, Streams io)
 {
     QStringList args = argsIn;
+    // The tool shows no interface texts: the language only travels in the envelopes.
+    struct NoTexts : LocalizedTexts
+    {
+        void load(const QString &) override { }
+    };
+    static NoTexts noTexts;
+    Service<LocalizedTexts>::install(&noTexts);
     SharedData::SetAppData();
 
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {

@@ -1,5 +1,6 @@
 #include "GameChat.h"
 
+#include "shell/router/ShellServices.h"
 #include "startup/SharedData.h"
 
 #include <QDebug>
@@ -16,6 +17,18 @@ void GameChat::OnPipelineConnected()
 {
     if (SharedData::Debug)
         qDebug() << "onPipelineConnected";
+}
+
+GameChatLink &GameChat::link()
+{
+    class Link : public GameChatLink
+    {
+    public:
+        void pipelineConnecting() override { GameChat::OnConnectingPipeline(); }
+        void pipelineConnected() override { GameChat::OnPipelineConnected(); }
+    };
+    static Link link;
+    return link;
 }
 
 } // namespace lumeno

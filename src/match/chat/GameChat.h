@@ -4,11 +4,15 @@
 
 namespace lumeno {
 
+class GameChatLink;
+
 class GameChat
 {
 public:
     static void OnConnectingPipeline();
     static void OnPipelineConnected();
+    // The router's GameChatLink service, which forwards to the two above.
+    static GameChatLink &link();
 };
 
 } // namespace lumeno

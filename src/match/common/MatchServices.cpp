@@ -3,15 +3,17 @@
 #include "MatchListener.h"
 #include "net/APIs.h"
 #include "net/DataTransportDriver.h"
-#include "shell/router/SharedResources.h"
+#include "protocol/Service.h"
+#include "shell/router/ShellServices.h"
 #include "startup/AssetsManager.h"
 
-#include <QPointer>
 #include <qcoro/qcorotask.h>
 
 namespace lumeno {
 
 namespace {
+
+using Seam = Service<MatchServices::Backend>;
 
 QCoro::Task<> runBytes(QCoro::Task<std::optional<QByteArray>> task, MatchServices::BytesCallback done)
 {
@@ -19,7 +21,7 @@ QCoro::Task<> runBytes(QCoro::Task<std::optional<QByteArray>> task, MatchService
     done(std::move(result));
 }
 
-QCoro::Task<> runProfile(int userId, std::function<void(std::optional<AccountData>)> done)
+QCoro::Task<> runProfile(int userId, MatchServices::ProfileCallback done)
 {
     std::optional<AccountData> result = co_await APIs::getProfileData(userId);
     done(std::move(result));
@@ -27,80 +29,194 @@ QCoro::Task<> runProfile(int userId, std::function<void(std::optional<AccountDat
 
 QCoro::Task<> refresh()
 {
-    if (SharedResources::hooks().refreshAccountInfo)
-        co_await SharedResources::hooks().refreshAccountInfo();
+    if (ShellAccount *account = Service<ShellAccount>::get())
+        co_await account->refreshAccountInfo();
 }
 
 } // namespace
 
+void MatchServices::install(Backend *backend)
+{
+    Seam::install(backend);
+}
+
+MatchServices::Backend *MatchServices::installed()
+{
+    return Seam::installed() ? Seam::get() : nullptr;
+}
+
 void MatchServices::useDefaults()
 {
-    setListener = nullptr;
-    clearListener = nullptr;
-    write = nullptr;
-    disconnect = nullptr;
-    lobbyReady = nullptr;
-    gameReady = nullptr;
-    sendChat = nullptr;
-    toast = nullptr;
-    refreshAccount = nullptr;
-    showQuitGame = nullptr;
-    getAvatar = nullptr;
-    checkAvatarHash = nullptr;
-    pictureHash = nullptr;
-    pictureBytes = nullptr;
-    profileData = nullptr;
-    ensure();
+    install(&LiveMatchServices::instance());
 }
 
 void MatchServices::ensure()
 {
-    if (!setListener)
-        setListener = [](MatchListener *l) { DataTransportDriver::SetSecondaryMessageListener(l); };
-    if (!clearListener)
-        clearListener = [](MatchListener *l) {
-            if (DataTransportDriver::SecondaryMessageListener() == l)
-                DataTransportDriver::SetSecondaryMessageListener(nullptr);
-        };
-    if (!write)
-        write = [](const QByteArray &bytes) { DataTransportDriver::WriteMessage(bytes); };
-    if (!disconnect)
-        disconnect = [] { DataTransportDriver::Disconnect(); };
-    if (!lobbyReady)
-        lobbyReady = [] { APIs::BroadcastLobbyReadyMessage(); };
-    if (!gameReady)
-        gameReady = [] { APIs::BroadcastGameReadyMessage(); };
-    if (!sendChat)
-        sendChat = [](const QString &text) { APIs::broadcastChatMessage(text); };
-    if (!toast)
-        toast = [](const QString &text, double seconds) {
-            if (SharedResources::hooks().showToast)
-                SharedResources::hooks().showToast(text, seconds);
-        };
-    if (!refreshAccount)
-        refreshAccount = [] { refresh(); };
-    if (!showQuitGame)
-        showQuitGame = SharedResources::hooks().showQuitGameDialog;
-    if (!getAvatar)
-        getAvatar = [](int userId, BytesCallback done) {
-            runBytes(AssetsManager::GetAvatar(userId), std::move(done));
-        };
-    if (!checkAvatarHash)
-        checkAvatarHash = [](int userId, Bytes cached, std::function<void()> downloaded) {
-            AssetsManager::CheckAvatarHash(std::move(downloaded), userId, std::move(cached));
-        };
-    if (!pictureHash)
-        pictureHash = [](int userId, BytesCallback done) {
-            runBytes(APIs::getProfilePictureHash(userId), std::move(done));
-        };
-    if (!pictureBytes)
-        pictureBytes = [](int userId, BytesCallback done) {
-            runBytes(APIs::getProfilePictureBytes(userId), std::move(done));
-        };
-    if (!profileData)
-        profileData = [](int userId, std::function<void(std::optional<AccountData>)> done) {
-            runProfile(userId, std::move(done));
-        };
+    Seam::get();
+}
+
+// Each forwards to the installed backend; a missing one is reported by Service::get.
+#define LUMENO_FORWARD(call)                                                                                 \
+    if (Backend *b = Seam::get())                                                                            \
+        b->call;
+
+void MatchServices::setListener(MatchListener *listener)
+{
+    LUMENO_FORWARD(setListener(listener))
+}
+void MatchServices::clearListener(MatchListener *listener)
+{
+    LUMENO_FORWARD(clearListener(listener))
+}
+void MatchServices::write(const QByteArray &bytes)
+{
+    LUMENO_FORWARD(write(bytes))
+}
+void MatchServices::disconnect()
+{
+    LUMENO_FORWARD(disconnect())
+}
+void MatchServices::lobbyReady()
+{
+    LUMENO_FORWARD(lobbyReady())
+}
+void MatchServices::gameReady()
+{
+    LUMENO_FORWARD(gameReady())
+}
+void MatchServices::sendChat(const QString &text)
+{
+    LUMENO_FORWARD(sendChat(text))
+}
+void MatchServices::toast(const QString &text, double seconds)
+{
+    LUMENO_FORWARD(toast(text, seconds))
+}
+void MatchServices::refreshAccount()
+{
+    LUMENO_FORWARD(refreshAccount())
+}
+void MatchServices::getAvatar(int userId, BytesCallback done)
+{
+    LUMENO_FORWARD(getAvatar(userId, std::move(done)))
+}
+void MatchServices::checkAvatarHash(int userId, Bytes cached, std::function<void()> downloaded)
+{
+    LUMENO_FORWARD(checkAvatarHash(userId, std::move(cached), std::move(downloaded)))
+}
+void MatchServices::pictureHash(int userId, BytesCallback done)
+{
+    LUMENO_FORWARD(pictureHash(userId, std::move(done)))
+}
+void MatchServices::pictureBytes(int userId, BytesCallback done)
+{
+    LUMENO_FORWARD(pictureBytes(userId, std::move(done)))
+}
+void MatchServices::profileData(
+    int userId, ProfileCallback done) { LUMENO_FORWARD(profileData(userId, std::move(done))) }
+
+#undef LUMENO_FORWARD
+
+MatchServices::SharedQuitDialog::operator bool() const
+{
+    Backend *b = Seam::get();
+    return b && b->hasSharedQuitDialog();
+}
+
+void MatchServices::SharedQuitDialog::operator()() const
+{
+    if (Backend *b = Seam::get())
+        b->showQuitGame();
+}
+
+LiveMatchServices &LiveMatchServices::instance()
+{
+    static LiveMatchServices live;
+    return live;
+}
+
+void LiveMatchServices::setListener(MatchListener *listener)
+{
+    DataTransportDriver::SetSecondaryMessageListener(listener);
+}
+
+void LiveMatchServices::clearListener(MatchListener *listener)
+{
+    if (DataTransportDriver::SecondaryMessageListener() == listener)
+        DataTransportDriver::SetSecondaryMessageListener(nullptr);
+}
+
+void LiveMatchServices::write(const QByteArray &bytes)
+{
+    DataTransportDriver::WriteMessage(bytes);
+}
+
+void LiveMatchServices::disconnect()
+{
+    DataTransportDriver::Disconnect();
+}
+
+void LiveMatchServices::lobbyReady()
+{
+    APIs::BroadcastLobbyReadyMessage();
+}
+
+void LiveMatchServices::gameReady()
+{
+    APIs::BroadcastGameReadyMessage();
+}
+
+void LiveMatchServices::sendChat(const QString &text)
+{
+    APIs::broadcastChatMessage(text);
+}
+
+void LiveMatchServices::toast(const QString &text, double seconds)
+{
+    if (ShellDialogs *dialogs = Service<ShellDialogs>::get())
+        dialogs->showToast(text, seconds);
+}
+
+void LiveMatchServices::refreshAccount()
+{
+    refresh();
+}
+
+bool LiveMatchServices::hasSharedQuitDialog()
+{
+    return Service<ShellDialogs>::installed();
+}
+
+void LiveMatchServices::showQuitGame()
+{
+    if (ShellDialogs *dialogs = Service<ShellDialogs>::get())
+        dialogs->showQuitGameDialog();
+}
+
+void LiveMatchServices::getAvatar(int userId, MatchServices::BytesCallback done)
+{
+    runBytes(AssetsManager::GetAvatar(userId), std::move(done));
+}
+
+void LiveMatchServices::checkAvatarHash(
+    int userId, MatchServices::Bytes cached, std::function<void()> downloaded)
+{
+    AssetsManager::CheckAvatarHash(std::move(downloaded), userId, std::move(cached));
+}
+
+void LiveMatchServices::pictureHash(int userId, MatchServices::BytesCallback done)
+{
+    runBytes(APIs::getProfilePictureHash(userId), std::move(done));
+}
+
+void LiveMatchServices::pictureBytes(int userId, MatchServices::BytesCallback done)
+{
+    runBytes(APIs::getProfilePictureBytes(userId), std::move(done));
+}
+
+void LiveMatchServices::profileData(int userId, MatchServices::ProfileCallback done)
+{
+    runProfile(userId, std::move(done));
 }
 
 } // namespace lumeno

@@ -1,8 +1,10 @@
 #pragma once
 // What the lobby, the result screens and the game pages ask of the layers around them: the
 // pipeline, the request catalogue, the shell's toast and quit dialog, the account refresh and
-// the asset store's avatar cache. Each is a replaceable function so that pages run in tests
-// against recording fakes; useDefaults() points them at the real layers.
+// the asset store's avatar cache. One interface (MatchServices::Backend) installed once at
+// start (LiveMatchServices, by the app's wiring; tests install a recording fake); the pages
+// call the static functions, which forward to it. A page that calls one before anything was
+// installed is reported (fatal in debug builds).
 
 #include "protocol/records/AccountData.h"
 
@@ -20,40 +22,104 @@ struct MatchServices
 {
     using Bytes = std::optional<QByteArray>;
     using BytesCallback = std::function<void(Bytes)>;
+    using ProfileCallback = std::function<void(std::optional<AccountData>)>;
 
-    // Pipeline.
-    static inline std::function<void(MatchListener *)> setListener; // secondary listener, or none
-    // Stops a page's listening, but only while it is still the listener: the next page is
-    // made before the old one goes, and has made itself the listener by then.
-    static inline std::function<void(MatchListener *)> clearListener;
-    static inline std::function<void(const QByteArray &)> write;
-    static inline std::function<void()> disconnect;
-    static inline std::function<void()> lobbyReady; // APIs.BroadcastLobbyReadyMessage
-    static inline std::function<void()> gameReady; // APIs.BroadcastGameReadyMessage
-    static inline std::function<void(const QString &)> sendChat; // APIs.broadcastChatMessage
+    class Backend
+    {
+    public:
+        static constexpr const char *kServiceName = "MatchServices";
+        virtual ~Backend() = default;
+
+        // Pipeline.
+        virtual void setListener(MatchListener *listener) = 0; // secondary listener, or none
+        virtual void clearListener(MatchListener *listener) = 0;
+        virtual void write(const QByteArray &bytes) = 0;
+        virtual void disconnect() = 0;
+        virtual void lobbyReady() = 0; // APIs.BroadcastLobbyReadyMessage
+        virtual void gameReady() = 0; // APIs.BroadcastGameReadyMessage
+        virtual void sendChat(const QString &text) = 0; // APIs.broadcastChatMessage
+
+        // Shell.
+        virtual void toast(const QString &text, double seconds) = 0;
+        virtual void refreshAccount() = 0;
+        // False while there is no shared quit-game dialog, and the page asks itself.
+        virtual bool hasSharedQuitDialog() = 0;
+        virtual void showQuitGame() = 0;
+
+        // Asset store and requests (callbacks run on the main thread; no value when the
+        // exchange failed).
+        virtual void getAvatar(int userId, BytesCallback done) = 0;
+        virtual void checkAvatarHash(int userId, Bytes cached, std::function<void()> downloaded) = 0;
+        virtual void pictureHash(int userId, BytesCallback done) = 0;
+        virtual void pictureBytes(int userId, BytesCallback done) = 0;
+        virtual void profileData(int userId, ProfileCallback done) = 0;
+    };
+
+    // Pipeline. The page becomes the secondary listener; clearListener stops a page's
+    // listening only while it is still the listener (the next page is made before the old one
+    // goes, and has made itself the listener by then).
+    static void setListener(MatchListener *listener);
+    static void clearListener(MatchListener *listener);
+    static void write(const QByteArray &bytes);
+    static void disconnect();
+    static void lobbyReady();
+    static void gameReady();
+    static void sendChat(const QString &text);
 
     // Shell.
-    static inline std::function<void(const QString &, double)> toast;
-    static inline std::function<void()> refreshAccount;
-    // The shared quit-game dialog; unset while the dialog kit has none, and the page asks itself.
-    static inline std::function<void()> showQuitGame;
+    static void toast(const QString &text, double seconds);
+    static void refreshAccount();
+    // The shared quit-game dialog: `if (MatchServices::showQuitGame) MatchServices::showQuitGame();`
+    // is false while the dialog kit has none, and the page asks itself.
+    struct SharedQuitDialog
+    {
+        explicit operator bool() const;
+        void operator()() const;
+    };
+    static constexpr SharedQuitDialog showQuitGame {};
 
     // Asset store: the cached avatar of a user (<data>/Avatars/<id>.jpg) and the check that
     // downloads it again when the server's digest differs, calling back after a new picture.
-    static inline std::function<void(int userId, BytesCallback)> getAvatar;
-    static inline std::function<void(int userId, Bytes cached, std::function<void()> downloaded)>
-        checkAvatarHash;
+    static void getAvatar(int userId, BytesCallback done);
+    static void checkAvatarHash(int userId, Bytes cached, std::function<void()> downloaded);
 
-    // Requests (callbacks run on the main thread; no value when the exchange failed).
-    static inline std::function<void(int userId, BytesCallback)> pictureHash;
-    static inline std::function<void(int userId, BytesCallback)> pictureBytes;
-    static inline std::function<void(int userId, std::function<void(std::optional<AccountData>)>)>
-        profileData;
+    // Requests.
+    static void pictureHash(int userId, BytesCallback done);
+    static void pictureBytes(int userId, BytesCallback done);
+    static void profileData(int userId, ProfileCallback done);
 
-    // Points every function at the real layer.
+    // Installs the backend (not owned).
+    static void install(Backend *backend);
+    static Backend *installed();
+    // Installs the real layers (LiveMatchServices).
     static void useDefaults();
-    // Fills the functions that nobody set (tests set theirs first).
+    // Reports a missing backend at the start of a page (fatal in debug builds).
     static void ensure();
+};
+
+// The real layers: the pipeline, the request catalogue, the asset store, and the shell's
+// dialogs and account through its services.
+class LiveMatchServices : public MatchServices::Backend
+{
+public:
+    static LiveMatchServices &instance();
+
+    void setListener(MatchListener *listener) override;
+    void clearListener(MatchListener *listener) override;
+    void write(const QByteArray &bytes) override;
+    void disconnect() override;
+    void lobbyReady() override;
+    void gameReady() override;
+    void sendChat(const QString &text) override;
+    void toast(const QString &text, double seconds) override;
+    void refreshAccount() override;
+    bool hasSharedQuitDialog() override;
+    void showQuitGame() override;
+    void getAvatar(int userId, MatchServices::BytesCallback done) override;
+    void checkAvatarHash(int userId, MatchServices::Bytes cached, std::function<void()> downloaded) override;
+    void pictureHash(int userId, MatchServices::BytesCallback done) override;
+    void pictureBytes(int userId, MatchServices::BytesCallback done) override;
+    void profileData(int userId, MatchServices::ProfileCallback done) override;
 };
 
 } // namespace lumeno

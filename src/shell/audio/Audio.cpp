@@ -1,5 +1,8 @@
 #include "shell/audio/Audio.h"
 
+#include "protocol/GameCatalogue.h"
+#include "protocol/Service.h"
+#include "startup/Config.h"
 #include "startup/SharedData.h"
 
 namespace lumeno {
@@ -8,14 +11,14 @@ namespace {
 using A = SharedResources::Audio;
 
 std::array<CuePlayer *, A::SlotCount> g_players {};
-std::function<bool(const QString &)> g_preference;
 
 const QString kSound = QStringLiteral("canPlaySound");
 const QString kMusic = QStringLiteral("canPlayMusic");
 
 bool pref(const QString &key)
 {
-    return g_preference && g_preference(key);
+    CuePreferences *preferences = Service<CuePreferences>::get();
+    return preferences && preferences->GetBoolPrefs(key);
 }
 
 // The gate a cue obeys before it plays or stops.
@@ -54,16 +57,36 @@ void stop(A::Slot slot, Gate gate)
 void A::Bind(const std::array<CuePlayer *, SlotCount> &players)
 {
     g_players = players;
+    static const bool following = [] {
+        SharedResources *shell = SharedResources::instance();
+        QObject::connect(shell, &SharedResources::pageSelected, shell, &A::OnPageSelected);
+        return true;
+    }();
+    Q_UNUSED(following);
+}
+
+void A::OnPageSelected(const QString &from, const QString &to)
+{
+    if (to == Config::PAGE_MAIN_MENU) {
+        if (!IsMainMenuMusicPlaying())
+            PlayBackGroundMainMenuMusic();
+    } else if (to == Config::PAGE_MATCHMAKING) {
+        PauseBackgroundMainMenuMusic();
+    } else if (const GameInfo *game = GameCatalogue::byPage(to); game && game->music) {
+        PlayMusic(game->music);
+    }
+
+    if (from == Config::PAGE_MATCHMAKING) {
+        stopWinnerSound();
+        stopLoserSound();
+    } else if (const GameInfo *game = GameCatalogue::byPage(from); game && game->music) {
+        StopMusic(game->music);
+    }
 }
 
 CuePlayer *A::player(Slot slot)
 {
     return g_players[slot];
-}
-
-void A::SetPreferenceReader(std::function<bool(const QString &)> reader)
-{
-    g_preference = std::move(reader);
 }
 
 void A::PlayClickSound()

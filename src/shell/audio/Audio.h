@@ -1,16 +1,27 @@
 #pragma once
 // The eighteen cue slots of the shell and one operation per cue, gated by the sound and music
 // settings. The players are made by the app (or a recording fake in tests) and outlive pages.
+// The cues follow the router's page switches themselves: the music of the page entered starts,
+// the sounds of the page left stop.
 
 #include "shell/router/SharedResources.h"
 
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <optional>
 
 namespace lumeno {
+
+// The sound and music preferences the cues obey, read at every call: "canPlaySound",
+// "canPlayMusic" (true only for 1). The app installs the stored preferences.
+class CuePreferences
+{
+public:
+    static constexpr const char *kServiceName = "CuePreferences";
+    virtual ~CuePreferences() = default;
+    virtual bool GetBoolPrefs(const QString &key) = 0;
+};
 
 // One sound player: a clip, looping or not, set up by whoever made it.
 class CuePlayer
@@ -47,12 +58,14 @@ public:
         SlotCount
     };
 
-    // Assigns the players in slot order (player 0 to the click cue); extra players are ignored.
+    // Assigns the players in slot order (player 0 to the click cue), and from then on follows
+    // the router's page switches.
     static void Bind(const std::array<CuePlayer *, SlotCount> &players);
     static CuePlayer *player(Slot slot);
 
-    // Reads a boolean preference (1 on; 2, 0 or absent off): "canPlaySound", "canPlayMusic".
-    static void SetPreferenceReader(std::function<bool(const QString &)> reader);
+    // What a page switch does to the cues: the music of the page entered, then the sounds of
+    // the page left.
+    static void OnPageSelected(const QString &from, const QString &to);
 
     static void PlayClickSound();
     static void PlayTabButtonSound();

@@ -1,7 +1,5 @@
 #include "shell/audio/QtCuePlayer.h"
 
-#include "shell/menu/MenuServices.h"
-
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
@@ -133,7 +131,6 @@ void AudioSetup::install(QObject *owner)
             ClipFor(slot), kClips[i].loop, kClips[i].volume, owner);
     }
     A::Bind(players);
-    A::SetPreferenceReader([](const QString &key) { return MenuServices::GetBoolPrefs(key); });
 }
 
 } // namespace lumeno

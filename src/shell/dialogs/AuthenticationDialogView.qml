@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // Sign-in at start-up: register as a new player, or open the login panel.
 DialogFrame {

@@ -6,8 +6,8 @@
 #include "shell/dialogs/MessageDialog.h"
 #include "shell/dialogs/WaitingDialog.h"
 #include "shell/localization/LocalizationManager.h"
-#include "shell/startup/AccountAccess.h"
-#include "shell/startup/ShellRequests.h"
+#include "shell/services/AccountAccess.h"
+#include "shell/services/ShellRequests.h"
 #include "startup/SharedData.h"
 
 namespace lumeno {

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // A round badge above a dialog's title that tells its kind at a glance: a question mark, an
 // exclamation mark, an arrow up for updates, a cup for the store.

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // The common look of a dialog: a scrim over the page that swallows taps and a rounded panel in
 // the middle with an optional close button in its top corner. The view's content goes into the

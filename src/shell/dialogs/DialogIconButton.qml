@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // A round icon button for the corners of dialogs: a cross to close, an arrow to go back. The
 // arrow points against the reading direction, so it turns round in Persian.

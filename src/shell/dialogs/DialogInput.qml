@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // A text field of the dialogs: a rounded well with a placeholder, in the interface font.
 TextField {

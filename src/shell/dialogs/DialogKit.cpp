@@ -1,5 +1,6 @@
 #include "shell/dialogs/DialogKit.h"
 
+#include "protocol/Service.h"
 #include "shell/dialogs/DialogAuthentication.h"
 #include "shell/dialogs/DialogLogin.h"
 #include "shell/dialogs/DialogMainMenu.h"
@@ -16,6 +17,7 @@
 #include "shell/dialogs/YesOrNoDialog.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/router/SharedResources.h"
+#include "shell/router/ShellServices.h"
 
 #include <QQmlEngine>
 
@@ -23,6 +25,26 @@ namespace lumeno {
 
 using S = SharedResources;
 using Slot = SharedResources::BackSlot;
+
+namespace {
+// What the router asks of the dialog kit.
+class KitDialogs : public ShellDialogs
+{
+public:
+    void askToQuit() override
+    {
+        S::yesOrNoDialog->Show(
+            [] {
+                if (AppControl *app = Service<AppControl>::get())
+                    app->quitApplication();
+            },
+            {}, LocalizationManager::GetLocalizedValue(LocalizationManager::Keys::Quit));
+    }
+    void showQuitGameDialog() override { Dialogs::dialogQuitGame->Show(); }
+    void dismissWaitingDialog() override { S::waitingDialog->Dismiss(); }
+    void showToast(const QString &message, double seconds) override { S::Toast::Show(message, seconds); }
+};
+} // namespace
 
 DialogKit::DialogKit()
 {
@@ -63,18 +85,8 @@ void DialogKit::install()
     S::SetBackHandler(Slot::Password, [] { return Dialogs::dialogPassword->Close(); });
     S::SetBackHandler(Slot::Prizes, [] { return Dialogs::dialogPrizes->Close(); });
 
-    S::Hooks &hooks = S::hooks();
-    hooks.askToQuit = [] {
-        S::yesOrNoDialog->Show(
-            [] {
-                if (S::hooks().quitApplication)
-                    S::hooks().quitApplication();
-            },
-            {}, LocalizationManager::GetLocalizedValue(LocalizationManager::Keys::Quit));
-    };
-    hooks.showQuitGameDialog = [] { Dialogs::dialogQuitGame->Show(); };
-    hooks.dismissWaitingDialog = [] { S::waitingDialog->Dismiss(); };
-    hooks.showToast = [](const QString &message, double seconds) { S::Toast::Show(message, seconds); };
+    static KitDialogs dialogs;
+    Service<ShellDialogs>::install(&dialogs);
 
     connect(S::instance(), &S::currentPageChanged, kit, &DialogKit::onPageChanged, Qt::UniqueConnection);
 }

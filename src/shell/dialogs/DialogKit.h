@@ -1,9 +1,9 @@
 #pragma once
 // Makes the shared dialogs and the toast once for the run and gives them to QML: the dialog
 // layer renders `DialogKit.yesOrNo`, `DialogKit.quitGame` and the rest. install() also hands
-// the back key each dialog's Close and answers the router's requests for the quit question,
-// the quit-game dialog, the waiting dialog's dismissal and toasts. The layer installs the kit
-// when it is created; tests call install() after resetting the router.
+// the back key each dialog's Close and installs the router's ShellDialogs service (the quit
+// question, the quit-game dialog, the waiting dialog's dismissal and toasts). The app's wiring
+// installs the kit at start; tests call install() after resetting the router.
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

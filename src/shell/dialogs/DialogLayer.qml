@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // The shared dialogs and the toast, above every page. Later views draw over earlier ones: the
 // page's own dialogs first, then the shell's, the toast last so that it shows over any dialog.

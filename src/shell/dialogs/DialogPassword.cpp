@@ -4,8 +4,8 @@
 #include "protocol/Events.h"
 #include "shell/dialogs/Toast.h"
 #include "shell/localization/LocalizationManager.h"
-#include "shell/startup/AccountAccess.h"
-#include "shell/startup/ShellRequests.h"
+#include "shell/services/AccountAccess.h"
+#include "shell/services/ShellRequests.h"
 
 namespace lumeno {
 

@@ -3,7 +3,7 @@
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
 #include "shell/localization/LocalizationManager.h"
-#include "shell/startup/ShellRequests.h"
+#include "shell/services/ShellRequests.h"
 
 #include <QVariantMap>
 

@@ -1,7 +1,7 @@
 #include "shell/dialogs/DialogQuitGame.h"
 
 #include "shell/localization/LocalizationManager.h"
-#include "shell/startup/ShellRequests.h"
+#include "shell/services/ShellRequests.h"
 
 namespace lumeno {
 

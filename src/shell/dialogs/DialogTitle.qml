@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // The title line of a dialog: bold, centred and wrapped; long questions get a smaller size.
 // It keeps clear of the corner button.

@@ -8,7 +8,7 @@
 #include "shell/dialogs/DialogQuitGame.h"
 #include "shell/dialogs/DialogSubmitInfo.h"
 #include "shell/dialogs/GoToStore.h"
-#include "shell/startup/AccountAccess.h"
+#include "shell/services/AccountAccess.h"
 
 namespace lumeno {
 

@@ -1,7 +1,6 @@
 #include "shell/dialogs/GoToStore.h"
 
 #include "shell/localization/LocalizationManager.h"
-#include "shell/menu/BottomNavEventManager.h"
 #include "shell/router/SharedResources.h"
 #include "startup/Config.h"
 
@@ -29,8 +28,7 @@ void Dialogs::GoToStore::pressConfirm()
         return;
     tabCue();
     Hide();
-    if (BottomNavEventManager *bar = BottomNavEventManager::bottomNavEventManager)
-        bar->SetShadowBack(false);
+    emit storeChosen();
     SharedResources::OnPageSelected(Config::PAGE_STORE);
 }
 

@@ -26,6 +26,11 @@ public:
     QString title() const { return m_title; }
     QString confirmLabel() const { return m_confirm; }
 
+signals:
+    // The player chose the store; the bottom bar hides its main-menu shadow before the page
+    // switch.
+    void storeChosen();
+
 private:
     QString m_title;
     QString m_confirm;

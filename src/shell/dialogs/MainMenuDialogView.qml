@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // The main menu's link panel.
 DialogFrame {

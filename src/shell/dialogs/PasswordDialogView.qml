@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // Choosing a password: the password twice, then save.
 DialogFrame {

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // The prizes of one lottery: a spinner until the list arrives, then one row per prize.
 DialogFrame {

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // Leaving a match loses it: leave or continue.
 DialogFrame {

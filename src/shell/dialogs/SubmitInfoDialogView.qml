@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // One line of text for the own profile; the field follows the requested input kind.
 DialogFrame {

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // The toast: a pill near the bottom of the screen, above the bottom bar. Taps go through it.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // A newer build: its change log and the update button.
 DialogFrame {

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // "Please wait" over a long request, with a close button only when it may be cancelled.
 DialogFrame {

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Menu
 
 // The bottom navigation bar and the information header, shown on the pages that have them,
 // with the help bubbles of the header above everything else of the bar.

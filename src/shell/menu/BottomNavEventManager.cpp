@@ -2,6 +2,8 @@
 
 #include "protocol/FrameClock.h"
 #include "shell/audio/Audio.h"
+#include "shell/dialogs/DialogKit.h"
+#include "shell/dialogs/GoToStore.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/menu/MenuServices.h"
 #include "shell/router/SharedResources.h"
@@ -17,6 +19,25 @@ namespace lumeno {
 namespace {
 using L = LocalizationManager;
 using U = SharedData::UserData;
+
+// Pages on which the bar is shown once their scene has loaded.
+const QStringList kScenesWithBottomBar
+    = { "main_menu", "friends", "profile", "lotteries", "leaderboard", "store" };
+
+// The tab that is not clickable while a page is open.
+struct TabLock
+{
+    const char *page;
+    const char *tab;
+};
+constexpr TabLock kTabLocks[] = {
+    { "profile", "Profile" },
+    { "main_menu", "Lumeno" },
+    { "friends", "Friends" },
+    { "store", "Store" },
+    { "leaderboard", "Prizes" },
+};
+const QStringList kTabs = { "Friends", "Store", "Profile", "Lumeno", "Prizes" };
 } // namespace
 
 BottomNavEventManager::BottomNavEventManager(QObject *parent)
@@ -28,7 +49,27 @@ BottomNavEventManager::BottomNavEventManager(QObject *parent)
         return;
     }
     bottomNavEventManager = this;
-    SharedResources::SceneLoader::SetBottomNav(this);
+    SharedResources *shell = SharedResources::instance();
+    connect(shell, &SharedResources::pageSelected, this,
+        [this](const QString &, const QString &to) { lockTabFor(to); });
+    connect(shell, &SharedResources::sceneActivating, this,
+        [this](const QString &scene) { SetActive(kScenesWithBottomBar.contains(scene)); });
+    DialogKit::instance();
+    connect(
+        Dialogs::dialogGoToStore, &Dialogs::GoToStore::storeChosen, this, [this] { SetShadowBack(false); });
+}
+
+void BottomNavEventManager::lockTabFor(const QString &page)
+{
+    if (!m_active)
+        return;
+    for (const TabLock &lock : kTabLocks) {
+        if (page != QLatin1StringView(lock.page))
+            continue;
+        for (const QString &tab : kTabs)
+            SetTabClickable(tab, tab != QLatin1StringView(lock.tab));
+        return;
+    }
 }
 
 BottomNavEventManager::~BottomNavEventManager()
@@ -36,8 +77,6 @@ BottomNavEventManager::~BottomNavEventManager()
     MenuServices::current().removePointsListener(this);
     if (bottomNavEventManager == this)
         bottomNavEventManager = nullptr;
-    if (SharedResources::SceneLoader::bottomNav == this)
-        SharedResources::SceneLoader::SetBottomNav(nullptr);
 }
 
 void BottomNavEventManager::SetActive(bool state)
@@ -64,7 +103,7 @@ void BottomNavEventManager::SetTabClickable(const QString &tab, bool clickable)
 
 void BottomNavEventManager::onShown()
 {
-    const MenuServices &s = MenuServices::current();
+    MenuServices &s = MenuServices::current();
     s.addPointsListener(
         this, [this](int oldT, int newT, int oldC, int newC) { UpdateTicketsCoins(oldT, newT, oldC, newC); });
 

@@ -1,6 +1,7 @@
 #pragma once
 // The bottom navigation bar and the information header above the pages: one for the whole run.
-// The router shows it on the pages that have it and locks the tab of the page that is open.
+// It follows the router: it shows itself on the pages that have it when their scene comes on
+// screen, and locks the tab of the page that is selected.
 // Showing it refreshes its labels, the header (gamer tag, coins, cups, level, score and the
 // level bar) and the avatar, and subscribes it to the account's point changes; hiding it
 // unsubscribes.
@@ -110,6 +111,7 @@ signals:
 
 private:
     void onShown();
+    void lockTabFor(const QString &page);
     void refreshLevelAndScore();
     void fetchProfile();
     void loadAvatar();

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Menu
 
 // One card of the game panel: the game's picture and title, its entrance fee and how many
 // people play it now. The card's objectName is the game's key.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Lumeno.Shell
+import Lumeno.Shell.Menu
 
 // The "main_menu" page: the hub with the start button and the links, the game panel with one
 // card per game, and the page's own menu with the support links. The header and the bottom

@@ -7,6 +7,7 @@
 #include "shell/localization/LocalizationManager.h"
 #include "shell/menu/MenuServices.h"
 #include "shell/router/SharedResources.h"
+#include "shell/router/ShellServices.h"
 #include "shell/utilities/Utilities.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
@@ -45,6 +46,23 @@ QStringList activeKeys()
 }
 } // namespace
 
+MainMenuPanel &MainMenuEventManager::panel()
+{
+    // The game panel of the main menu on screen, if there is one.
+    class Panel : public MainMenuPanel
+    {
+    public:
+        bool isOpen() override { return s_current && s_current->check(); }
+        void close() override
+        {
+            if (s_current)
+                s_current->Close(false);
+        }
+    };
+    static Panel panel;
+    return panel;
+}
+
 const QStringList MainMenuEventManager::kCardKeys = cardKeys();
 
 const QStringList MainMenuEventManager::kActiveKeys = activeKeys();
@@ -53,15 +71,9 @@ MainMenuEventManager::MainMenuEventManager(QObject *parent)
     : QObject(parent)
 {
     s_current = this;
-    auto &hooks = SharedResources::hooks();
-    hooks.mainMenuPanelOpen = [] { return s_current && s_current->check(); };
-    hooks.setMainMenuPanel = [](bool open) {
-        if (s_current)
-            s_current->Close(open);
-    };
 
     // When the scene is created.
-    const MenuServices &s = MenuServices::current();
+    MenuServices &s = MenuServices::current();
     m_coinsText = CoinsText(s.coins());
     m_cupsText = L::GetLocalizedNumber(s.tickets());
     applySoundSettings();
@@ -92,7 +104,7 @@ QString MainMenuEventManager::CoinsText(int coins)
 
 void MainMenuEventManager::applySoundSettings()
 {
-    const MenuServices &s = MenuServices::current();
+    MenuServices &s = MenuServices::current();
     if (s.intPref(kSound) == 0)
         s.setIntPref(kSound, 1);
     SharedData::CanPlaySound = s.intPref(kSound) == 1;
@@ -206,7 +218,7 @@ void MainMenuEventManager::openGame(const QString &key)
 
 void MainMenuEventManager::startGame(const GameInfo &game)
 {
-    const MenuServices &s = MenuServices::current();
+    MenuServices &s = MenuServices::current();
     if (s.tickets() <= 0) {
         s.showGoToStore();
         return;
@@ -227,7 +239,7 @@ void MainMenuEventManager::startGame(const GameInfo &game)
 
 void MainMenuEventManager::connectWith(int prepareCode)
 {
-    const MenuServices &s = MenuServices::current();
+    MenuServices &s = MenuServices::current();
     s.resetMatch();
     s.disconnectPipeline();
     DataClass handshake = s.loadCredentials();
@@ -307,9 +319,7 @@ void MainMenuEventManager::homePressed()
 void MainMenuEventManager::menuPressed()
 {
     // Without the shared main-menu dialog the page's own menu panel stands in for it.
-    if (const auto &show = MenuServices::current().showMainMenuDialog)
-        show();
-    else if (!m_dialogMenuOpen) {
+    if (!MenuServices::current().showMainMenuDialog() && !m_dialogMenuOpen) {
         m_dialogMenuOpen = true;
         emit dialogMenuChanged();
     }

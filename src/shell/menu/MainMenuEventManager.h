@@ -16,6 +16,7 @@
 namespace lumeno {
 
 struct GameInfo;
+class MainMenuPanel;
 
 class MainMenuEventManager : public QObject
 {
@@ -40,6 +41,8 @@ public:
 
     // The page on screen now, if any.
     static MainMenuEventManager *current() { return s_current; }
+    // The router's MainMenuPanel service: the game panel of the menu on screen.
+    static MainMenuPanel &panel();
 
     QString coinsText() const { return m_coinsText; }
     QString cupsText() const { return m_cupsText; }

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Menu
 
 // A decorative player on the main menu: a round picture that plays an animation when tapped.
 Item {

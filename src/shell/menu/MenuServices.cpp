@@ -1,5 +1,6 @@
 #include "shell/menu/MenuServices.h"
 
+#include "protocol/Service.h"
 #include "startup/SharedData.h"
 
 #include <QDesktopServices>
@@ -9,15 +10,10 @@ namespace lumeno {
 
 MenuServices &MenuServices::current()
 {
-    static MenuServices services = defaults();
-    return services;
-}
-
-void MenuServices::resetToDefaults()
-{
-    current() = defaults();
-    memoryPrefs().clear();
-    listeners().clear();
+    if (MenuServices *installed = Service<MenuServices>::get())
+        return *installed;
+    static OfflineMenuServices offline;
+    return offline;
 }
 
 QHash<QString, int> &MenuServices::memoryPrefs()
@@ -32,6 +28,12 @@ std::vector<MenuServices::Listener> &MenuServices::listeners()
     return l;
 }
 
+void MenuServices::clearMemory()
+{
+    memoryPrefs().clear();
+    listeners().clear();
+}
+
 void MenuServices::notifyPointsChanged(int oldCups, int newCups, int oldCoins, int newCoins)
 {
     // A listener may remove itself (or another) while it runs: call a copy.
@@ -43,49 +45,66 @@ void MenuServices::notifyPointsChanged(int oldCups, int newCups, int oldCoins, i
 
 bool MenuServices::GetBoolPrefs(const QString &key)
 {
-    const MenuServices &s = current();
-    return s.intPref && s.intPref(key) == 1;
+    return current().intPref(key) == 1;
 }
 
-MenuServices MenuServices::defaults()
+int OfflineMenuServices::tickets()
 {
-    MenuServices s;
-    s.tickets = [] { return SharedData::UserData::Tickets; };
-    s.coins = [] { return SharedData::UserData::Coins; };
-    s.language = [] { return SharedData::UserData::Language; };
-    s.intPref = [](const QString &key) { return memoryPrefs().value(key, 0); };
-    s.setIntPref = [](const QString &key, int value) { memoryPrefs().insert(key, value); };
-    s.refreshAccount = [] {};
-    s.addPointsListener = [](QObject *owner, PointsListener fn) {
-        if (!owner || !fn)
-            return;
-        auto &l = listeners();
-        std::erase_if(l, [owner](const Listener &x) { return !x.owner || x.owner == owner; });
-        l.push_back({ owner, std::move(fn) });
-    };
-    s.removePointsListener = [](QObject *owner) {
-        std::erase_if(listeners(), [owner](const Listener &x) { return !x.owner || x.owner == owner; });
-    };
-    s.getActivePlayers = [](QObject *, ActivePlayersDone done) { done(std::nullopt); };
-    s.getProfileData = [](QObject *, int, ProfileDone done) {
-        AccountData a;
-        a.score = SharedData::UserData::Score;
-        a.level = SharedData::UserData::Level;
-        a.nextLevelScore = SharedData::UserData::NextLevelScore;
-        a.currentLevelScore = SharedData::UserData::CurrentLevelScore;
-        done(a);
-    };
-    s.loadCredentials = [] { return DataClass {}; };
-    s.disconnectPipeline = [] {};
-    s.setupNetwork = [](const DataClass &) {};
-    s.resetMatch = [] { SharedData::ResetData(); };
-    s.getAvatar = [](QObject *, int, BytesDone done) { done(std::nullopt); };
-    s.checkAvatarHash = [](QObject *, int, std::optional<QByteArray>, std::function<void()>) {};
-    s.showGoToStore = [] {};
-    s.showMessage = [](const QString &, std::function<void()>) {};
-    s.showWaiting = [] {};
-    s.openUrl = [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); };
-    return s;
+    return SharedData::UserData::Tickets;
+}
+
+int OfflineMenuServices::coins()
+{
+    return SharedData::UserData::Coins;
+}
+
+QString OfflineMenuServices::language()
+{
+    return SharedData::UserData::Language;
+}
+
+int OfflineMenuServices::intPref(const QString &key)
+{
+    return memoryPrefs().value(key, 0);
+}
+
+void OfflineMenuServices::setIntPref(const QString &key, int value)
+{
+    memoryPrefs().insert(key, value);
+}
+
+void OfflineMenuServices::addPointsListener(QObject *owner, PointsListener fn)
+{
+    if (!owner || !fn)
+        return;
+    auto &l = listeners();
+    std::erase_if(l, [owner](const Listener &x) { return !x.owner || x.owner == owner; });
+    l.push_back({ owner, std::move(fn) });
+}
+
+void OfflineMenuServices::removePointsListener(QObject *owner)
+{
+    std::erase_if(listeners(), [owner](const Listener &x) { return !x.owner || x.owner == owner; });
+}
+
+void OfflineMenuServices::getProfileData(QObject *, int, ProfileDone done)
+{
+    AccountData a;
+    a.score = SharedData::UserData::Score;
+    a.level = SharedData::UserData::Level;
+    a.nextLevelScore = SharedData::UserData::NextLevelScore;
+    a.currentLevelScore = SharedData::UserData::CurrentLevelScore;
+    done(a);
+}
+
+void OfflineMenuServices::resetMatch()
+{
+    SharedData::ResetData();
+}
+
+void OfflineMenuServices::openUrl(const QString &url)
+{
+    QDesktopServices::openUrl(QUrl(url));
 }
 
 } // namespace lumeno

@@ -1,9 +1,9 @@
 #pragma once
-// What the main menu, the bottom bar and the audio cues need from the account, the requests,
-// the pipeline, the avatar cache and the dialogs. Each entry is a plain function so that the
-// app wires the real parts (install) and tests put small fakes in their place. The defaults
-// work without a network: preferences live in memory, requests yield no value, dialogs and
-// links do nothing.
+// What the main menu and the bottom bar need from the account, the requests, the pipeline, the
+// avatar cache and the dialogs: one interface that the app installs once at start
+// (Service<MenuServices>, in ServiceWiring) and tests replace with a recording fake.
+// OfflineMenuServices works without a network: preferences live in memory, requests yield no
+// value, dialogs and links do nothing.
 
 #include "protocol/DataClass.h"
 #include "protocol/records/AccountData.h"
@@ -24,67 +24,98 @@ namespace lumeno {
 class MenuServices
 {
 public:
+    static constexpr const char *kServiceName = "MenuServices";
+
     // Old cups, new cups, old coins, new coins.
     using PointsListener = std::function<void(int, int, int, int)>;
     using ActivePlayersDone = std::function<void(std::optional<QMap<QString, int>>)>;
     using ProfileDone = std::function<void(std::optional<AccountData>)>;
     using BytesDone = std::function<void(std::optional<QByteArray>)>;
 
+    virtual ~MenuServices() = default;
+
     // Account and preferences (integers; boolean ones are 1 on, 2 off, 0 or absent unset).
-    std::function<int()> tickets;
-    std::function<int()> coins;
-    std::function<QString()> language; // empty when none is stored
-    std::function<int(const QString &)> intPref;
-    std::function<void(const QString &, int)> setIntPref;
-    std::function<void()> refreshAccount;
-    std::function<void(QObject *owner, PointsListener)> addPointsListener;
-    std::function<void(QObject *owner)> removePointsListener;
+    virtual int tickets() = 0;
+    virtual int coins() = 0;
+    virtual QString language() = 0; // empty when none is stored
+    virtual int intPref(const QString &key) = 0;
+    virtual void setIntPref(const QString &key, int value) = 0;
+    virtual void refreshAccount() = 0;
+    virtual void addPointsListener(QObject *owner, PointsListener listener) = 0;
+    virtual void removePointsListener(QObject *owner) = 0;
 
     // Requests; `done` runs on the main thread, and not at all once `context` is gone.
-    std::function<void(QObject *context, ActivePlayersDone done)> getActivePlayers;
-    std::function<void(QObject *context, int userId, ProfileDone done)> getProfileData;
+    virtual void getActivePlayers(QObject *context, ActivePlayersDone done) = 0;
+    virtual void getProfileData(QObject *context, int userId, ProfileDone done) = 0;
 
     // The pipeline.
-    std::function<DataClass()> loadCredentials;
-    std::function<void()> disconnectPipeline;
-    std::function<void(const DataClass &handshake)> setupNetwork;
-    std::function<void()> resetMatch;
+    virtual DataClass loadCredentials() = 0;
+    virtual void disconnectPipeline() = 0;
+    virtual void setupNetwork(const DataClass &handshake) = 0;
+    virtual void resetMatch() = 0;
 
     // Avatar cache: the stored picture of a user, and the check that downloads a newer one
     // (`downloaded` runs after a new picture was stored).
-    std::function<void(QObject *context, int userId, BytesDone done)> getAvatar;
-    std::function<void(
-        QObject *context, int userId, std::optional<QByteArray> bytes, std::function<void()> downloaded)>
-        checkAvatarHash;
+    virtual void getAvatar(QObject *context, int userId, BytesDone done) = 0;
+    virtual void checkAvatarHash(
+        QObject *context, int userId, std::optional<QByteArray> bytes, std::function<void()> downloaded)
+        = 0;
 
     // Dialogs and the system.
-    std::function<void()> showGoToStore;
-    std::function<void(const QString &message, std::function<void()> onOk)> showMessage;
-    std::function<void()> showWaiting; // not cancelable, no action
-    std::function<void()> showMainMenuDialog; // unset: the page's own menu panel opens
-    std::function<void(const QString &url)> openUrl;
+    virtual void showGoToStore() = 0;
+    virtual void showMessage(const QString &message, std::function<void()> onOk) = 0;
+    virtual void showWaiting() = 0; // not cancelable, no action
+    // Shows the shared main-menu dialog; false when there is none and the page's own menu panel
+    // opens instead.
+    virtual bool showMainMenuDialog() = 0;
+    virtual void openUrl(const QString &url) = 0;
 
-    // The services in use.
+    // The installed services (reported when none is installed; the offline ones stand in).
     static MenuServices &current();
-    // Puts the offline defaults back (tests start from them).
-    static void resetToDefaults();
-
-    // The default preference store and points-change registry, for parts that have no account
-    // manager of their own yet.
-    static QHash<QString, int> &memoryPrefs();
-    static void notifyPointsChanged(int oldCups, int newCups, int oldCoins, int newCoins);
 
     // True when the integer preference holds 1.
     static bool GetBoolPrefs(const QString &key);
 
-private:
+    // The in-memory preference store and points-change registry of OfflineMenuServices.
+    static QHash<QString, int> &memoryPrefs();
+    static void notifyPointsChanged(int oldCups, int newCups, int oldCoins, int newCoins);
+    // Empties both.
+    static void clearMemory();
+
+protected:
     struct Listener
     {
         QPointer<QObject> owner;
         PointsListener fn;
     };
     static std::vector<Listener> &listeners();
-    static MenuServices defaults();
+};
+
+// Services without a network or dialogs, over the shared state and the in-memory stores.
+class OfflineMenuServices : public MenuServices
+{
+public:
+    int tickets() override;
+    int coins() override;
+    QString language() override;
+    int intPref(const QString &key) override;
+    void setIntPref(const QString &key, int value) override;
+    void refreshAccount() override { }
+    void addPointsListener(QObject *owner, PointsListener listener) override;
+    void removePointsListener(QObject *owner) override;
+    void getActivePlayers(QObject *, ActivePlayersDone done) override { done(std::nullopt); }
+    void getProfileData(QObject *context, int userId, ProfileDone done) override;
+    DataClass loadCredentials() override { return DataClass {}; }
+    void disconnectPipeline() override { }
+    void setupNetwork(const DataClass &) override { }
+    void resetMatch() override;
+    void getAvatar(QObject *, int, BytesDone done) override { done(std::nullopt); }
+    void checkAvatarHash(QObject *, int, std::optional<QByteArray>, std::function<void()>) override { }
+    void showGoToStore() override { }
+    void showMessage(const QString &, std::function<void()>) override { }
+    void showWaiting() override { }
+    bool showMainMenuDialog() override { return false; }
+    void openUrl(const QString &url) override;
 };
 
 } // namespace lumeno

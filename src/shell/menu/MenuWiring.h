@@ -1,7 +1,6 @@
 #pragma once
-// Wires the main menu, the bottom bar and the audio cues to the real parts of the app: the
-// eighteen cue players, the request catalogue, the pipeline and the stored credential. The app
-// calls install() once, after the application object exists and before the first page.
+// Makes the eighteen cue players of the run (owned by `owner`). The app calls install() once,
+// after the application object exists and before the first page.
 //
 // Two environment variables help to look at pages without a server (screenshots):
 //   LUMENO_FIRST_PAGE=main_menu  selects that page shortly after start

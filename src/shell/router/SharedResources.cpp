@@ -3,9 +3,10 @@
 #include "protocol/Codes.h"
 #include "protocol/FrameClock.h"
 #include "protocol/GameCatalogue.h"
+#include "protocol/Service.h"
 #include "shell/audio/Audio.h"
-#include "shell/menu/BottomNavEventManager.h"
 #include "shell/router/SceneRegistry.h"
+#include "shell/router/ShellServices.h"
 #include "startup/Config.h"
 
 #include <QQmlEngine>
@@ -16,25 +17,6 @@
 namespace lumeno {
 
 namespace {
-
-// Pages on which the bottom bar is shown once their scene has loaded.
-const QStringList kScenesWithBottomBar
-    = { "main_menu", "friends", "profile", "lotteries", "leaderboard", "store" };
-
-// The tab that is not clickable while a page is open.
-struct TabLock
-{
-    const char *page;
-    const char *tab;
-};
-constexpr TabLock kTabLocks[] = {
-    { "profile", "Profile" },
-    { "main_menu", "Lumeno" },
-    { "friends", "Friends" },
-    { "store", "Store" },
-    { "leaderboard", "Prizes" },
-};
-const QStringList kTabs = { "Friends", "Store", "Profile", "Lumeno", "Prizes" };
 
 // Lobby states that show the lobby page; every game's playing state shows its own page.
 constexpr int kLobbyStates[] = {
@@ -75,44 +57,6 @@ std::optional<BackAction> backActionFor(const QString &page)
     return std::nullopt;
 }
 
-void playMusicFor(const QString &page)
-{
-    using A = SharedResources::Audio;
-    if (page == Config::PAGE_MAIN_MENU) {
-        if (!A::IsMainMenuMusicPlaying())
-            A::PlayBackGroundMainMenuMusic();
-    } else if (page == Config::PAGE_MATCHMAKING) {
-        A::PauseBackgroundMainMenuMusic();
-    } else if (const GameInfo *game = GameCatalogue::byPage(page); game && game->music) {
-        A::PlayMusic(game->music);
-    }
-}
-
-void stopSoundsOf(const QString &page)
-{
-    using A = SharedResources::Audio;
-    if (page == Config::PAGE_MATCHMAKING) {
-        A::stopWinnerSound();
-        A::stopLoserSound();
-    } else if (const GameInfo *game = GameCatalogue::byPage(page); game && game->music) {
-        A::StopMusic(game->music);
-    }
-}
-
-void lockTabFor(const QString &page)
-{
-    BottomNavEventManager *bar = SharedResources::SceneLoader::bottomNav;
-    if (!bar || !bar->isActive())
-        return;
-    for (const TabLock &lock : kTabLocks) {
-        if (page != QLatin1StringView(lock.page))
-            continue;
-        for (const QString &tab : kTabs)
-            bar->SetTabClickable(tab, tab != QLatin1StringView(lock.tab));
-        return;
-    }
-}
-
 } // namespace
 
 SharedResources::SharedResources()
@@ -134,12 +78,6 @@ SharedResources *SharedResources::create(QQmlEngine *, QJSEngine *)
     return shell;
 }
 
-SharedResources::Hooks &SharedResources::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
 void SharedResources::SetBackHandler(BackSlot slot, std::function<bool()> close)
 {
     instance()->m_backHandlers[static_cast<std::size_t>(slot)] = std::move(close);
@@ -159,12 +97,12 @@ void SharedResources::OnPageSelected(const QString &page)
 {
     if (page == CURRENT_PAGE)
         return;
-    playMusicFor(page);
-    stopSoundsOf(CURRENT_PAGE);
-    lockTabFor(page);
+    const QString from = CURRENT_PAGE;
     CURRENT_PAGE = page;
-    if (sharedResources)
+    if (sharedResources) {
+        emit sharedResources->pageSelected(from, page);
         emit sharedResources->currentPageChanged();
+    }
 }
 
 void SharedResources::backKeyPressed()
@@ -191,18 +129,17 @@ bool SharedResources::handleBackKey()
         if (close && close())
             return true;
 
-    const Hooks &h = hooks();
     const std::optional<BackAction> action = backActionFor(CURRENT_PAGE);
     if (!action)
         return true;
     switch (*action) {
     case BackAction::Disconnect:
-        if (h.disconnectPipeline)
-            h.disconnectPipeline();
+        if (PipelineControl *pipeline = Service<PipelineControl>::get())
+            pipeline->disconnectPipeline();
         return true;
     case BackAction::QuitGameDialog:
-        if (h.showQuitGameDialog)
-            h.showQuitGameDialog();
+        if (ShellDialogs *dialogs = Service<ShellDialogs>::get())
+            dialogs->showQuitGameDialog();
         return true;
     case BackAction::Nothing:
         return true;
@@ -210,16 +147,15 @@ bool SharedResources::handleBackKey()
         OnPageSelected(Config::PAGE_MAIN_MENU);
         return false;
     case BackAction::MainMenu:
-        if (h.mainMenuPanelOpen && h.mainMenuPanelOpen()) {
-            if (h.setMainMenuPanel)
-                h.setMainMenuPanel(false);
-        } else if (h.askToQuit) {
-            h.askToQuit();
+        if (MainMenuPanel *panel = Service<MainMenuPanel>::get(); panel && panel->isOpen()) {
+            panel->close();
+        } else if (ShellDialogs *dialogs = Service<ShellDialogs>::get()) {
+            dialogs->askToQuit();
         }
         return false;
     case BackAction::Quit:
-        if (h.quitApplication)
-            h.quitApplication();
+        if (AppControl *app = Service<AppControl>::get())
+            app->quitApplication();
         return true;
     }
     return true;
@@ -230,17 +166,16 @@ void SharedResources::pageLoadCheck()
     if (CURRENT_PAGE.isEmpty() || CURRENT_PAGE == m_lastVisiblePage)
         return;
     m_lastVisiblePage = CURRENT_PAGE;
-    SceneLoader::AsynchronousLoad(CURRENT_PAGE, SceneLoader::bottomNav);
+    SceneLoader::AsynchronousLoad(CURRENT_PAGE);
 }
 
-void SharedResources::SceneLoader::AsynchronousLoad(const QString &sceneName, BottomNavEventManager *bar)
+void SharedResources::SceneLoader::AsynchronousLoad(const QString &sceneName)
 {
     // A page selected while the previous one still loads replaces it: only the newest scene
     // is shown, and the fade goes on from where it is.
     SharedResources *shell = instance();
     const QString scene = SceneRegistry::sceneForPage(sceneName);
     shell->m_loadingScene = scene;
-    shell->m_loadingBar = bar;
     shell->m_progress = 0.0;
     shell->m_activationAllowed = false;
     shell->m_activated = false;
@@ -300,8 +235,7 @@ void SharedResources::stepSceneLoad()
     case LoadPhase::WaitingForLoad:
         if (!m_activated) {
             if (m_progress >= SceneLoader::kActivateAt && !m_activationAllowed) {
-                if (m_loadingBar)
-                    m_loadingBar->SetActive(kScenesWithBottomBar.contains(m_loadingScene));
+                emit sceneActivating(m_loadingScene);
                 m_activationAllowed = true;
                 emit sceneActivationAllowed();
             }
@@ -334,8 +268,6 @@ void SharedResources::resetForTests()
     shell->m_activated = false;
     shell->setFader(false, 0.0);
     shell->m_backHandlers = {};
-    hooks() = Hooks {};
-    SceneLoader::bottomNav = nullptr;
 }
 
 } // namespace lumeno

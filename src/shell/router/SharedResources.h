@@ -1,7 +1,9 @@
 #pragma once
 // The application shell: one object from the first scene to the end of the run. It owns the
-// page router (the current page, page switches with their music and bottom-bar changes, the
-// scene load behind a fade, the back key), and the shared dialogs, audio cues and toast.
+// page router (the current page, page switches, the scene load behind a fade, the back key) and
+// is the pipeline's main listener. What follows the page (the music, the bottom bar, the
+// dialogs) listens to its signals; what it asks of the layers above it goes through the
+// services of ShellServices.h.
 
 #include "net/DataTransportDriver.h"
 
@@ -20,8 +22,6 @@ class QQmlEngine;
 class QJSEngine;
 
 namespace lumeno {
-
-class BottomNavEventManager;
 
 class SharedResources : public QObject,
                         public DataTransportDriver::IMessageReceivedListener,
@@ -65,30 +65,6 @@ public:
         Count
     };
 
-    // What the router asks of parts that live above it; the app wires them.
-    struct Hooks
-    {
-        std::function<void()> quitApplication;
-        std::function<void()> askToQuit; // the yes/no question on the main menu
-        std::function<bool()> mainMenuPanelOpen; // MainMenuEventManager.check
-        std::function<void(bool)> setMainMenuPanel; // MainMenuEventManager.Close(open)
-        std::function<void()> showQuitGameDialog; // only when the dialog exists
-        std::function<void()> disconnectPipeline; // DataTransportDriver.Disconnect
-        // Seams to the parts that handle what a pipeline message asks for.
-        std::function<void()> logout; // AccountManager.Logout
-        std::function<QCoro::Task<>()> refreshAccountInfo; // AccountManager.RefreshAccountInfo
-        std::function<void()> dismissWaitingDialog; // WaitingDialog.Dismiss
-        std::function<void(const QString &, double)> showToast; // Toast.Show(message, seconds)
-        // Analytics resource event: flow ("source"/"sink"), currency, amount, item type, item id.
-        std::function<void(const QString &, const QString &, int, const QString &, const QString &)>
-            resourceEvent;
-        std::function<void()> gameChatConnected; // GameChat.OnPipelineConnected
-        std::function<void()> gameChatConnecting; // GameChat.OnConnectingPipeline
-        std::function<void()> initServices; // analytics and advertising services
-        // The geo-IP lookup: calls back with the reply body, or with no value on an error.
-        std::function<void(std::function<void(std::optional<QByteArray>)>)> fetchCountry;
-    };
-
     static inline QString CURRENT_PAGE;
     static inline SharedResources *sharedResources = nullptr;
 
@@ -99,7 +75,6 @@ public:
     static void OnPageSelected(const QString &page);
     static QString GetPageForState(int state);
 
-    static Hooks &hooks();
     // BaseDialog.Close of the dialog in that slot: true when it was showing.
     static void SetBackHandler(BackSlot slot, std::function<bool()> close);
 
@@ -142,9 +117,15 @@ public:
 
 signals:
     void currentPageChanged();
+    // A page switch: the page left (empty at the first) and the page entered, emitted after
+    // CURRENT_PAGE changed. The music and the bottom bar follow it.
+    void pageSelected(const QString &from, const QString &to);
     void faderChanged();
     // Start loading this scene in the background, hidden.
     void sceneLoadRequested(const QUrl &url, const QString &sceneName);
+    // The requested scene is about to replace the one on screen (the bottom bar shows or hides
+    // itself for it); sceneActivationAllowed follows at once.
+    void sceneActivating(const QString &sceneName);
     // The requested scene may now replace the one on screen.
     void sceneActivationAllowed();
     // A page's scene is now on screen.
@@ -170,7 +151,6 @@ private:
 
     LoadPhase m_phase = LoadPhase::Idle;
     QString m_loadingScene;
-    BottomNavEventManager *m_loadingBar = nullptr;
     double m_phaseStart = 0.0;
     double m_progress = 0.0;
     bool m_activationAllowed = false;
@@ -179,13 +159,11 @@ private:
     std::array<std::function<bool()>, static_cast<std::size_t>(BackSlot::Count)> m_backHandlers;
 };
 
-// Loads a page's scene behind the fader and keeps the bottom bar.
+// Loads a page's scene behind the fader.
 class SharedResources::SceneLoader
 {
 public:
-    static inline BottomNavEventManager *bottomNav = nullptr;
-    static void SetBottomNav(BottomNavEventManager *bar) { bottomNav = bar; }
-    static void AsynchronousLoad(const QString &sceneName, BottomNavEventManager *bar);
+    static void AsynchronousLoad(const QString &sceneName);
 
     // Smooth step(from, to, t): t clamped to 0..1, u = 3t² − 2t³.
     static double SmoothStep(double from, double to, double t);

@@ -7,9 +7,11 @@
 #include "protocol/Events.h"
 #include "protocol/GameCatalogue.h"
 #include "protocol/JsonHelper.h"
+#include "protocol/Service.h"
 #include "protocol/Timings.h"
 #include "protocol/records/IpApiData.h"
 #include "shell/router/FrameSleep.h"
+#include "shell/router/ShellServices.h"
 #include "shell/utilities/ShellLogging.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
@@ -21,8 +23,8 @@ namespace {
 void resourceEvent(
     const QString &flow, const QString &currency, int amount, const QString &type, const QString &id)
 {
-    if (const auto &event = SharedResources::hooks().resourceEvent)
-        event(flow, currency, amount, type, id);
+    if (ResourceEvents *events = Service<ResourceEvents>::get())
+        events->resourceEvent(flow, currency, amount, type, id);
 }
 
 } // namespace
@@ -42,8 +44,8 @@ QCoro::Task<> SharedResources::InitLibraries()
     co_await FrameSleep { 1.0 };
     GetCountryCode();
     GetStoreProducts();
-    if (hooks().initServices)
-        hooks().initServices();
+    if (AppControl *app = Service<AppControl>::get())
+        app->initServices();
 }
 
 void SharedResources::OnMessageReceived(const QByteArray &message)
@@ -65,20 +67,21 @@ void SharedResources::HandleMessage(const QByteArray &bytes)
         if (data.gameRequest == Codes::GAME_REQUEST_GB_SEND_MESSAGE && !data.newMessage)
             return;
         if (data.response == Codes::RESPONSE_CREDENTIAL_EXPIRED) {
-            if (hooks().logout)
-                hooks().logout();
+            if (ShellAccount *account = Service<ShellAccount>::get())
+                account->logout();
             DataTransportDriver::Disconnect();
             qCInfo(lcShell, "CREDENTIAL Is EXPIRED");
             return;
         }
         if (data.response == Codes::RESPONSE_OK || data.response == Codes::RESPONSE_LOW_POINTS) {
-            if (hooks().dismissWaitingDialog)
-                hooks().dismissWaitingDialog();
+            if (ShellDialogs *dialogs = Service<ShellDialogs>::get())
+                dialogs->dismissWaitingDialog();
             if (data.response == Codes::RESPONSE_LOW_POINTS)
                 return;
         }
-        if (data.toast && hooks().showToast)
-            hooks().showToast(data.toast->message, 4.0);
+        if (data.toast)
+            if (ShellDialogs *dialogs = Service<ShellDialogs>::get())
+                dialogs->showToast(data.toast->message, 4.0);
         if (data.gameRequest == Codes::GAME_REQUEST_GB_ACKNOWLEDGE)
             BroadcastAcknowledge();
         if (data.request == Codes::REQUEST_SYNC_GAME_SETTINGS && data.gameSettings) {
@@ -86,9 +89,8 @@ void SharedResources::HandleMessage(const QByteArray &bytes)
             SharedData::SetData(std::move(*data.gameSettings));
         }
         if (data.request == Codes::REQUEST_SYNC_GAME_WINNER && data.gameSettings) {
-            SharedData::Winner = data.gameSettings->winner;
-            SharedData::GivenScore = data.gameSettings->givenScore;
-            SharedData::GivenCoins = data.gameSettings->givenCoins;
+            SharedData::SetResult(
+                data.gameSettings->winner, data.gameSettings->givenScore, data.gameSettings->givenCoins);
             if (SharedData::GivenCoins > 0)
                 resourceEvent(QStringLiteral("source"), QStringLiteral("Coin"), SharedData::GivenCoins,
                     QStringLiteral("Reward"), QStringLiteral("OnlineGame"));
@@ -141,16 +143,16 @@ void SharedResources::OnPipelineConnected()
 {
     if (SharedData::Debug)
         qCInfo(lcShell, "you are connected");
-    if (hooks().gameChatConnected)
-        hooks().gameChatConnected();
+    if (GameChatLink *chat = Service<GameChatLink>::get())
+        chat->pipelineConnected();
 }
 
 void SharedResources::OnConnectingPipeline()
 {
     if (SharedData::Debug)
         qCInfo(lcShell, "you are connecting");
-    if (hooks().gameChatConnecting)
-        hooks().gameChatConnecting();
+    if (GameChatLink *chat = Service<GameChatLink>::get())
+        chat->pipelineConnecting();
 }
 
 void SharedResources::OnReconnectingPipeline(int)
@@ -166,10 +168,10 @@ QCoro::Task<> SharedResources::onPipelineLost()
 {
     if (CURRENT_PAGE != Config::PAGE_MAIN_MENU && Config::GAME_FRAGMENTS.contains(CURRENT_PAGE))
         OnPageSelected(Config::PAGE_MAIN_MENU);
-    if (hooks().dismissWaitingDialog)
-        hooks().dismissWaitingDialog();
-    if (hooks().refreshAccountInfo)
-        co_await hooks().refreshAccountInfo();
+    if (ShellDialogs *dialogs = Service<ShellDialogs>::get())
+        dialogs->dismissWaitingDialog();
+    if (ShellAccount *account = Service<ShellAccount>::get())
+        co_await account->refreshAccountInfo();
 }
 
 QCoro::Task<> SharedResources::GetGamesEntryFee(QString key)
@@ -200,10 +202,10 @@ QCoro::Task<> SharedResources::GetStoreProducts()
 
 void SharedResources::GetCountryCode()
 {
-    const auto &fetch = hooks().fetchCountry;
-    if (!fetch)
+    AppControl *app = Service<AppControl>::get();
+    if (!app)
         return;
-    fetch([this](std::optional<QByteArray> body) {
+    app->fetchCountry([this](std::optional<QByteArray> body) {
         std::optional<IpApiData> ip;
         if (body) {
             try {

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Settings
 
 // A round link button with its icon and the channel's name under it.
 Item {

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Settings
 
 // The about page: who made the hub, and the maker's channels.
 Rectangle {

@@ -1,5 +1,7 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
+import Lumeno.Shell.Settings
 
 // The top of the settings and about pages: the way back on the leading side and the title.
 Item {

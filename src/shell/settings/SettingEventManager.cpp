@@ -6,8 +6,8 @@
 #include "shell/localization/LocalizationManager.h"
 #include "shell/menu/BottomNavEventManager.h"
 #include "shell/router/SharedResources.h"
-#include "shell/startup/AccountAccess.h"
-#include "shell/startup/AppData.h"
+#include "shell/services/AccountAccess.h"
+#include "shell/services/AppData.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
 

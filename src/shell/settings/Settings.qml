@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Settings
 
 // The settings page: language, sounds, notifications; saving starts the app over in the new
 // language with the new sound settings.

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Settings
 
 // A rounded card on the settings and about pages: a small heading and its rows.
 Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Settings
 
 // A setting row: its label and an on/off switch. The whole row is the touch target.
 Item {

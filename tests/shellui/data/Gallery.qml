@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Dialogs
 
 // A phone-sized root like the app's: a page, and the dialog layer above it, mirrored in Persian.
 Item {

@@ -5,8 +5,8 @@
 #include "shell/dialogs/DialogKit.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/router/SharedResources.h"
-#include "shell/startup/AppData.h"
-#include "shell/startup/AssetCheck.h"
+#include "shell/services/AppData.h"
+#include "shell/services/AssetCheck.h"
 #include "startup/SharedData.h"
 
 #include <cmath>
@@ -109,8 +109,7 @@ void CueLog::bind()
         players[i] = &m_players[i];
     }
     SharedResources::Audio::Bind(players);
-    SharedResources::Audio::SetPreferenceReader(
-        [this](const QString &key) { return key == QLatin1String("canPlaySound") ? sound : music; });
+    Service<CuePreferences>::install(this);
     log.clear();
 }
 
@@ -120,7 +119,10 @@ void ShellUiEnvironment::setUp(const QString &language)
     SharedResources::resetForTests();
     DialogKit::install();
     DialogKit::hideAllForTests();
-    SharedResources::hooks().quitApplication = [this] { ++quits; };
+    router = std::make_unique<RouterFakes>(false);
+    router->quit = [this] { ++quits; };
+    texts.loaded.clear();
+    Service<LocalizedTexts>::install(&texts);
     server.reset();
     account = MemoryAccount {};
     links.opened.clear();
@@ -136,8 +138,7 @@ void ShellUiEnvironment::setUp(const QString &language)
     AppData::setLoader([this] {
         if (!account.language.isEmpty())
             SharedData::UserData::Language = account.language;
-        if (SharedData::LoadLocalizedTexts)
-            SharedData::LoadLocalizedTexts(SharedData::UserData::Language);
+        SharedData::LoadLocalizedTexts(SharedData::UserData::Language);
     });
     Timings::current() = Timings {};
     SharedData::Debug = false;
@@ -157,6 +158,9 @@ void ShellUiEnvironment::tearDown()
     platform::LinkOpener::install(nullptr);
     AssetCheck::install({});
     AppData::setLoader({});
+    Service<CuePreferences>::install(nullptr);
+    Service<LocalizedTexts>::install(nullptr);
+    router.reset();
 }
 
 void step(int frames, double dt)

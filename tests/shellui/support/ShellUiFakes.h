@@ -3,10 +3,12 @@
 // each kind of request from a queue or holds it until the test answers, an account kept in
 // memory, cue players that log what they play, and the set-up that puts them in place.
 
+#include "../../router/RouterFakes.h"
 #include "platform/RecordingLinkOpener.h"
 #include "shell/audio/Audio.h"
-#include "shell/startup/AccountAccess.h"
-#include "shell/startup/ShellRequests.h"
+#include "shell/services/AccountAccess.h"
+#include "shell/services/ShellRequests.h"
+#include "startup/SharedData.h"
 
 #include <QHash>
 #include <QStringList>
@@ -119,11 +121,16 @@ public:
 
 // The eighteen cue players, logging "play tab", "stop menuMusic"…; the preference reader
 // answers from `sound` and `music`.
-class CueLog
+class CueLog : public CuePreferences
 {
 public:
     CueLog();
+    // Binds the players and installs itself as the cues' preferences.
     void bind();
+    bool GetBoolPrefs(const QString &key) override
+    {
+        return key == QLatin1String("canPlaySound") ? sound : music;
+    }
     int count(const QString &entry) const { return static_cast<int>(log.count(entry)); }
 
     QStringList log;
@@ -153,6 +160,14 @@ struct ShellUiEnvironment
     CueLog cues;
     int quits = 0;
     int assetSyncs = 0;
+    // The router's other services (the real dialog kit is installed).
+    std::unique_ptr<RouterFakes> router;
+    // The languages whose texts were loaded.
+    struct Texts : LocalizedTexts
+    {
+        QStringList loaded;
+        void load(const QString &language) override { loaded << language; }
+    } texts;
 
     void setUp(const QString &language = QStringLiteral("EN"));
     void tearDown();

@@ -1,4 +1,4 @@
-#include "shell/startup/AssetCheck.h"
+#include "shell/services/AssetCheck.h"
 
 #include "startup/AssetsManager.h"
 

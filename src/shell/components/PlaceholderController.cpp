@@ -1,9 +1,10 @@
-#include "shell/menu/PlaceholderController.h"
+#include "shell/components/PlaceholderController.h"
 
 #include "protocol/GameCatalogue.h"
+#include "protocol/Service.h"
 #include "shell/audio/Audio.h"
-#include "shell/menu/MenuServices.h"
 #include "shell/router/SharedResources.h"
+#include "shell/router/ShellServices.h"
 
 #include <QHash>
 
@@ -68,7 +69,8 @@ void PlaceholderController::back()
 void PlaceholderController::leave()
 {
     SharedResources::Audio::PlayTabButtonSound();
-    MenuServices::current().disconnectPipeline();
+    if (PipelineControl *pipeline = Service<PipelineControl>::get())
+        pipeline->disconnectPipeline();
 }
 
 } // namespace lumeno

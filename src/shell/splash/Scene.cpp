@@ -1,10 +1,11 @@
-#include "shell/startup/Scene.h"
+#include "shell/splash/Scene.h"
 
 #include "platform/LinkOpener.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
 #include "protocol/FrameClock.h"
+#include "protocol/Service.h"
 #include "protocol/Timings.h"
 #include "shell/dialogs/DialogAuthentication.h"
 #include "shell/dialogs/MessageDialog.h"
@@ -13,9 +14,10 @@
 #include "shell/localization/LocalizationManager.h"
 #include "shell/menu/BottomNavEventManager.h"
 #include "shell/router/SharedResources.h"
-#include "shell/startup/AccountAccess.h"
-#include "shell/startup/AppData.h"
-#include "shell/startup/AssetCheck.h"
+#include "shell/router/ShellServices.h"
+#include "shell/services/AccountAccess.h"
+#include "shell/services/AppData.h"
+#include "shell/services/AssetCheck.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
 
@@ -39,8 +41,8 @@ void openLink(const QString &url)
 
 void quitApplication()
 {
-    if (const auto &quit = SharedResources::hooks().quitApplication)
-        quit();
+    if (AppControl *app = Service<AppControl>::get())
+        app->quitApplication();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumeno.Shell
+import Lumeno.Shell.Splash
 
 // The splash page: the day or night skyline by the local hour, the hub's name and the status
 // of the start-up underneath. The start-up itself runs in its controller.

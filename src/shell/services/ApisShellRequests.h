@@ -1,7 +1,7 @@
 #pragma once
 // The shell's requests as the request catalogue sends them to the game server.
 
-#include "shell/startup/ShellRequests.h"
+#include "shell/services/ShellRequests.h"
 
 namespace lumeno {
 

@@ -1,6 +1,6 @@
-#include "shell/startup/ShellRequests.h"
+#include "shell/services/ShellRequests.h"
 
-#include "shell/startup/ApisShellRequests.h"
+#include "shell/services/ApisShellRequests.h"
 
 namespace lumeno {
 

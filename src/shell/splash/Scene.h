@@ -4,7 +4,7 @@
 // beside that, restores or creates the account and hands over to the main menu. Every load of
 // the splash page makes a new one and runs the sequence again.
 
-#include "shell/startup/ShellRequests.h"
+#include "shell/services/ShellRequests.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "shell/startup/ApisShellRequests.h"
+#include "shell/services/ApisShellRequests.h"
 
 #include "net/APIs.h"
 #include "net/DataTransportDriver.h"

@@ -1,4 +1,4 @@
-#include "shell/startup/AccountAccess.h"
+#include "shell/services/AccountAccess.h"
 
 #include "startup/AccountManager.h"
 #include "startup/Crypto.h"

@@ -1,4 +1,4 @@
-#include "shell/startup/AppData.h"
+#include "shell/services/AppData.h"
 
 #include "startup/SharedData.h"
 

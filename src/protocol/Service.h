@@ -1,0 +1,49 @@
+#pragma once
+// One installed implementation of a small service interface, set once at start by the app's
+// wiring (tests install fakes). A layer calls the interface of a layer above it, or of the
+// platform, through this seam instead of including it. Asking for a service that nobody
+// installed is an error: fatal in debug builds, a logged critical in release builds (the call
+// is then skipped), never a silent no-op.
+//
+// An interface names itself for those messages:
+//     class PipelineControl { public: static constexpr const char *kServiceName = "PipelineControl"; ... };
+
+#include <initializer_list>
+
+namespace lumeno {
+
+namespace ServiceErrors {
+// Reports a service that is asked for but not installed.
+void missing(const char *serviceName);
+// Reports every name in the list whose service is not installed; true when all are. In debug
+// builds a missing one stops the program with the names.
+bool require(std::initializer_list<const char *> missingNames);
+} // namespace ServiceErrors
+
+template <class Interface> class Service
+{
+public:
+    // Installs the implementation (not owned); nullptr uninstalls it.
+    static void install(Interface *implementation) { s_installed = implementation; }
+    static bool installed() { return s_installed != nullptr; }
+    // The installed implementation; reports it when there is none (and returns nullptr).
+    static Interface *get()
+    {
+        if (!s_installed)
+            ServiceErrors::missing(Interface::kServiceName);
+        return s_installed;
+    }
+    // The name, when this service is not installed; nullptr when it is.
+    static const char *missingName() { return s_installed ? nullptr : Interface::kServiceName; }
+
+private:
+    static inline Interface *s_installed = nullptr;
+};
+
+// True when every listed service is installed; reports the missing ones (fatal in debug).
+template <class... Interfaces> bool requireServices()
+{
+    return ServiceErrors::require({ Service<Interfaces>::missingName()... });
+}
+
+} // namespace lumeno
