@@ -7,6 +7,7 @@
 #include "QuizWarsEngine.h"
 #include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
+#include "match/common/ScriptedMatchServices.h"
 #include "protocol/Codes.h"
 #include "protocol/FrameClock.h"
 #include "protocol/JsonHelper.h"
@@ -113,20 +114,23 @@ void setUpPage()
     SharedData::gamerTags = QList<QString> { "Nilou", "Bot Arash", "Bot Mina", "Bot Sam" };
     SharedData::position = 0;
     SharedData::PowerUpPrice = QMap<QString, int> { { QuizWarsEngine::kRemovePriceKey, 10 } };
-    MatchServices::setListener = [](MatchListener *l) { g_listener = l; };
-    MatchServices::clearListener = [](MatchListener *) {};
-    MatchServices::write = [](const QByteArray &) {};
-    MatchServices::disconnect = [] {};
-    MatchServices::lobbyReady = [] {};
-    MatchServices::gameReady = [] {};
-    MatchServices::sendChat = [](const QString &) {};
-    MatchServices::toast = [](const QString &, double) {};
-    MatchServices::refreshAccount = [] {};
-    MatchServices::getAvatar = [](int, MatchServices::BytesCallback cb) { cb(std::nullopt); };
-    MatchServices::checkAvatarHash = [](int, MatchServices::Bytes, std::function<void()>) {};
-    MatchServices::pictureHash = [](int, MatchServices::BytesCallback) {};
-    MatchServices::pictureBytes = [](int, MatchServices::BytesCallback) {};
-    MatchServices::profileData = [](int, std::function<void(std::optional<AccountData>)>) {};
+    // The pipeline is this run itself; nothing else answers.
+    static ScriptedMatchServices services;
+    services.onSetListener = [](MatchListener *l) { g_listener = l; };
+    services.onClearListener = [](MatchListener *) {};
+    services.onWrite = [](const QByteArray &) {};
+    services.onDisconnect = [] {};
+    services.onLobbyReady = [] {};
+    services.onGameReady = [] {};
+    services.onSendChat = [](const QString &) {};
+    services.onToast = [](const QString &, double) {};
+    services.onRefreshAccount = [] {};
+    services.onGetAvatar = [](int, MatchServices::BytesCallback cb) { cb(std::nullopt); };
+    services.onCheckAvatarHash = [](int, MatchServices::Bytes, std::function<void()>) {};
+    services.onPictureHash = [](int, MatchServices::BytesCallback) {};
+    services.onPictureBytes = [](int, MatchServices::BytesCallback) {};
+    services.onProfileData = [](int, std::function<void(std::optional<AccountData>)>) {};
+    MatchServices::install(&services);
 }
 
 } // namespace
