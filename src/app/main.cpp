@@ -67,6 +67,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // Video plays through Qt's FFmpeg media backend, whose libraries come with the Qt packages;
+    // the GStreamer one needs plugin packages this platform lacks and stops the app as soon as a
+    // video player is made without them.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("lumeno"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lumeno"));

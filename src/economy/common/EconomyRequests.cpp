@@ -1,0 +1,53 @@
+#include "EconomyRequests.h"
+
+#include "net/APIs.h"
+#include "startup/AccountManager.h"
+
+namespace lumeno {
+
+namespace {
+
+class CatalogueRequests : public EconomyRequests
+{
+public:
+    QCoro::Task<Reply> PurchaseWithCoins(QString sku) override
+    {
+        co_return co_await APIs::PurchaseWithCoins(sku);
+    }
+    QCoro::Task<Reply> getVideoAdAvailability() override
+    {
+        co_return co_await APIs::getVideoAdAvailability();
+    }
+    QCoro::Task<Reply> GetInternalVideoAd() override { co_return co_await APIs::GetInternalVideoAd(); }
+    QCoro::Task<Reply> reportVideoAd(QString provider, QString adID) override
+    {
+        co_return co_await APIs::reportVideoAd(provider, adID);
+    }
+    QCoro::Task<> RefreshAccountInfo() override { co_await AccountManager::RefreshAccountInfo(); }
+    QCoro::Task<Reply> getCurrentRunningLottery() override
+    {
+        co_return co_await APIs::getCurrentRunningLottery();
+    }
+    QCoro::Task<Reply> getUserTickets(int lotteryId) override
+    {
+        co_return co_await APIs::getUserTickets(lotteryId);
+    }
+    QCoro::Task<Reply> getUserLotteries() override { co_return co_await APIs::getUserLotteries(); }
+};
+
+EconomyRequests *g_installed = nullptr;
+
+} // namespace
+
+EconomyRequests &EconomyRequests::instance()
+{
+    static CatalogueRequests catalogue;
+    return g_installed ? *g_installed : catalogue;
+}
+
+void EconomyRequests::install(EconomyRequests *requests)
+{
+    g_installed = requests;
+}
+
+} // namespace lumeno
