@@ -73,6 +73,8 @@ private slots:
     void repliesInTheRequestLanguage();
     void toastsInThePipelineLanguage_data();
     void toastsInThePipelineLanguage();
+    void activityInTheReadersLanguage_data();
+    void activityInTheReadersLanguage();
     void activeCountsSignedInAndConnected();
     void activeWindow();
 
@@ -257,6 +259,37 @@ void TestServerTexts::toastsInThePipelineLanguage()
         }(),
         3000);
     QCOMPARE(back->toast->message, muted);
+}
+
+void TestServerTexts::activityInTheReadersLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("activity");
+    QTest::newRow("English") << "EN"
+                             << "Playing Dots and Boxes";
+    QTest::newRow("Persian") << "FA"
+                             << "در حال بازی نقطه و جعبه";
+}
+
+void TestServerTexts::activityInTheReadersLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, activity);
+    startServer();
+    const Account player = f->guest();
+    const Account reader = f->guest();
+    Pipe p;
+    // The player's own language does not matter: the reader reads theirs.
+    QVERIFY(
+        p.open(f->port(), inLanguage(session(player, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER), kFa)));
+    QCOMPARE(p.nextEnvelope()->response, 100);
+    DataClass d = inLanguage(session(reader, Codes::REQUEST_GET_PLAYER_PROFILE), language);
+    d.lowerSubRequest = Codes::REQUEST_BASIC_DATA;
+    d.player.emplace().id = player.id;
+    const auto r = exchange(f->port(), d);
+    QVERIFY(r && r->player);
+    QCOMPARE(r->player->onlineStatus, 1);
+    QCOMPARE(r->player->activity, activity);
 }
 
 void TestServerTexts::activeCountsSignedInAndConnected()
