@@ -8,6 +8,7 @@
 #include "platform/Analytics.h"
 #include "protocol/Codes.h"
 #include "protocol/FrameClock.h"
+#include "protocol/Service.h"
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/MessageDialog.h"
 #include "shell/dialogs/Toast.h"
@@ -132,6 +133,11 @@ class TestStore : public QObject
     RecordingLayers layers;
     platform::RecordingAnalytics analytics;
     std::unique_ptr<test::RecordingCues> cues;
+    // The cues' preferences: sound and music on.
+    struct AllOn : CuePreferences
+    {
+        bool GetBoolPrefs(const QString &) override { return true; }
+    } cuePrefs;
 
     QString toastText() const { return SharedResources::Toast::dialogGo()->text(); }
     bool toastShowing() const { return SharedResources::Toast::dialogGo()->showing(); }
@@ -143,7 +149,7 @@ private slots:
         InterfaceLayers::install(&layers);
         platform::Analytics::setInstance(&analytics);
         cues = std::make_unique<test::RecordingCues>();
-        A::SetPreferenceReader([](const QString &) { return true; });
+        Service<CuePreferences>::install(&cuePrefs);
         Config::SERVER_LINK = QStringLiteral("http://127.0.0.1:8080/v1/");
     }
     void cleanupTestCase()
@@ -151,6 +157,7 @@ private slots:
         EconomyRequests::install(nullptr);
         InterfaceLayers::install(nullptr);
         platform::Analytics::setInstance(nullptr);
+        Service<CuePreferences>::install(nullptr);
     }
     void init()
     {
