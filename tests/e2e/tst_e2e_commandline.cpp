@@ -1,5 +1,6 @@
 // The programs' command lines: the app started without a display says in one line how to run it
-// there; the server's --help shows each option's default; both answer --version alike.
+// there; the server's --help shows each option's default; both answer --version alike; the
+// server logs nothing below warnings unless --debug asks for everything.
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -69,6 +70,37 @@ private slots:
         QCOMPARE(a.captured(1), QStringLiteral("lumeno"));
         QCOMPARE(s.captured(1), QStringLiteral("lumeno-server"));
         QCOMPARE(s.captured(2), a.captured(2));
+    }
+
+    void serverQuietUnlessDebug_data()
+    {
+        QTest::addColumn<bool>("debug");
+        QTest::newRow("by default") << false;
+        QTest::newRow("--debug") << true;
+    }
+    void serverQuietUnlessDebug()
+    {
+        QFETCH(bool, debug);
+        QTemporaryDir data;
+        QStringList arguments { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--http-port"),
+            QStringLiteral("0"), QStringLiteral("--db"), data.filePath(QStringLiteral("server.db")) };
+        if (debug)
+            arguments.append(QStringLiteral("--debug"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(LUMENO_SERVER_PATH), arguments);
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (out += p.readAllStandardOutput()).contains("lumeno-server listening on"), 10000);
+        p.terminate(); // stops cleanly on SIGTERM
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(err.contains(QLatin1String("lumeno.server: listening on")), debug);
+        if (!debug)
+            QVERIFY2(err.isEmpty(), qPrintable(err));
     }
 
     void serverHelpShowsEachDefault()
