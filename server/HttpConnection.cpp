@@ -3,6 +3,7 @@
 #include "IoWorker.h"
 #include "handlers/Router.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -118,6 +119,19 @@ void HttpConnection::route(const QByteArray &method, const QByteArray &target, c
         QJsonObject o;
         o.insert(QStringLiteral("countryCode"), m_worker.server().options.country);
         finish(200, "application/json; charset=utf-8", QJsonDocument(o).toJson(QJsonDocument::Compact));
+        return;
+    }
+    if (path.startsWith("/media/")) {
+        // Files built into the server only: a name, never a path.
+        const QString name = QString::fromLatin1(path.mid(7));
+        QFile media(QStringLiteral(":/lumeno/server/media/") + name);
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))
+            || !media.open(QIODevice::ReadOnly)) {
+            finish(404, "text/plain", "Not found\n");
+            return;
+        }
+        finish(200, name.endsWith(QLatin1String(".webm")) ? "video/webm" : "application/octet-stream",
+            media.readAll());
         return;
     }
     if (path.startsWith("/eula/")) {

@@ -100,7 +100,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption maintenance({ QStringLiteral("maintenance") },
         QStringLiteral("Refuse entrance with this message."), QStringLiteral("TEXT"));
     const QCommandLineOption adVideo({ QStringLiteral("ad-video") },
-        QStringLiteral("Web address of the in-house rewarded video."), QStringLiteral("URL"));
+        QStringLiteral("Web address of the in-house rewarded video; a path is served on the HTTP port."),
+        QStringLiteral("URL"), QStringLiteral("/media/store-ad.webm"));
     parser.addOptions(withDefaults({ port, httpPort, listen, db, botWait, admin, moderator, country, threads,
         maintenance, adVideo, perAddress, botMove, resultShow, cupRecharge, keepAlive }));
     parser.process(app);

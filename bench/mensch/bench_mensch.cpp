@@ -5,6 +5,7 @@
 // time are reported.
 
 #include "MenschEngine.h"
+#include "games/mensch/MenschEventManager.h"
 #include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
 #include "match/common/ScriptedMatchServices.h"
@@ -181,6 +182,8 @@ int main(int argc, char **argv)
     int next = 0;
     qint64 frame = 0;
     bool midShot = false;
+    bool glowShot = false;
+    const MenschEventManager *page = view.rootObject()->findChild<MenschEventManager *>();
     const qint64 end = recorded.isEmpty() ? 0 : recorded.last().first + 2000;
     while (frame * 1000 / 60 < end) {
         const qint64 nowMs = frame * 1000 / 60;
@@ -197,6 +200,15 @@ int main(int argc, char **argv)
             if (!shots.isEmpty() && !midShot && next >= recorded.size() / 2) {
                 img.save(QDir(shots).filePath(QStringLiteral("mensch_mid.png")));
                 midShot = true;
+            }
+        }
+        if (!shots.isEmpty() && !glowShot && page && frame % 10 == 0) {
+            // The first time the local player may pick a pawn.
+            for (int i = 0; i < 3 && !glowShot; ++i) {
+                if (page->pawnGlows(i)) {
+                    view.grabWindow().save(QDir(shots).filePath(QStringLiteral("mensch_glow.png")));
+                    glowShot = true;
+                }
             }
         }
         ++frame;

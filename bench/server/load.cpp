@@ -10,6 +10,7 @@
 // results announced.
 //
 // lumeno-server-load [--server PATH] [--server-cores 0,1] [--load-cores 2-5] [--threads 4] [--nice N]
+// [--realtime]
 //     [--addresses 16] [--pipelines N] [--hold-ms T] [--chat-lines K]
 //     [--exchanges M] [--concurrency C]
 //     [--players P] [--pace human|full] [--duration-s S] [--rss-every-s S]
@@ -99,12 +100,18 @@ struct ServerProcess
     quint16 port = 0;
     qint64 pid = 0;
 
-    bool start(const QString &binary, const QString &cores, int niceness, const QStringList &args)
+    bool start(
+        const QString &binary, const QString &cores, int niceness, bool realtime, const QStringList &args)
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // On a shared machine a raised priority keeps the two cores the server's own.
+        // On a shared machine a raised priority keeps the two cores the server's own; with
+        // `realtime` (root only) the server's threads run first-in-first-out, so builds beside it
+        // cannot take its cores.
         QStringList all = { QStringLiteral("-n"), QString::number(niceness), QStringLiteral("taskset"),
-            QStringLiteral("-c"), cores, binary };
+            QStringLiteral("-c"), cores };
+        if (realtime)
+            all += { QStringLiteral("chrt"), QStringLiteral("-f"), QStringLiteral("5") };
+        all += binary;
         all += args;
         process.start(QStringLiteral("nice"), all);
         if (!process.waitForStarted(5000))
@@ -211,6 +218,7 @@ struct Stats
     std::atomic<long> moves { 0 };
     std::atomic<long> exchangesDone { 0 };
     std::atomic<long> exchangesFailed { 0 };
+    std::atomic<long> connectRetries { 0 };
     std::atomic<int> inPlay { 0 }; // players whose match is running
     std::atomic<qint64> chatLastNs { 0 };
     std::atomic<qint64> chatFirstNs { 0 };
@@ -302,6 +310,7 @@ struct Seat
     quint64 reads = 0;
     quint64 moveSentRead = 0;
     bool moveTimerPending = false;
+    bool closeNow = false;
     QByteArray pendingMove;
 };
 
@@ -665,6 +674,7 @@ struct Driver
             }
             cfg.stats->exchangesDone.fetch_add(1, std::memory_order_relaxed);
             s.result = true;
+            s.closeNow = true; // our side closes at once, as the client does after reading the reply
             if (exchangeDone)
                 exchangeDone(*this, s, ok);
             return;
@@ -687,9 +697,16 @@ struct Driver
             schedule(monoNs() + pause, s.account, 1, 0);
         } else if (s.role == Role::Exchange) {
             if (!s.result) {
-                st.exchangesFailed.fetch_add(1, std::memory_order_relaxed);
+                // Refused before the request could go out: over loopback the server's side of an
+                // earlier connection from the same address and port can still linger in TIME_WAIT
+                // (the server closes first) and turn the new one away. Tried again, and counted.
+                const bool neverConnected = !s.out.empty();
+                if (neverConnected)
+                    st.connectRetries.fetch_add(1, std::memory_order_relaxed);
+                else
+                    st.exchangesFailed.fetch_add(1, std::memory_order_relaxed);
                 if (exchangeDone)
-                    exchangeDone(*this, s, false);
+                    exchangeDone(*this, s, neverConnected);
             }
         } else if (s.hello) {
             st.lost.fetch_add(1, std::memory_order_relaxed);
@@ -779,7 +796,7 @@ struct Driver
                     else
                         continue;
                 }
-                if (closed && seats[size_t(evs[i].data.fd)].get() == s)
+                if ((closed || s->closeNow) && seats[size_t(evs[i].data.fd)].get() == s)
                     closeSeat(s);
             }
             runTimers();
@@ -924,7 +941,8 @@ int main(int argc, char *argv[])
         QStringLiteral("--cup-recharge-ms"), QStringLiteral("500"), QStringLiteral("--result-show-ms"),
         QString::number(human ? 3000 : 200), QStringLiteral("--bot-move-ms"),
         QString::number(human ? 800 : 20), QStringLiteral("--max-per-address"), QStringLiteral("4096") };
-    if (!server.start(serverBinary, serverCores, niceness, serverArgs)) {
+    if (!server.start(
+            serverBinary, serverCores, niceness, args.contains(QStringLiteral("--realtime")), serverArgs)) {
         std::fprintf(stderr, "server did not start (%s)\n", qPrintable(serverBinary));
         return 1;
     }
@@ -1082,6 +1100,7 @@ int main(int argc, char *argv[])
         for (int kind = 0; kind < 2; ++kind) {
             stats.exchangesDone = 0;
             stats.exchangesFailed = 0;
+            stats.connectRetries = 0;
             stats.exchangeMs.clear();
             std::atomic<long> started { 0 };
             const std::string bare = framed("{\"request\":777}");
@@ -1094,14 +1113,10 @@ int main(int argc, char *argv[])
                     stats.exchangesFailed.fetch_add(1);
             };
             for (auto &d : drivers) {
-                d->exchangeDone = [&startOne](Driver &dr, Seat &s, bool) {
+                d->exchangeDone = [&startOne, &started](Driver &dr, Seat &s, bool retry) {
+                    if (retry)
+                        started.fetch_sub(1);
                     s.result = true;
-                    // Close our side at once, as the client does after reading the reply.
-                    dr.post([fd = s.fd](Driver &x) {
-                        if (size_t(fd) < x.seats.size() && x.seats[size_t(fd)]
-                            && x.seats[size_t(fd)]->role == Role::Exchange)
-                            x.closeSeat(x.seats[size_t(fd)].get());
-                    });
                     startOne(dr);
                 };
             }
@@ -1120,13 +1135,14 @@ int main(int argc, char *argv[])
             }
             const double p50 = percentile(ms, 0.5), p99 = percentile(ms, 0.99);
             const double mx = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
-            std::printf(
-                "%s: %ld in %.2f s = %.0f/s, %ld failed; p50 %.2f ms, p99 %.2f ms, max %.2f ms; server CPU "
-                "%.1f us each (concurrency %d, %ld pipelines open)\n",
+            std::printf("%s: %ld in %.2f s = %.0f/s, %ld failed, %ld connects tried again; p50 %.2f ms, p99 "
+                        "%.2f ms, max %.2f ms; server CPU "
+                        "%.1f us each (concurrency %d, %ld pipelines open)\n",
                 kind == 0 ? "session authentications"
                           : "bare requests (connect, accept, one frame each way, close)",
                 stats.exchangesDone.load(), s, stats.exchangesDone.load() / s, stats.exchangesFailed.load(),
-                p50, p99, mx, cpu * 1e6 / std::max<long>(1, stats.exchangesDone.load()), concurrency,
+                stats.connectRetries.load(), p50, p99, mx,
+                cpu * 1e6 / std::max<long>(1, stats.exchangesDone.load()), concurrency,
                 stats.admitted.load() - stats.lost.load());
             std::fflush(stdout);
             for (auto &d : drivers)

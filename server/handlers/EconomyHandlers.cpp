@@ -30,9 +30,11 @@ Product product(int id, const QString &sku, const QString &name, const QString &
     return p;
 }
 
+// Every kind of row the store shows: the free-coins video, the three cup packs, the premium
+// pass and the ten coin packs, in the order of the grid.
 QList<Product> catalogue(const ServerOptions &o)
 {
-    return {
+    QList<Product> products {
         product(
             1, QStringLiteral("video_coins"), QStringLiteral("Free coins"), kVideoAd, 1, o.adReward, 0.0f),
         product(2, QStringLiteral("cups_3"), QStringLiteral("3 cups"), kTicket, 1, 3, 30.0f),
@@ -40,11 +42,22 @@ QList<Product> catalogue(const ServerOptions &o)
         product(4, QStringLiteral("cups_25"), QStringLiteral("25 cups"), kTicket, 3, 25, 200.0f),
         product(
             5, QStringLiteral("premium_pass"), QStringLiteral("Premium pass"), kSubscription, 1, 500, 500.0f),
-        product(6, QStringLiteral("coins_500"), QStringLiteral("500 coins"), kCoinPack, 1, 500, 0.99f),
-        product(7, QStringLiteral("coins_3000"), QStringLiteral("3000 coins"), kCoinPack, 5, 3000, 4.99f),
-        product(
-            8, QStringLiteral("coins_10000"), QStringLiteral("10000 coins"), kCoinPack, 10, 10000, 12.99f),
     };
+    struct Pack
+    {
+        int coins;
+        float price;
+    };
+    static constexpr Pack packs[]
+        = { { 500, 0.99f }, { 1200, 1.99f }, { 2000, 2.99f }, { 3500, 4.99f }, { 6000, 7.99f },
+              { 8000, 9.99f }, { 12000, 14.99f }, { 17000, 19.99f }, { 45000, 49.99f }, { 100000, 99.99f } };
+    int tier = 0;
+    for (const Pack &pack : packs) {
+        ++tier;
+        products.append(product(5 + tier, QStringLiteral("coins_%1").arg(pack.coins),
+            QStringLiteral("%1 coins").arg(pack.coins), kCoinPack, tier, pack.coins, pack.price));
+    }
+    return products;
 }
 
 void storeProducts(RequestContext &ctx, DataClass &r)

@@ -25,6 +25,8 @@ QString LocalServer::start(const QString &dataDirectory)
     options.httpPort = 0;
     options.db = QDir(dataDirectory).filePath(QStringLiteral("local-server.db"));
     options.botWaitMs = 3000;
+    // The server's own rewarded video, on its HTTP port.
+    options.adVideoLink = QStringLiteral("/media/store-ad.webm");
     server::registerBuiltInGames(options);
     m_server = std::make_unique<server::GameServer>();
     if (!m_server->start(options))

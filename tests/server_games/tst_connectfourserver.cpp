@@ -95,6 +95,7 @@ void TestConnectFourServer::droppedPlayerIsReplacedByTheBot()
 
     // a drops a disc on each of its turns; the bot answers in b's seat until the match ends.
     int myDiscs = 0, botDiscs = 0, winner = -100, column = 0;
+    int heights[6] = {};
     bool sawLine = false, resultAfterLine = false;
     for (;;) {
         const auto h = next(pa, 8000);
@@ -109,12 +110,17 @@ void TestConnectFourServer::droppedPlayerIsReplacedByTheBot()
         }
         if (h->envelope.state != Codes::LOBBY_STATE_C4_PLAYING)
             continue;
-        if (g.gameRequest == Codes::GAME_REQUEST_C4_FILL_COLUMN)
+        if (g.gameRequest == Codes::GAME_REQUEST_C4_FILL_COLUMN) {
             (g.fillWith == seatA ? myDiscs : botDiscs) += 1;
+            QCOMPARE(g.fillRow, 5 - heights[g.fillColumn]++); // the server's gravity
+        }
         if (g.gameRequest == Codes::GAME_REQUEST_C4_SHOW_WINNER)
             sawLine = g.winningPoints && g.winningPoints->size() >= 4;
-        if (g.gameRequest == Codes::GAME_REQUEST_GB_HIGHLIGHT_PLAYER)
-            drop(pa, column++ % 6); // full columns are refused and the next one is tried
+        if (g.gameRequest == Codes::GAME_REQUEST_GB_HIGHLIGHT_PLAYER) {
+            while (heights[column % 6] >= 6)
+                ++column;
+            drop(pa, column++ % 6);
+        }
     }
     QVERIFY(myDiscs >= 4);
     QVERIFY(botDiscs >= myDiscs - 1);

@@ -40,6 +40,8 @@ class SimMatch : public MatchContext
 {
 public:
     MenschEngine engine;
+    MenschOptions options;
+    qint64 drawnAt = 0; // when the pages have drawn the last path, by the engine's own reckoning
     QList<bool> bots = { true, true, true, true };
     qint64 now = 0;
     quint32 seed = 1;
@@ -53,8 +55,9 @@ public:
     int captures = 0;
     int passes = 0;
 
-    explicit SimMatch(MenschOptions options = {})
-        : engine(options)
+    explicit SimMatch(MenschOptions o = {})
+        : engine(o)
+        , options(o)
     {
     }
 
@@ -153,6 +156,11 @@ private:
                 answer(m.currentTurn, request(Codes::GAME_REQUEST_MCH_ROLL_DICE), humanAnswerMs);
             return;
         case Codes::GAME_REQUEST_MCH_ROLL_DICE: {
+            // The page matches the movable pawns once the dice has landed.
+            if (now + m.rollFor / 1000 * 1000 < drawnAt)
+                fault = QStringLiteral("a roll lands at %1 while a path is drawn until %2")
+                            .arg(now)
+                            .arg(drawnAt);
             const int seat = engine.currentTurn();
             passes += m.movablePawns.value_or(QList<PawnPositionClass>()).isEmpty() ? 1 : 0;
             if (!isBot(seat) && m.movablePawns && !m.movablePawns->isEmpty())
@@ -160,6 +168,12 @@ private:
             return;
         }
         case Codes::GAME_REQUEST_MCH_MOVE_PAWN:
+            if (now < drawnAt)
+                fault = QStringLiteral("a path at %1 while the last is drawn until %2").arg(now).arg(drawnAt);
+            drawnAt = now
+                + qMax<qint64>(1, m.pawnsMoves.value_or(QList<PawnPositionClass>()).size() - 1)
+                    * options.moveStepMs
+                + options.pathMarginMs;
             readBack(m);
             if (!isBot(engine.currentTurn()))
                 answer(engine.currentTurn(), request(Codes::GAME_REQUEST_MCH_MOVE_PAWN_FINISHED), 200);
@@ -391,21 +405,24 @@ void TestMenschEngine::seededBotMatches_data()
 {
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("count");
-    QTest::newRow("seeds 1-60") << 1 << 60;
-    QTest::newRow("seeds 1000-1060") << 1000 << 60;
+    QTest::addColumn<int>("pace"); // percent of the pacing pauses
+    QTest::newRow("seeds 1-60") << 1 << 60 << 100;
+    QTest::newRow("seeds 1000-1060") << 1000 << 60 << 100;
+    QTest::newRow("seeds 1-30, no pauses") << 1 << 30 << 0;
 }
 
 void TestMenschEngine::seededBotMatches()
 {
     QFETCH(int, first);
     QFETCH(int, count);
+    QFETCH(int, pace);
     qint64 longest = 0;
     qint64 total = 0;
     int turns = 0;
     int captures = 0;
     int passes = 0;
     for (int seed = first; seed < first + count; ++seed) {
-        SimMatch m;
+        SimMatch m(MenschOptions {}.paced(pace));
         m.seed = quint32(seed);
         m.engine.start(m);
         m.run();
@@ -427,10 +444,9 @@ void TestMenschEngine::seededBotMatches()
         captures += m.captures;
         passes += m.passes;
     }
-    qInfo("four bots on the default timings: %.0f s a match on average, %.0f s the longest, %d turns (%d of "
-          "them "
-          "without a movable pawn) and %d captures a match",
-        double(total) / count / 1000.0, double(longest) / 1000.0, turns / count, passes / count,
+    qInfo("four bots at %d %% pace: %.0f s a match on average, %.0f s the longest, %d turns (%d without a "
+          "movable pawn) and %d captures a match",
+        pace, double(total) / count / 1000.0, double(longest) / 1000.0, turns / count, passes / count,
         captures / count);
 }
 

@@ -194,8 +194,16 @@ bool MenschEngine::move(MatchContext &ctx, int level, int position)
     // The page queues at most one move per entry after the first.
     const int queued = int(path.size()) - 1;
     const int animation = qMax(1, queued) * m_options.moveStepMs + m_options.pathMarginMs;
-    const bool waitForPage = !automatic(ctx);
-    ctx.startTimer(kAdvanceTimer, waitForPage ? animation + m_options.finishedGraceMs : animation);
+    if (!automatic(ctx)) {
+        ctx.startTimer(kAdvanceTimer, animation + m_options.finishedGraceMs);
+        return true;
+    }
+    // Nobody on this seat says the path is drawn, and the next turn may open while it still is:
+    // a page reads its pawn records again only for a path or a roll's glow, and both come at
+    // least a roll's whole seconds on the dice after the turn opens. The winning path is drawn
+    // to the end before the result.
+    const int dice = m_options.rollForMs / 1000 * 1000;
+    ctx.startTimer(kAdvanceTimer, m_rules.winner() >= 0 ? animation : qMax(0, animation - dice));
     return true;
 }
 

@@ -2,10 +2,12 @@
 // Mensch in the lobby framework: up to four seats taking turns in seat order. Each turn is
 // announced with 111 (seat on turn) and 108 (its countdown); the player on turn asks for the
 // roll (3), the server rolls and names the movable pawns to everyone (3), the player picks one
-// (4), the server sends its path (4) and 109, and the next turn begins once the player on turn
-// says the path is drawn (5) or, for bots and players who left, once the path has had time to
-// play. A roll without a movable pawn passes the turn by itself. A player whose countdown runs
-// out gets the roll and the bot's move. The first player with every pawn home wins (1).
+// (4), the server sends 109 and its path (4), and the next turn begins once the player on turn
+// says the path is drawn (5) or, for bots and players who left, as soon as the path will be
+// drawn before any page reads its pawns again. A roll without a movable pawn passes the turn by
+// itself. A player whose countdown runs out gets the roll and the bot's move. A six lets a pawn
+// out and gives no further roll, as the rules shown to players say nothing of one. The first
+// player with every pawn on the end squares wins (1).
 
 #include "MenschRules.h"
 #include "hub/GameEngine.h"

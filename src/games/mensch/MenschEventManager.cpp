@@ -266,6 +266,8 @@ void MenschEventManager::startDiceAnimation()
 
 void MenschEventManager::rolled(int face, int rollFor, const QList<PawnPositionClass> &movable)
 {
+    // One roll a turn: a roll the server made for an idle player takes the dice's tap as well.
+    m_diceTappable = false;
     startDiceAnimation();
     const int generation = ++m_rollGeneration;
     auto land = [this, generation, face, movable] {

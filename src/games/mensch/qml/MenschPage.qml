@@ -91,6 +91,7 @@ Item {
                 z: 1
                 onClicked: game.tapDice()
                 background: Rectangle {
+                    objectName: "diceReady"
                     anchors.centerIn: parent
                     width: parent.width * 1.35
                     height: width
