@@ -75,6 +75,9 @@ struct MatchFixture : MatchServices::Backend, CuePreferences
 
     explicit MatchFixture(bool sharedQuitDialog = false)
         : sharedQuit(sharedQuitDialog)
+        , m_previous(MatchServices::installed())
+        , m_previousPreferences(
+              Service<CuePreferences>::installed() ? Service<CuePreferences>::get() : nullptr)
     {
         Clock::setInstance(&clock);
         std::array<CuePlayer *, A::SlotCount> players {};
@@ -93,8 +96,9 @@ struct MatchFixture : MatchServices::Backend, CuePreferences
 
     ~MatchFixture() override
     {
-        MatchServices::install(nullptr);
-        Service<CuePreferences>::install(nullptr);
+        // A fixture made while another one lives (two pages at once) hands the services back.
+        MatchServices::install(m_previous);
+        Service<CuePreferences>::install(m_previousPreferences);
         A::Bind({});
         Clock::setInstance(nullptr);
         SharedData::ResetData();
@@ -140,6 +144,11 @@ struct MatchFixture : MatchServices::Backend, CuePreferences
         cb(a);
     }
 
+private:
+    MatchServices::Backend *m_previous;
+    CuePreferences *m_previousPreferences;
+
+public:
     int plays(A::Slot slot) const { return cues[slot].plays; }
 
     static void frames(int n, double dt = 1.0 / 60.0)
