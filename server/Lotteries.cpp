@@ -16,6 +16,10 @@ int Lotteries::ensureRunning(Store &store, const ServerOptions &options, qint64 
         PrizeRow { 0, 0, QStringLiteral("Gift card"), QStringLiteral("Second prize"), 0, {}, {}, false });
     prizes.append(
         PrizeRow { 0, 0, QStringLiteral("Lumeno T-shirt"), QStringLiteral("Third prize"), 0, {}, {}, false });
+    prizes.append(
+        PrizeRow { 0, 0, QStringLiteral("500 coins"), QStringLiteral("Fourth prize"), 0, {}, {}, false });
+    prizes.append(
+        PrizeRow { 0, 0, QStringLiteral("10 coffee cups"), QStringLiteral("Fifth prize"), 0, {}, {}, false });
     return store.createLottery(
         QStringLiteral("Lumeno lottery"), now, now + options.lotteryDurationMs, prizes);
 }

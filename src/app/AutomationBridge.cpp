@@ -289,6 +289,14 @@ QJsonObject AutomationBridge::handle(const QJsonObject &command)
         QCoreApplication::sendEvent(m_window, &release);
         return ok();
     }
+    if (cmd == QLatin1String("open")) {
+        // Selects a page as its button would, for pages whose way in is not on screen yet.
+        const QString page = command.value("page").toString();
+        if (page.isEmpty())
+            return fail(QStringLiteral("no page"));
+        SharedResources::OnPageSelected(page);
+        return ok();
+    }
     if (cmd == QLatin1String("dialogs"))
         return dialogs();
     if (cmd == QLatin1String("texts"))

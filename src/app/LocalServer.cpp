@@ -27,6 +27,8 @@ QString LocalServer::start(const QString &dataDirectory)
     options.botWaitMs = 3000;
     // The server's own rewarded video, on its HTTP port.
     options.adVideoLink = QStringLiteral("/media/store-ad.webm");
+    // A draw every few hours, so the lotteries page shows its countdown ticking.
+    options.lotteryDurationMs = 6LL * 3600 * 1000;
     server::registerBuiltInGames(options);
     m_server = std::make_unique<server::GameServer>();
     if (!m_server->start(options))

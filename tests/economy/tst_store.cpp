@@ -111,6 +111,7 @@ public:
             co_await qCoro(refreshGate, &Gate::opened);
         log << QStringLiteral("refreshed");
     }
+    bool IsLoggedIn() override { return true; }
     QCoro::Task<Reply> getCurrentRunningLottery() override { co_return std::nullopt; }
     QCoro::Task<Reply> getUserTickets(int) override { co_return std::nullopt; }
     QCoro::Task<Reply> getUserLotteries() override { co_return std::nullopt; }

@@ -25,6 +25,7 @@ public:
     virtual QCoro::Task<Reply> GetInternalVideoAd() = 0;
     virtual QCoro::Task<Reply> reportVideoAd(QString provider, QString adID) = 0;
     virtual QCoro::Task<> RefreshAccountInfo() = 0;
+    virtual bool IsLoggedIn() = 0;
 
     virtual QCoro::Task<Reply> getCurrentRunningLottery() = 0;
     virtual QCoro::Task<Reply> getUserTickets(int lotteryId) = 0;

@@ -1,0 +1,192 @@
+#include "PrizesEventManager.h"
+
+#include "economy/common/EconomyRequests.h"
+#include "protocol/Clock.h"
+#include "protocol/Codes.h"
+#include "protocol/Dispatcher.h"
+#include "protocol/Events.h"
+#include "shell/localization/LocalizationManager.h"
+#include "shell/utilities/Utilities.h"
+#include "startup/SharedData.h"
+
+#include <chrono>
+#include <thread>
+
+namespace lumeno {
+
+namespace {
+
+using L = LocalizationManager;
+
+PrizesEventManager::Sleep &sleeper()
+{
+    static PrizesEventManager::Sleep sleep
+        = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    return sleep;
+}
+
+} // namespace
+
+std::atomic<qint64> &PrizesEventManager::CountdownToken()
+{
+    static std::atomic<qint64> token { 0 };
+    return token;
+}
+
+void PrizesEventManager::setSleep(Sleep sleep)
+{
+    sleeper() = sleep ? std::move(sleep)
+                      : [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+}
+
+PrizesEventManager::PrizesEventManager(QObject *parent)
+    : QObject(parent)
+    , m_prizes(this)
+    , m_winnersCaption(L::GetLocalizedValue(QStringLiteral("Winners")))
+    , m_rightToLeft(SharedData::UserData::Language == QLatin1String("FA"))
+{
+}
+
+PrizesEventManager::~PrizesEventManager()
+{
+    // The running countdown no longer holds the token: it ends at its next tick.
+    ++CountdownToken();
+}
+
+void PrizesEventManager::componentComplete()
+{
+    GetCurrentRunningLottery();
+}
+
+void PrizesEventManager::GetCurrentRunningLottery()
+{
+    fetchRunning();
+}
+
+QCoro::Task<> PrizesEventManager::fetchRunning()
+{
+    try {
+        QPointer<PrizesEventManager> panel(this);
+        const EconomyRequests::Reply reply = co_await EconomyRequests::instance().getCurrentRunningLottery();
+        if (panel)
+            panel->SetRunningLottery(reply);
+    } catch (const std::exception &error) {
+        Events::Error(error);
+    }
+}
+
+QString PrizesEventManager::BuildMarquee(const Lottery &lottery)
+{
+    if (lottery.soldTickets <= 0)
+        return {};
+    return QString(12, QLatin1Char(' '))
+        + Utilities::LocalizedFulfill(
+            QStringLiteral("AllTicketsTillNow"), L::GetLocalizedNumber(lottery.soldTickets))
+        + QString(12, QLatin1Char(' '))
+        + Utilities::LocalizedFulfill(
+            QStringLiteral("ParticipantsTillNow"), L::GetLocalizedNumber(lottery.participants))
+        + QString(27, QLatin1Char(' ')) + L::GetLocalizedValue(QStringLiteral("WinToGetTickets"));
+}
+
+void PrizesEventManager::SetRunningLottery(const std::optional<DataClass> &reply)
+{
+    if (!reply || reply->response == Codes::RESPONSE_NOK) {
+        if (!m_loading) {
+            m_loading = true;
+            emit changed();
+        }
+        return;
+    }
+    if (reply->response != Codes::RESPONSE_OK || !reply->lottery)
+        return;
+    m_loading = false;
+    m_lottery = *reply->lottery;
+    m_prizes.SetCollection(m_lottery->prizes.value_or(QList<Prize> {}));
+    if (Clock::instance().epochMs() < m_lottery->finishTime) {
+        setTimer(m_lottery->finishTime);
+        m_marquee = BuildMarquee(*m_lottery);
+    } else {
+        m_marquee.clear();
+    }
+    emit changed();
+    if (EconomyRequests::instance().IsLoggedIn())
+        GetUserTickets(m_lottery->id);
+}
+
+void PrizesEventManager::setTimer(qint64 time)
+{
+    const qint64 token = ++CountdownToken();
+    QPointer<PrizesEventManager> panel(this);
+    Sleep sleep = sleeper();
+    std::thread([time, token, panel, sleep] { RunCountdown(time, token, panel, sleep); }).detach();
+}
+
+void PrizesEventManager::RunCountdown(
+    qint64 finishTime, qint64 token, QPointer<PrizesEventManager> panel, const Sleep &sleep)
+{
+    try {
+        qint64 remaining = finishTime - Clock::instance().epochMs();
+        while (remaining >= -999) {
+            if (CountdownToken().load() != token) {
+                if (remaining > 999)
+                    return;
+                break;
+            }
+            // The panel is only looked at on the main thread.
+            Dispatcher::Post([panel, finishTime] {
+                if (panel)
+                    panel->setCountdownText(finishTime);
+            });
+            sleep(kTickMs);
+            // Measured after the wait, so the loop ends within a second or two of the draw.
+            remaining = finishTime - Clock::instance().epochMs();
+        }
+        Dispatcher::Post([panel] {
+            if (panel)
+                panel->GetCurrentRunningLottery();
+        });
+    } catch (const std::exception &error) {
+        Events::Error(error);
+    }
+}
+
+void PrizesEventManager::setCountdownText(qint64 finishTime)
+{
+    m_countdown = Utilities::GetFormattedTime(finishTime);
+    emit changed();
+}
+
+void PrizesEventManager::GetUserTickets(int id)
+{
+    fetchTickets(id);
+}
+
+QCoro::Task<> PrizesEventManager::fetchTickets(int id)
+{
+    try {
+        QPointer<PrizesEventManager> panel(this);
+        const EconomyRequests::Reply reply = co_await EconomyRequests::instance().getUserTickets(id);
+        if (panel)
+            panel->SetUserTickets(reply);
+    } catch (const std::exception &error) {
+        Events::Error(error);
+    }
+}
+
+void PrizesEventManager::SetUserTickets(const std::optional<DataClass> &reply)
+{
+    if (!reply || reply->response != Codes::RESPONSE_OK || !reply->lottery || !m_lottery)
+        return;
+    m_lottery->purchasedTickets = reply->lottery->purchasedTickets;
+    setUserTickets();
+}
+
+void PrizesEventManager::setUserTickets()
+{
+    if (!m_lottery)
+        return;
+    m_ticketsText = L::GetLocalizedNumber(m_lottery->purchasedTickets);
+    emit changed();
+}
+
+} // namespace lumeno
