@@ -26,7 +26,9 @@
 #include "protocol/Frame.h"
 #include "protocol/GameCatalogue.h"
 #include "protocol/JsonHelper.h"
+#include "protocol/records/C4_data.h"
 #include "protocol/records/DB_Data.h"
+#include "protocol/records/TF_Data.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -227,11 +229,15 @@ struct Stats
     std::unordered_map<int, int> lobbiesInPlay; // lobby id -> seats of ours in play
     int maxConcurrentMatches = 0;
 
-    void addLatency(double ms)
+    std::vector<double> latencyPerGame[8];
+    std::atomic<long> resultsPerGame[8] {};
+    void addLatency(double ms, int game)
     {
         std::lock_guard lock(mutex);
-        if (latencyMs.size() < 20000000)
+        if (latencyMs.size() < 20000000) {
             latencyMs.push_back(ms);
+            latencyPerGame[game & 7].push_back(ms);
+        }
     }
     void lobbyEnter(int lobby)
     {
@@ -273,14 +279,17 @@ struct Move
     QByteArray body; // the message to send, empty for none
 };
 
-// Called for each message of the game on a seat; returns the move to make now (after the
-// pace's thinking time), if any. `body` is the raw message, `request` its gameRequest.
+// Called for each message of the game on a seat (and once with gameRequest kMatchBegins when
+// the playing state arrives); returns the move to make (after the pace's thinking time), if any.
+// `body` is the raw message, `gameRequest` its code.
+constexpr int kMatchBegins = -1;
 using GameHandler = std::function<Move(Seat &seat, const QByteArray &body, int gameRequest)>;
 
 struct GamePlayer
 {
     const char *key;
     GameHandler handle;
+    int fullPaceGapMs; // the least time between two moves at full speed (a game's own rate limit)
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -311,14 +320,21 @@ struct Seat
     quint64 moveSentRead = 0;
     bool moveTimerPending = false;
     bool closeNow = false;
+    bool over = false; // the match has ended for this seat
     QByteArray pendingMove;
 };
 
 // Dots and Boxes: keeps the filled lines and fills a free one on its turn.
 Move dotsAndBoxes(Seat &s, const QByteArray &body, int gameRequest);
+// Connect Four: keeps the columns' heights and drops a disc into a column with room on its turn.
+Move connectFour(Seat &s, const QByteArray &body, int gameRequest);
+// Tap Fast: taps 1 to 25 in order, the next one once the server has counted the last.
+Move tapFast(Seat &s, const QByteArray &body, int gameRequest);
 
 const GamePlayer kPlayers[] = {
-    { WireNames::GAME_NAME_DOTS_AND_BOXES, dotsAndBoxes },
+    { WireNames::GAME_NAME_DOTS_AND_BOXES, dotsAndBoxes, 0 },
+    { WireNames::GAME_NAME_CONNECT_4, connectFour, 0 },
+    { WireNames::GAME_NAME_TAP_FAST, tapFast, 30 },
 };
 constexpr int kPlayerCount = int(std::size(kPlayers));
 
@@ -355,6 +371,74 @@ Move dotsAndBoxes(Seat &s, const QByteArray &body, int gameRequest)
             + ",\"fillColumn\":" + QByteArray::number(pick % d) + "}" };
     }
     return {};
+}
+
+Move connectFour(Seat &s, const QByteArray &body, int gameRequest)
+{
+    constexpr int kColumns = 6, kRows = 6;
+    if (s.board.size() != size_t(kColumns))
+        s.board.assign(size_t(kColumns), 0);
+    if (gameRequest != Codes::GAME_REQUEST_C4_FILL_COLUMN
+        && gameRequest != Codes::GAME_REQUEST_GB_CHANGE_TURN)
+        return {};
+    std::optional<C4_data> m;
+    try {
+        m = JsonHelper::GetObject<C4_data>(body);
+    } catch (const std::exception &) {
+        return {};
+    }
+    if (!m)
+        return {};
+    if (gameRequest == Codes::GAME_REQUEST_C4_FILL_COLUMN) {
+        if (m->fillColumn >= 0 && m->fillColumn < kColumns)
+            ++s.board[size_t(m->fillColumn)];
+        return {};
+    }
+    if (m->currentTurn != s.position)
+        return {};
+    std::vector<int> open;
+    for (int c = 0; c < kColumns; ++c)
+        if (s.board[size_t(c)] < kRows)
+            open.push_back(c);
+    if (open.empty())
+        return {};
+    const int column = open[size_t(t_random() % open.size())];
+    return { QByteArray("{\"gameRequest\":") + QByteArray::number(Codes::GAME_REQUEST_C4_FILL_COLUMN)
+        + ",\"fillColumn\":" + QByteArray::number(column) + "}" };
+}
+
+Move tapFast(Seat &s, const QByteArray &body, int gameRequest)
+{
+    // board[0]: the last number tapped and not yet counted (0: none), board[1]: numbers counted.
+    if (s.board.size() != 2)
+        s.board.assign(2, 0);
+    auto tap = [&s](int number) {
+        s.board[0] = char(number);
+        return Move { QByteArray("{\"gameRequest\":") + QByteArray::number(Codes::GAME_REQUEST_TF_TAP_NUMBER)
+            + ",\"fillWith\":" + QByteArray::number(number) + "}" };
+    };
+    if (gameRequest == kMatchBegins)
+        return tap(1);
+    if (gameRequest == Codes::GAME_REQUEST_TF_RESET_PROGRESS) {
+        s.board[1] = 0;
+        return tap(1);
+    }
+    if (gameRequest != Codes::GAME_REQUEST_TF_UPDATE_PROGRESS)
+        return {};
+    std::optional<TF_Data> m;
+    try {
+        m = JsonHelper::GetObject<TF_Data>(body);
+    } catch (const std::exception &) {
+        return {};
+    }
+    if (!m || !m->progresses)
+        return {};
+    const int counted = m->progresses->myValue * 25 / 100;
+    // Progress of the others changes nothing for this player; its own tap counted: the next.
+    if (counted <= s.board[1] || s.board[0] == 0 || counted < s.board[0] || counted >= 25)
+        return {};
+    s.board[1] = char(counted);
+    return tap(counted + 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -558,7 +642,7 @@ struct Driver
             return;
         }
         if (s.moveSentNs != 0 && s.reads > s.moveSentRead) {
-            st.addLatency(double(monoNs() - s.moveSentNs) / 1e6);
+            st.addLatency(double(monoNs() - s.moveSentNs) / 1e6, s.game);
             s.moveSentNs = 0;
         }
         if (!s.hello) {
@@ -590,6 +674,7 @@ struct Driver
             a.tickets.fetch_add(d->gameSettings->WinnerTickets);
             s.result = true;
             st.results.fetch_add(1, std::memory_order_relaxed);
+            st.resultsPerGame[s.game & 7].fetch_add(1, std::memory_order_relaxed);
             return;
         }
         const GameInfo *info = GameCatalogue::byKey(QString::fromLatin1(kPlayers[s.game].key));
@@ -599,7 +684,10 @@ struct Driver
             st.inPlay.fetch_add(1, std::memory_order_relaxed);
             st.lobbyEnter(s.lobbyId);
             send(&s, framed("{\"gameRequest\":101}"));
+            play(s, kPlayers[s.game].handle(s, body, kMatchBegins));
         }
+        if (d->state == Codes::LOBBY_STATE_GB_SHOW_WINNER || d->state == Codes::LOBBY_STATE_GB_FINISHED)
+            s.over = true;
         if (d->state == Codes::LOBBY_STATE_GB_SHOW_WINNER && s.started && s.lobbyId != 0) {
             st.lobbyLeave(s.lobbyId);
             st.inPlay.fetch_sub(1, std::memory_order_relaxed);
@@ -607,10 +695,14 @@ struct Driver
         }
         if (!s.started || d->gameRequest == 0)
             return;
-        Move m = kPlayers[s.game].handle(s, body, d->gameRequest);
+        play(s, kPlayers[s.game].handle(s, body, d->gameRequest));
+    }
+
+    void play(Seat &s, const Move &m)
+    {
         if (m.body.isEmpty())
             return;
-        const qint64 wait = thinkNs();
+        const qint64 wait = cfg.human ? thinkNs() : qint64(kPlayers[s.game].fullPaceGapMs) * 1000000;
         if (wait == 0) {
             sendMove(s, m.body);
         } else {
@@ -621,6 +713,9 @@ struct Driver
 
     void sendMove(Seat &s, const QByteArray &body)
     {
+        // A move thought out while the match ended is not made: nothing would answer it.
+        if (s.result || s.over)
+            return;
         s.moveSentNs = monoNs();
         s.moveSentRead = s.reads;
         cfg.stats->moves.fetch_add(1, std::memory_order_relaxed);
@@ -1213,10 +1308,21 @@ int main(int argc, char *argv[])
         const double mx = lat.empty() ? 0 : *std::max_element(lat.begin(), lat.end());
         const double p50 = percentile(lat, 0.5), p99 = percentile(lat, 0.99);
         std::printf(
-            "matches: %ld started, %ld results, %ld without a result (pipeline ended mid-match), peak %d "
-            "concurrent; %.0f pushes/s; server CPU %.0f %% of one core on average\n",
-            stats.matchesStarted.load() / 2, stats.results.load(), stats.noResult.load(), maxMatches,
+            "matches: %ld seats of ours in matches that began, %ld results, %ld without a result (pipeline "
+            "ended mid-match), peak %d concurrent; %.0f pushes/s; server CPU %.0f %% of one core on "
+            "average\n",
+            stats.matchesStarted.load(), stats.results.load(), stats.noResult.load(), maxMatches,
             (stats.pushes.load() - pushes0) / seconds, (server.cpuSeconds() - cpu0) * 100 / seconds);
+        for (int g = 0; g < kPlayerCount; ++g) {
+            std::vector<double> &v = stats.latencyPerGame[g];
+            if (v.empty() && stats.resultsPerGame[g].load() == 0)
+                continue;
+            const double gmax = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+            std::printf(
+                "  %s: %ld results; push latency p50 %.2f ms, p99 %.2f ms, max %.2f ms (%zu samples)\n",
+                kPlayers[g].key, stats.resultsPerGame[g].load(), percentile(v, 0.5), percentile(v, 0.99),
+                gmax, v.size());
+        }
         std::printf(
             "push latency (move sent -> the server's answer received by the same player): %zu samples, p50 "
             "%.2f ms, p99 %.2f ms, max %.2f ms\n",
