@@ -28,6 +28,8 @@ private slots:
         QVERIFY2(app.waitForPage(QStringLiteral("main_menu")), qPrintable(app.log()));
         QVERIFY(app.waitForVisible(QStringLiteral("PlayButton")));
         QVERIFY(app.dialogs().isEmpty());
+        // The app's wiring installed every service the pages asked for on the way here.
+        QVERIFY2(!app.log().contains(QLatin1String("not installed")), qPrintable(app.log()));
         app.screenshot(QStringLiteral("main-menu-guest"));
         // The guest's server-chosen gamer tag reaches the header.
         QTRY_VERIFY_WITH_TIMEOUT(
