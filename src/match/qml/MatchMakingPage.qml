@@ -112,6 +112,7 @@ Item {
                         }
                         LText {
                             width: 18
+                            horizontalAlignment: Text.AlignLeft // the dots follow the word
                             text: dots
                             color: Theme.textMuted
                         }
