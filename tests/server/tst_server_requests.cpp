@@ -7,6 +7,7 @@
 #include "store/Store.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -49,6 +50,7 @@ private slots:
     void lotteryTicketsAndDraw();
     void leaderboardNeighbourhood();
     void httpLink();
+    void catalogue();
 
 private:
     std::unique_ptr<ServerFixture> f;
@@ -618,6 +620,30 @@ void TestServerRequests::httpLink()
     int status = 0;
     get(QStringLiteral("/../etc/passwd"), &status);
     QCOMPARE(status, 404);
+    // The in-house rewarded video (built in when FFmpeg rendered it); only built-in names.
+    const QByteArray video = get(QStringLiteral("/media/store-ad.webm"), &status);
+    if (QFile::exists(QStringLiteral(":/lumeno/server/media/store-ad.webm"))) {
+        QCOMPARE(status, 200);
+        QVERIFY(video.startsWith("\x1A\x45\xDF\xA3")); // a Matroska/WebM header
+    }
+    get(QStringLiteral("/media/.hidden"), &status);
+    QCOMPARE(status, 404);
+    get(QStringLiteral("/media/none.webm"), &status);
+    QCOMPARE(status, 404);
+}
+
+void TestServerRequests::catalogue()
+{
+    const Account a = f->guest();
+    const auto r = f->call(a, Codes::REQUEST_GET_STORE_PRODUCTS);
+    QCOMPARE(r->response, 100);
+    QMap<QString, QList<int>> tiers;
+    for (const Product &p : *r->products)
+        tiers[p.category].append(p.tier);
+    QCOMPARE(tiers.value(QStringLiteral("video_ad")), QList<int> { 1 });
+    QCOMPARE(tiers.value(QStringLiteral("ticket")), (QList<int> { 1, 2, 3 }));
+    QCOMPARE(tiers.value(QStringLiteral("subscription")), QList<int> { 1 });
+    QCOMPARE(tiers.value(QStringLiteral("product")), (QList<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }));
 }
 
 QTEST_GUILESS_MAIN(TestServerRequests)
