@@ -42,10 +42,14 @@ Item {
         visible: splash.nightVisible
     }
 
-    // The name, in the interface language, over the sky.
+    // The name, in the interface language, over the sky. The start-up's dialogs sit in the middle
+    // of the window and reach up to some 180 px above it (the sign-in choice), so the name stays
+    // above them, on short screens too.
     Column {
+        id: name
+        objectName: "TitleColumn"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: parent.height * 0.17
+        y: Math.max(Theme.gapL, Math.min(parent.height * 0.17, parent.height / 2 - 190 - Theme.gapL - height))
         spacing: Theme.gapS
 
         Item {
