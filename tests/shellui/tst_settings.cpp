@@ -133,11 +133,13 @@ private slots:
     {
         SettingEventManager page;
         page.start();
-        QCOMPARE(page.languageOptions().first(), QString("FA"));
+        // Language names in both interfaces, never the codes.
+        QCOMPARE(page.languageOptions(), (QStringList { "Persian", "English" }));
         L::LoadLocalizedText("FA");
         step();
         QCOMPARE(page.languageOptions(),
             (QStringList { L::GetLocalizedValue(L::Keys::FA), L::GetLocalizedValue(L::Keys::EN) }));
+        QVERIFY(page.languageOptions().first() != QString("Persian"));
         QVERIFY(page.languageOptions().first() != QString("FA"));
     }
 
@@ -198,6 +200,27 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&page, button.toLatin1().constData()));
         QCOMPARE(env.links.opened, QStringList { url });
         QCOMPARE(env.cues.count("play tab"), 1);
+    }
+
+    void aboutShowsTheVersion_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English") << "EN"
+                                 << "Version 1.4.20";
+        QTest::newRow("Persian digits") << "FA" << QString::fromUtf8("نسخهٔ ۱.۴.۲۰");
+    }
+    void aboutShowsTheVersion()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        const QString before = QCoreApplication::applicationVersion();
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.4.20"));
+        L::LoadLocalizedText(language);
+        AboutUsEventManager page;
+        L::LoadLocalizedText(QStringLiteral("EN"));
+        QCoreApplication::setApplicationVersion(before);
+        QCOMPARE(page.versionText(), text);
     }
 
     void aboutBackGoesToTheMainMenu()

@@ -384,6 +384,95 @@ private slots:
         QCOMPARE(back->mapToScene({}).x() < 180, !rtl);
     }
 
+    // Settings and about at a phone's width: switch labels wrap instead of being cut, the list
+    // scrolls its last row clear of the save button, the language names, the version and the
+    // link labels are in the page's language; on the splash page the rules and sign-in dialogs
+    // leave the name whole above them.
+    void pagesFitTheirTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "EN";
+        QTest::newRow("Persian") << "FA";
+    }
+    void pagesFitTheirTexts()
+    {
+        QFETCH(QString, language);
+        load(language);
+        setPage("Settings/Settings.qml");
+        step();
+        QCoreApplication::processEvents();
+        for (const char *name : { "toggleOnlineFriend", "toggleAcceptFreind", "toggleNewFriendRequest" }) {
+            QQuickItem *row = find(name);
+            QVERIFY2(row, name);
+            for (QQuickItem *child : row->childItems())
+                if (child->inherits("QQuickText")) {
+                    QVERIFY2(!child->property("truncated").toBool(), name);
+                    QVERIFY2(child->property("implicitWidth").toReal() <= child->width() + 1
+                            || child->property("lineCount").toInt() > 1,
+                        name);
+                }
+        }
+        QCOMPARE(find("buttonFa")->findChildren<QQuickItem *>().isEmpty(), false);
+        QStringList names;
+        for (QQuickItem *segment : { find("buttonFa"), find("buttonEn") })
+            for (QQuickItem *child : segment->childItems())
+                if (child->inherits("QQuickText"))
+                    names << child->property("text").toString();
+        QCOMPARE(names, (QStringList { text(L::Keys::FA), text(L::Keys::EN) }));
+        for (const QString &name : names)
+            QVERIFY(name != "FA" && name != "EN");
+        // Scrolled to its end, the last row sits above the save button.
+        QQuickItem *last = find("toggleNewFriendRequest");
+        QQuickItem *flick = last->parentItem();
+        while (flick && !flick->inherits("QQuickFlickable"))
+            flick = flick->parentItem();
+        QVERIFY(flick);
+        flick->setProperty(
+            "contentY", qMax(0.0, flick->property("contentHeight").toReal() - flick->height()));
+        QCoreApplication::processEvents();
+        const qreal lastBottom = last->mapToScene(QPointF(0, last->height())).y();
+        QVERIFY2(lastBottom <= find("save")->mapToScene({}).y(), qPrintable(QString::number(lastBottom)));
+
+        setPage("Settings/AboutUs.qml");
+        QCoreApplication::processEvents();
+        QQuickItem *version = find("versionText");
+        QVERIFY(version && version->isVisible());
+        QVERIFY(!version->property("text").toString().isEmpty());
+        QStringList captions;
+        for (const char *link : { "openInstagram", "openTelegram", "openWebsite" })
+            for (QQuickItem *child : find(link)->childItems())
+                if (child->inherits("QQuickText"))
+                    captions << child->property("text").toString();
+        QCOMPARE(captions,
+            (QStringList {
+                text(L::Keys::LinkInstagram), text(L::Keys::LinkTelegram), text(L::Keys::LinkWebsite) }));
+        if (language == "FA")
+            QVERIFY(!captions.contains("Instagram"));
+
+        setPage("Splash/SplashScreen.qml");
+        for (int open = 0; open < 2; ++open) {
+            if (open == 0)
+                S::yesOrNoDialog->Show(
+                    {}, {}, text(L::Keys::EULA), text(L::Keys::LETS_PLAY), text(L::Keys::RULES), true);
+            else
+                Dialogs::dialogAuthentication->ShowRegister({});
+            step();
+            QCoreApplication::processEvents();
+            QQuickItem *title = find("TitleColumn");
+            QVERIFY(title);
+            const qreal titleBottom = title->mapToScene(QPointF(0, title->height())).y();
+            qreal panelTop = view->height();
+            for (const char *root : { "YesOrNoDialog", "DialogAuthentication" })
+                if (QQuickItem *dialog = find(root); dialog && dialog->isVisible())
+                    if (QQuickItem *panel = find("Panel", dialog); panel && panel->isVisible())
+                        panelTop = qMin(panelTop, panel->mapToScene({}).y());
+            QVERIFY2(panelTop < view->height(), "no dialog panel showing");
+            QVERIFY2(titleBottom <= panelTop,
+                qPrintable(QStringLiteral("%1 > %2").arg(titleBottom).arg(panelTop)));
+            S::yesOrNoDialog->Dismiss();
+        }
+    }
+
     void gallery_data()
     {
         QTest::addColumn<QString>("language");

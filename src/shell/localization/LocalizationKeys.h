@@ -190,6 +190,17 @@ struct LocalizationKeys
     static constexpr QLatin1String ItsADraw { "ItsADraw" };
     static constexpr QLatin1String Winner { "Winner" };
     static constexpr QLatin1String NoScoresYet { "NoScoresYet" };
+    static constexpr QLatin1String AppVersion { "AppVersion" };
+    static constexpr QLatin1String LinkInstagram { "LinkInstagram" };
+    static constexpr QLatin1String LinkTelegram { "LinkTelegram" };
+    static constexpr QLatin1String LinkWebsite { "LinkWebsite" };
+    static constexpr QLatin1String PlayAgain { "PlayAgain" };
+    static constexpr QLatin1String PlayAgainChosen { "PlayAgainChosen" };
+    static constexpr QLatin1String Accept { "Accept" };
+    static constexpr QLatin1String Reject { "Reject" };
+    static constexpr QLatin1String ChatRoom { "ChatRoom" };
+    static constexpr QLatin1String WriteYourMessage { "WriteYourMessage" };
+    static constexpr QLatin1String ChatRoomEmpty { "ChatRoomEmpty" };
 
     // Every key in table order, after the ten digit entries.
     static constexpr std::array All { YOUR_TURN, NoVideoAdsAvailable, AndYourRank, Daily, Weekly, MyProfile,
@@ -218,7 +229,8 @@ struct LocalizationKeys
         WriteYourGamertagAndYourPasswordToLoginToYourAccount, Submit, Start, Quit, PowerUp, PURCHASE_CONFIRM,
         buyCups, ClaimPrize, ToClaimPrizeContactSupport, DialogChangeThePassword, Unsubscribe,
         PURCHASED_PREMIUM, Notifications, NotifyFriendOnline, NotifyFriendAccepted, NotifyNewFriendRequest,
-        ResetApplication, ItsADraw, Winner, NoScoresYet };
+        ResetApplication, ItsADraw, Winner, NoScoresYet, AppVersion, LinkInstagram, LinkTelegram, LinkWebsite,
+        PlayAgain, PlayAgainChosen, Accept, Reject, ChatRoom, WriteYourMessage, ChatRoomEmpty };
 };
 
 } // namespace lumeno

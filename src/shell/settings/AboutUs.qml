@@ -45,6 +45,14 @@ Rectangle {
                 sourceSize: Qt.size(160, 160)
             }
 
+            LText {
+                objectName: "versionText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: about.versionText
+                color: Theme.textMuted
+                font.pixelSize: Theme.fontCaption
+            }
+
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: Theme.gapL
@@ -52,19 +60,19 @@ Rectangle {
                 AboutLink {
                     objectName: "openInstagram"
                     icon: "qrc:/ui/startup/link_photos.svg"
-                    caption: "Instagram"
+                    caption: Lang.text("LinkInstagram")
                     onClicked: about.openInstagram()
                 }
                 AboutLink {
                     objectName: "openTelegram"
                     icon: "qrc:/ui/startup/link_messages.svg"
-                    caption: "Telegram"
+                    caption: Lang.text("LinkTelegram")
                     onClicked: about.openTelegram()
                 }
                 AboutLink {
                     objectName: "openWebsite"
                     icon: "qrc:/ui/startup/link_web.svg"
-                    caption: "Web"
+                    caption: Lang.text("LinkWebsite")
                     onClicked: about.openWebsite()
                 }
             }

@@ -4,8 +4,11 @@
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/router/SharedResources.h"
+#include "shell/utilities/Utilities.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
+
+#include <QCoreApplication>
 
 namespace lumeno {
 
@@ -17,11 +20,23 @@ void open(const QString &url)
     Audio::PlayTabButtonSound();
     platform::LinkOpener::instance().open(url);
 }
+
+QString localizedVersion()
+{
+    if (QCoreApplication::applicationVersion().isEmpty())
+        return QString();
+    QString digits;
+    for (const QChar c : QCoreApplication::applicationVersion())
+        digits += c.isDigit() ? LocalizationManager::GetLocalizedValue(QString(c)) : QString(c);
+    return Utilities::Fulfill(
+        LocalizationManager::GetLocalizedValue(QStringLiteral("AppVersion")), { digits });
+}
 } // namespace
 
 AboutUsEventManager::AboutUsEventManager(QObject *parent)
     : QObject(parent)
     , m_text(LocalizationManager::GetLocalizedValue(LocalizationManager::Keys::textAboutUs))
+    , m_version(localizedVersion())
 {
 }
 

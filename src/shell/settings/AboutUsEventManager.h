@@ -12,6 +12,8 @@ class AboutUsEventManager : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString textAboutUs READ textAboutUs CONSTANT)
+    // "Version 1.0.0" in the interface language, its digits in the language's digits.
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
 
 public:
     explicit AboutUsEventManager(QObject *parent = nullptr);
@@ -23,9 +25,11 @@ public:
     Q_INVOKABLE void backButton();
 
     QString textAboutUs() const { return m_text; }
+    QString versionText() const { return m_version; }
 
 private:
     QString m_text;
+    QString m_version;
 };
 
 } // namespace lumeno

@@ -12,7 +12,8 @@ Item {
     signal toggled(bool checked)
 
     width: parent ? parent.width : 0
-    height: 52
+    // Long labels (the Persian ones) wrap onto more lines and the row grows with them.
+    height: Math.max(52, caption.implicitHeight + 2 * Theme.gapS)
 
     LText {
         id: caption
@@ -21,6 +22,8 @@ Item {
         anchors.rightMargin: Theme.gapM
         anchors.verticalCenter: parent.verticalCenter
         horizontalAlignment: Text.AlignLeft
+        wrapMode: Text.WordWrap
+        elide: Text.ElideNone
         font.pixelSize: Theme.fontLabel
     }
 
