@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 
 #include <qcoro/qcorotimer.h>
 
@@ -326,7 +327,20 @@ void AccountManager::SetCanPlayMusic(int value)
 
 QString AccountManager::GetLanguage()
 {
-    return SharedPreferences::GetString(Keys::Language, Config::DEFAULT_LANGUAGE_CODE);
+    // Until the player saves a choice, a Persian or English system speaks its own language;
+    // any other system starts in the deployment's default.
+    QString fallback = Config::DEFAULT_LANGUAGE_CODE;
+    switch (QLocale().language()) {
+    case QLocale::Persian:
+        fallback = QStringLiteral("FA");
+        break;
+    case QLocale::English:
+        fallback = QStringLiteral("EN");
+        break;
+    default:
+        break;
+    }
+    return SharedPreferences::GetString(Keys::Language, fallback);
 }
 
 void AccountManager::SetLanguage(const QString &language)

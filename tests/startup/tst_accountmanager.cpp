@@ -240,6 +240,40 @@ private slots:
         QTEST(result, "result");
     }
 
+    void firstStartSpeaksTheSystemLanguage_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Persian system, nothing stored") << "fa_IR"
+                                                        << ""
+                                                        << "FA";
+        QTest::newRow("English system, nothing stored") << "en_GB"
+                                                        << ""
+                                                        << "EN";
+        QTest::newRow("other system: the default") << "de_DE"
+                                                   << ""
+                                                   << "EN";
+        QTest::newRow("stored English wins over Persian") << "fa_IR"
+                                                          << "EN"
+                                                          << "EN";
+        QTest::newRow("stored Persian wins over English") << "en_US"
+                                                          << "FA"
+                                                          << "FA";
+    }
+    void firstStartSpeaksTheSystemLanguage()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, stored);
+        const QLocale before;
+        QLocale::setDefault(QLocale(system));
+        if (!stored.isEmpty())
+            AccountManager::SetLanguage(stored);
+        const QString language = AccountManager::GetLanguage();
+        QLocale::setDefault(before);
+        QTEST(language, "language");
+    }
+
     void refresh_data()
     {
         QTest::addColumn<QByteArray>("reply");
