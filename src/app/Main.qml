@@ -3,6 +3,7 @@ import QtQuick.Window
 import Lumeno.Shell
 import Lumeno.Shell.Dialogs
 import Lumeno.Shell.Menu
+import Lumeno.Social
 
 // The phone-shaped root window: the page on screen, the bottom bar, the shared dialogs and
 // toast above it, and the fader that hides page switches.
@@ -40,6 +41,11 @@ Window {
 
         BottomBar {
             id: bottomBar
+            anchors.fill: parent
+        }
+
+        ChatRoomPanel {
+            id: chatRoom
             anchors.fill: parent
         }
 

@@ -21,6 +21,7 @@
 #include "shell/menu/MenuServices.h"
 #include "shell/router/SharedResources.h"
 #include "shell/router/ShellServices.h"
+#include "social/chatroom/ChatRoom.h"
 #include "startup/AccountManager.h"
 #include "startup/AssetsManager.h"
 #include "startup/Config.h"
@@ -180,6 +181,9 @@ public:
         return true;
     }
     void openUrl(const QString &url) override { platform::LinkOpener::instance().open(url); }
+    void openChatRoom() override { ChatRoom::instance()->open(); }
+    bool chatRoomOpen() override { return ChatRoom::instance()->panelOpen(); }
+    void closeChatRoom() override { ChatRoom::instance()->close(); }
 
 private:
     QHash<QObject *, int> m_pointListeners;
@@ -204,13 +208,14 @@ void ServiceWiring::install(QGuiApplication &app)
     Service<PipelineControl>::install(&pipeline);
     Service<LocalizedTexts>::install(&texts);
     Service<GameChatLink>::install(&GameChat::link());
+    Service<ChatRoomStore>::install(ChatRoom::instance());
     Service<MainMenuPanel>::install(&MainMenuEventManager::panel());
     DialogKit::install(); // ShellDialogs
     Service<MenuServices>::install(&menu);
     MatchServices::useDefaults();
 
     requireServices<AppControl, ShellAccount, CuePreferences, PageSelector, ResourceEvents, PipelineControl,
-        LocalizedTexts, GameChatLink, MainMenuPanel, ShellDialogs, MenuServices, MatchServices::Backend>();
+        LocalizedTexts, GameChatLink, ChatRoomStore, MainMenuPanel, ShellDialogs, MenuServices, MatchServices::Backend>();
 }
 
 } // namespace lumeno

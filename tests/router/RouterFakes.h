@@ -78,6 +78,7 @@ struct RouterFakes : AppControl,
     }
     void pipelineConnecting() override { }
     void pipelineConnected() override { }
+    void pipelineLost() override { }
     bool GetBoolPrefs(const QString &key) override { return prefs(key); }
 };
 

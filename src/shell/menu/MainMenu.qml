@@ -135,8 +135,9 @@ Rectangle {
 
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: Theme.gapM
+                spacing: 0
                 RoundLink { objectName: "leaderboardButton"; icon: "qrc:/lumeno/art/tab_prizes.svg"; label: Lang.text("LeaderBoard"); onTapped: mm.openLeaderboard() }
+                RoundLink { objectName: "chatRoomButton"; icon: "qrc:/ui/social/chat_icon.svg"; label: Lang.text("ChatRoom"); onTapped: mm.openChatRoom() }
                 RoundLink { objectName: "settingsButton"; glyph: "⚙"; label: Lang.text("Setting"); onTapped: mm.openSetting() }
                 RoundLink { objectName: "menuButton"; glyph: "☰"; label: Lang.text("Lumeno"); onTapped: mm.menuPressed() }
             }

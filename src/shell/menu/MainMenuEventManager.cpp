@@ -52,10 +52,18 @@ MainMenuPanel &MainMenuEventManager::panel()
     class Panel : public MainMenuPanel
     {
     public:
-        bool isOpen() override { return s_current && s_current->check(); }
+        // The chat-room panel counts as the page's panel: the back key closes it first.
+        bool isOpen() override
+        {
+            return s_current && (MenuServices::current().chatRoomOpen() || s_current->check());
+        }
         void close() override
         {
-            if (s_current)
+            if (!s_current)
+                return;
+            if (MenuServices::current().chatRoomOpen())
+                MenuServices::current().closeChatRoom();
+            else
                 s_current->Close(false);
         }
     };
@@ -314,6 +322,11 @@ void MainMenuEventManager::homePressed()
 {
     A::PlayTabButtonSound();
     FrameClock::instance().after(kPanelDelaySeconds, this, [this] { Close(false); });
+}
+
+void MainMenuEventManager::openChatRoom()
+{
+    MenuServices::current().openChatRoom();
 }
 
 void MainMenuEventManager::menuPressed()

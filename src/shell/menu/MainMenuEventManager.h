@@ -73,6 +73,8 @@ public:
     Q_INVOKABLE void openLumenoNews();
     Q_INVOKABLE void openDialogMenu();
     Q_INVOKABLE void closeButton();
+    // The chat-room button: the room's panel over this page.
+    Q_INVOKABLE void openChatRoom();
 
     // PlayButton, homeButton, menuButton.
     Q_INVOKABLE void playPressed();

@@ -70,6 +70,12 @@ public:
     virtual bool showMainMenuDialog() = 0;
     virtual void openUrl(const QString &url) = 0;
 
+    // The chat-room panel over the main menu: joining the room, and leaving it again (the back
+    // key closes it before anything else of the page).
+    virtual void openChatRoom() = 0;
+    virtual bool chatRoomOpen() = 0;
+    virtual void closeChatRoom() = 0;
+
     // The installed services (reported when none is installed; the offline ones stand in).
     static MenuServices &current();
 
@@ -116,6 +122,9 @@ public:
     void showWaiting() override { }
     bool showMainMenuDialog() override { return false; }
     void openUrl(const QString &url) override;
+    void openChatRoom() override { }
+    bool chatRoomOpen() override { return false; }
+    void closeChatRoom() override { }
 };
 
 } // namespace lumeno

@@ -166,6 +166,8 @@ void SharedResources::OnPipelineDisconnected()
 
 QCoro::Task<> SharedResources::onPipelineLost()
 {
+    if (GameChatLink *chat = Service<GameChatLink>::get())
+        chat->pipelineLost();
     if (CURRENT_PAGE != Config::PAGE_MAIN_MENU && Config::GAME_FRAGMENTS.contains(CURRENT_PAGE))
         OnPageSelected(Config::PAGE_MAIN_MENU);
     if (ShellDialogs *dialogs = Service<ShellDialogs>::get())

@@ -80,7 +80,8 @@ public:
     virtual void disconnectPipeline() = 0;
 };
 
-// The shell's chat component hears the pipeline's connecting and connected events.
+// The shell's chat component hears the pipeline's connecting and connected events, and its loss
+// (the chat room's store empties then).
 class GameChatLink
 {
 public:
@@ -88,6 +89,7 @@ public:
     virtual ~GameChatLink() = default;
     virtual void pipelineConnecting() = 0;
     virtual void pipelineConnected() = 0;
+    virtual void pipelineLost() = 0;
 };
 
 } // namespace lumeno

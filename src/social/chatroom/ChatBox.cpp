@@ -1,0 +1,80 @@
+#include "ChatBox.h"
+
+#include "net/APIs.h"
+#include "shell/audio/Audio.h"
+
+#include <QDateTime>
+
+namespace lumeno {
+
+namespace {
+std::function<void(const QString &)> &chatSender()
+{
+    static std::function<void(const QString &)> s;
+    return s;
+}
+} // namespace
+
+ChatBox::ChatBox(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_keyboard, &KeyboardEventHandler::heightChanged, this, [this] {
+        if (m_editing)
+            setLift(m_keyboard.height());
+    });
+}
+
+bool ChatBox::IsRightHand(int ownerID, int position, int ownPosition)
+{
+    return ownerID != 0 && position == ownPosition;
+}
+
+QString ChatBox::TimeText(qint64 time)
+{
+    return QDateTime::fromMSecsSinceEpoch(time).toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+void ChatBox::setSender(std::function<void(const QString &)> s)
+{
+    chatSender() = std::move(s);
+}
+
+void ChatBox::send()
+{
+    SharedResources::Audio::PlayTabButtonSound();
+    if (chatSender())
+        chatSender()(m_text);
+    else
+        APIs::broadcastMessage(m_text);
+    setText(QString());
+}
+
+void ChatBox::beginEditing()
+{
+    m_editing = true;
+    setLift(m_keyboard.height());
+}
+
+void ChatBox::endEditing()
+{
+    m_editing = false;
+    setLift(0);
+}
+
+void ChatBox::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    emit textChanged();
+}
+
+void ChatBox::setLift(int lift)
+{
+    if (lift == m_lift)
+        return;
+    m_lift = lift;
+    emit liftChanged();
+}
+
+} // namespace lumeno
