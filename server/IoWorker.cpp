@@ -53,6 +53,8 @@ IoWorker::IoWorker(ServerContext &server, int index, int gameFd, int httpFd)
     m_store = std::make_unique<Store>(
         server.options.db, QStringLiteral("lumeno-server-%1-io%2").arg(id).arg(index));
     m_ready = m_store->isOpen() && m_dispatcher;
+    // A commit on this thread never stops its pipelines for a checkpoint's fsync.
+    m_store->leaveCheckpointsToTheWriter();
     if (!m_store->isOpen())
         qCWarning(lcServer) << "store could not be opened:" << m_store->lastError();
     m_router = std::make_unique<Router>(server, *m_store);

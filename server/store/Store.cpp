@@ -142,6 +142,12 @@ bool Store::begin()
     return runPlain(m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
+void Store::leaveCheckpointsToTheWriter()
+{
+    if (m_open && !m_postgres)
+        runPlain(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+}
+
 void Store::finishAll()
 {
     for (QSqlQuery &q : m_prepared)

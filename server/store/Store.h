@@ -123,6 +123,10 @@ public:
     bool commit();
     // Releases every statement (and with it any read snapshot) of this connection.
     void finishAll();
+    // This connection never folds the write-ahead log back into the database itself (SQLite
+    // does that inside the commit that passes the log's threshold, fsync included); the
+    // writer queue's connection does it. A no-op on PostgreSQL.
+    void leaveCheckpointsToTheWriter();
     void rollback();
 
     // Accounts
@@ -136,6 +140,8 @@ public:
     bool completeAccount(int id, const QString &gamerTag, const QString &hash);
     bool setText(int id, const char *column, const QString &value); // name, email, bio
     bool setPhone(int id, qint64 phone);
+    // The age (1 to 100) and sex (1 male, 2 female) a player gave; 0 leaves the stored value.
+    bool setAgeAndSex(int id, int age, int sex);
     bool setPermissions(int id, const QStringList &permissions);
     bool setDevice(int id, const QString &uuid, const QString &info);
     bool setPicture(int id, const QByteArray &bytes, const QByteArray &md5);
