@@ -1,6 +1,7 @@
 #include "MatchTestSupport.h"
 #include "games/dots_and_boxes/DBPlayground.h"
 #include "protocol/records/DB_Data.h"
+#include "shell/router/SharedResources.h"
 
 #include <QTest>
 
@@ -399,27 +400,39 @@ void TestDBPlayground::backClosesPanelsFirst_data()
 {
     QTest::addColumn<bool>("bombButton");
     QTest::addColumn<bool>("sharedDialog");
-    QTest::newRow("back with the chat panel") << false << false;
-    QTest::newRow("bomb back with the bomb panel") << true << false;
-    QTest::newRow("back with the shared quit dialog") << false << true;
+    QTest::addColumn<bool>("deviceKey");
+    QTest::newRow("back with the chat panel") << false << false << false;
+    QTest::newRow("bomb back with the bomb panel") << true << false << false;
+    QTest::newRow("back with the shared quit dialog") << false << true << false;
+    QTest::newRow("device back key with the chat panel") << false << true << true;
+    QTest::newRow("device back key with the bomb panel") << true << true << true;
 }
 
 void TestDBPlayground::backClosesPanelsFirst()
 {
     QFETCH(bool, bombButton);
     QFETCH(bool, sharedDialog);
+    QFETCH(bool, deviceKey);
     Game g(0, 9, sharedDialog);
+    auto back = [&](auto pageBack) {
+        if (!deviceKey)
+            return (g.page.get()->*pageBack)();
+        SharedResources::instance()->backKeyPressed();
+        MatchFixture::frames(1);
+    };
     if (bombButton) {
         g.page->explosionPowerUp();
-        g.page->backPowerUp();
+        back(&DBPlayground::backPowerUp);
         QVERIFY(!g.page->powerUpPanelVisible());
     } else {
         g.page->chat()->showChatListPanel();
-        g.page->back();
+        back(&DBPlayground::back);
         QVERIFY(!g.page->chat()->panelVisible());
     }
     QVERIFY(!g.page->quitDialogVisible());
     QCOMPARE(g.f.quitDialogs, 0);
+    if (deviceKey)
+        return; // then the key acts for the page, as the router's tests show
     bombButton ? g.page->backPowerUp() : g.page->back();
     if (sharedDialog) {
         QCOMPARE(g.f.quitDialogs, 1);

@@ -1,5 +1,6 @@
 #include "MatchTestSupport.h"
 #include "match/lobby/MatchMaking.h"
+#include "shell/router/SharedResources.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -61,6 +62,7 @@ private slots:
     void resultDialog_data();
     void resultDialog();
     void oneDialogPerResult();
+    void backKeyClosesThePlayerCardFirst();
 };
 
 void TestMatchMaking::opening()
@@ -367,6 +369,19 @@ void TestMatchMaking::oneDialogPerResult()
     MatchFixture::frames(1);
     QVERIFY(page.dialogVisible());
     QCOMPARE(f.plays(A::WinnerSound), 1);
+}
+
+void TestMatchMaking::backKeyClosesThePlayerCardFirst()
+{
+    MatchFixture f;
+    MatchMaking page;
+    f.deliver(MatchFixture::settings({ 100, 101 }, { "me", "you" }));
+    page.card()->Show(101);
+    QVERIFY(page.card()->visible());
+    SharedResources::instance()->backKeyPressed();
+    MatchFixture::frames(1);
+    QVERIFY(!page.card()->visible());
+    QCOMPARE(f.disconnects, 0);
 }
 
 QTEST_MAIN(TestMatchMaking)

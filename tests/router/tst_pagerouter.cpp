@@ -12,6 +12,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+#include <utility>
+
 using namespace lumeno;
 using Audio = SharedResources::Audio;
 
@@ -362,6 +365,63 @@ private slots:
         step();
         QCOMPARE(done, action);
         QCOMPARE(SharedResources::CURRENT_PAGE, pageAfter);
+    }
+
+    // Overlays over a page (chat panel, bomb panel, help bubble, player card) close before the
+    // page's own back action, the newest first; one that is gone is not asked.
+    void backKeyClosesAnOpenOverlayFirst_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("lobby") << "matchmaking"
+                               << "disconnect";
+        QTest::newRow("dots and boxes") << "playground_dots_and_boxes"
+                                        << "quitGame";
+        QTest::newRow("main menu") << "main_menu"
+                                   << "askToQuit";
+    }
+    void backKeyClosesAnOpenOverlayFirst()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, action);
+        QString done;
+        fakes->disconnect = [&] { done = "disconnect"; };
+        fakes->quitGameDialog = [&] { done = "quitGame"; };
+        fakes->askQuit = [&] { done = "askToQuit"; };
+        QStringList closed;
+        bool olderOpen = true, newerOpen = true;
+        auto older = std::make_unique<QObject>();
+        auto newer = std::make_unique<QObject>();
+        auto gone = std::make_unique<QObject>();
+        SharedResources::AddBackOverlay(older.get(), [&] {
+            const bool was = std::exchange(olderOpen, false);
+            if (was)
+                closed << "older";
+            return was;
+        });
+        SharedResources::AddBackOverlay(newer.get(), [&] {
+            const bool was = std::exchange(newerOpen, false);
+            if (was)
+                closed << "newer";
+            return was;
+        });
+        SharedResources::AddBackOverlay(gone.get(), [&] {
+            closed << "gone";
+            return true;
+        });
+        gone.reset();
+        SharedResources::OnPageSelected(page);
+        step();
+        for (const QStringList expected : { QStringList { "newer" }, QStringList { "newer", "older" } }) {
+            SharedResources::instance()->backKeyPressed();
+            step();
+            QCOMPARE(closed, expected);
+            QCOMPARE(done, QString());
+            QCOMPARE(SharedResources::CURRENT_PAGE, page);
+        }
+        SharedResources::instance()->backKeyPressed();
+        step();
+        QCOMPARE(done, action);
     }
 
     void backKeyClosesTheGamePanelFirst()

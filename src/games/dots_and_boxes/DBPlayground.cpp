@@ -11,6 +11,7 @@
 #include "protocol/records/DB_Data.h"
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
+#include "shell/router/SharedResources.h"
 #include "shell/utilities/Utilities.h"
 #include "startup/SharedData.h"
 
@@ -50,6 +51,14 @@ DBPlayground::DBPlayground(QObject *parent)
     : QObject(parent)
 {
     MatchServices::ensure();
+    // The back key closes the bomb panel first, as its own back button does.
+    SharedResources::AddBackOverlay(this, [this] {
+        if (!m_powerUpPanel)
+            return false;
+        m_powerUpPanel = false;
+        emit bombChanged();
+        return true;
+    });
     // 1. Listen to the pipeline.
     MatchServices::setListener(this);
     // 3. Scores by seat and the board's size.

@@ -1,6 +1,7 @@
 #include "ChatSendDetector.h"
 
 #include "match/common/MatchServices.h"
+#include "shell/router/SharedResources.h"
 #include "startup/SharedData.h"
 
 namespace lumeno {
@@ -29,6 +30,7 @@ ChatSendDetector::ChatSendDetector(QObject *parent)
     : QObject(parent)
 {
     MatchServices::ensure();
+    SharedResources::AddBackOverlay(this, [this] { return closePanel(); });
 }
 
 void ChatSendDetector::onTextEntered(const QString &text)

@@ -2,6 +2,8 @@
 
 #include "MatchServices.h"
 
+#include "shell/router/SharedResources.h"
+
 #include <QPointer>
 
 namespace lumeno {
@@ -9,6 +11,7 @@ namespace lumeno {
 MatchPlayerCard::MatchPlayerCard(QObject *parent)
     : QObject(parent)
 {
+    SharedResources::AddBackOverlay(this, [this] { return Close(); });
 }
 
 void MatchPlayerCard::Show(int playerId)

@@ -49,6 +49,13 @@ BottomNavEventManager::BottomNavEventManager(QObject *parent)
         return;
     }
     bottomNavEventManager = this;
+    // The back key closes an open help bubble before it acts for the page.
+    SharedResources::AddBackOverlay(this, [this] {
+        if (m_bubble.isEmpty())
+            return false;
+        HideHelp();
+        return true;
+    });
     SharedResources *shell = SharedResources::instance();
     connect(shell, &SharedResources::pageSelected, this,
         [this](const QString &, const QString &to) { lockTabFor(to); });

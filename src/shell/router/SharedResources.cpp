@@ -9,10 +9,12 @@
 #include "shell/router/ShellServices.h"
 #include "startup/Config.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace lumeno {
 
@@ -78,6 +80,37 @@ SharedResources *SharedResources::create(QQmlEngine *, QJSEngine *)
     return shell;
 }
 
+namespace {
+struct BackOverlay
+{
+    QPointer<QObject> owner;
+    std::function<bool()> close;
+};
+
+std::vector<BackOverlay> &backOverlays()
+{
+    static std::vector<BackOverlay> overlays;
+    return overlays;
+}
+
+// The newest living overlay that closes something; false when none did.
+bool closeBackOverlay()
+{
+    std::vector<BackOverlay> &overlays = backOverlays();
+    std::erase_if(overlays, [](const BackOverlay &o) { return !o.owner; });
+    const std::vector<BackOverlay> asked = overlays; // a close may add or remove overlays
+    for (auto it = asked.rbegin(); it != asked.rend(); ++it)
+        if (it->owner && it->close())
+            return true;
+    return false;
+}
+} // namespace
+
+void SharedResources::AddBackOverlay(QObject *owner, std::function<bool()> close)
+{
+    backOverlays().push_back({ QPointer<QObject>(owner), std::move(close) });
+}
+
 void SharedResources::SetBackHandler(BackSlot slot, std::function<bool()> close)
 {
     instance()->m_backHandlers[static_cast<std::size_t>(slot)] = std::move(close);
@@ -128,6 +161,8 @@ bool SharedResources::handleBackKey()
     for (const auto &close : m_backHandlers)
         if (close && close())
             return true;
+    if (closeBackOverlay())
+        return true;
 
     const std::optional<BackAction> action = backActionFor(CURRENT_PAGE);
     if (!action)

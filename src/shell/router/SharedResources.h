@@ -78,6 +78,12 @@ public:
     // BaseDialog.Close of the dialog in that slot: true when it was showing.
     static void SetBackHandler(BackSlot slot, std::function<bool()> close);
 
+    // An overlay a page opens over itself (a chat panel, a power-up panel, a help bubble, a
+    // player card). While `owner` lives, the back key asks `close` after the shared dialogs and
+    // before it acts for the page, the newest overlay first; `close` answers true when it closed
+    // something, and the key then does nothing else.
+    static void AddBackOverlay(QObject *owner, std::function<bool()> close);
+
     // The device back key (Escape on the desktop); handled in the next frame.
     Q_INVOKABLE void backKeyPressed();
 
