@@ -139,35 +139,65 @@ private slots:
         SharedData::UserData::Score = 0;
         BottomNavEventManager bar;
         bar.SetActive(true);
+        QCOMPARE(f.profileRequests.size(), size_t(1)); // the showing's own
         MenuServices::notifyPointsChanged(3, 2, 100, 160);
         QCOMPARE(bar.ticketsText(), QStringLiteral("2"));
         QCOMPARE(bar.coinsText(), QStringLiteral("100"));
         frames(30, 0.1); // the count runs over two seconds
         QCOMPARE(bar.coinsText(), QStringLiteral("160"));
 
-        QCOMPARE(f.profileRequests.size(), size_t(1));
-        f.profileRequests[0](std::nullopt);
-        frames(9, 0.1);
-        QCOMPARE(f.profileRequests.size(), size_t(1));
-        frames(2, 0.1);
         QCOMPARE(f.profileRequests.size(), size_t(2));
+        f.profileRequests[1](std::nullopt);
+        frames(9, 0.1);
+        QCOMPARE(f.profileRequests.size(), size_t(2));
+        frames(2, 0.1);
+        QCOMPARE(f.profileRequests.size(), size_t(3));
 
         AccountData profile;
         profile.score = 250;
         profile.level = 3;
         profile.currentLevelScore = 200;
         profile.nextLevelScore = 300;
-        f.profileRequests[1](profile);
+        f.profileRequests[2](profile);
         QCOMPARE(SharedData::UserData::Level, 3);
         QCOMPARE(bar.levelText(), QStringLiteral("3"));
         frames(30, 0.1);
         QCOMPARE(bar.scoresText(), QStringLiteral("250"));
         QCOMPARE(bar.sliderScore(), 50);
+        // A late answer to an older request changes nothing.
+        AccountData stale;
+        f.profileRequests[0](stale);
+        QCOMPARE(bar.levelText(), QStringLiteral("3"));
 
         // Hidden, the bar no longer listens.
         bar.SetActive(false);
         MenuServices::notifyPointsChanged(2, 9, 160, 999);
         QCOMPARE(bar.ticketsText(), QStringLiteral("2"));
+    }
+
+    // At start, and back on the menu after a match (whose account refresh ran while the bar was
+    // hidden), the header shows the score and level the server keeps for the account.
+    void showingReadsTheStoredScoreAndLevel()
+    {
+        MenuFixture f;
+        SharedData::UserData::Score = 0;
+        SharedData::UserData::Level = 0;
+        BottomNavEventManager bar;
+        for (const auto &[score, level] : { std::pair { 0, 1 }, std::pair { 10, 1 }, std::pair { 35, 2 } }) {
+            bar.SetActive(true);
+            QVERIFY(!f.profileRequests.empty());
+            AccountData profile;
+            profile.score = score;
+            profile.level = level;
+            profile.currentLevelScore = 0;
+            profile.nextLevelScore = 50;
+            f.profileRequests.back()(profile);
+            frames(30, 0.1);
+            QCOMPARE(bar.scoresText(), QString::number(score));
+            QCOMPARE(bar.levelText(), QString::number(level));
+            bar.SetActive(false);
+            MenuServices::notifyPointsChanged(1, 1, 0, 0); // the result's refresh, unheard
+        }
     }
 
     void scoreCountsOnFromTheShownScore_data()

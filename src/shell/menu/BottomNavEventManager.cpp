@@ -127,6 +127,9 @@ void BottomNavEventManager::onShown()
     loadAvatar();
 
     refreshLevelAndScore();
+    // The account's score and level as the server keeps them: the refresh after a match ran
+    // while the bar was hidden and no points change reached it, and at start nothing is known.
+    fetchProfile();
     // The picture buffer comes after the avatar request, so that first request finds none.
     m_hasPictureBuffer = true;
 }
@@ -186,17 +189,22 @@ void BottomNavEventManager::UpdateTicketsCoins(int, int newTickets, int oldCoins
 
 void BottomNavEventManager::fetchProfile()
 {
-    MenuServices::current().getProfileData(this, U::UserId, [this](std::optional<AccountData> profile) {
-        if (!profile) {
-            FrameClock::instance().after(kProfileRetrySeconds, this, [this] { fetchProfile(); });
-            return;
-        }
-        U::Score = profile->score;
-        U::Level = profile->level;
-        U::NextLevelScore = profile->nextLevelScore;
-        U::CurrentLevelScore = profile->currentLevelScore;
-        refreshLevelAndScore();
-    });
+    // Only the newest request's answer (or its retries) updates the header.
+    const int request = ++m_profileRequest;
+    MenuServices::current().getProfileData(
+        this, U::UserId, [this, request](std::optional<AccountData> profile) {
+            if (request != m_profileRequest)
+                return;
+            if (!profile) {
+                FrameClock::instance().after(kProfileRetrySeconds, this, [this] { fetchProfile(); });
+                return;
+            }
+            U::Score = profile->score;
+            U::Level = profile->level;
+            U::NextLevelScore = profile->nextLevelScore;
+            U::CurrentLevelScore = profile->currentLevelScore;
+            refreshLevelAndScore();
+        });
 }
 
 void BottomNavEventManager::loadAvatar()

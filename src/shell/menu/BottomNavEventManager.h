@@ -137,6 +137,7 @@ private:
     QImage m_avatar;
     bool m_hasPictureBuffer = false;
     int m_avatarRequest = 0;
+    int m_profileRequest = 0;
 };
 
 } // namespace lumeno
