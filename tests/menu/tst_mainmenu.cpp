@@ -1,6 +1,7 @@
 #include "MenuFixture.h"
 
 #include "protocol/Codes.h"
+#include "shell/dialogs/DialogMainMenu.h"
 #include "shell/menu/MainMenuEventManager.h"
 #include "startup/Config.h"
 
@@ -290,30 +291,34 @@ private slots:
 
     void links_data()
     {
-        QTest::addColumn<QString>("link");
+        using D = Dialogs::DialogMainMenu;
+        QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("result");
-        QTest::newRow("leaderboard") << "openLeaderboard"
-                                     << "page:leaderboard";
-        QTest::newRow("settings") << "openSetting"
-                                  << "page:settings";
-        QTest::newRow("about") << "openAboutUs"
-                               << "page:AboutUs";
-        QTest::newRow("email") << "sendEmail"
-                               << "url:" + Config::EMAIL_INTENT_URI;
-        QTest::newRow("telegram") << "openTelegramSupport"
+        QTest::newRow("leaderboard") << D::BUTTON_LEADERBOARD << "page:leaderboard";
+        QTest::newRow("settings") << D::BUTTON_SETTING << "page:settings";
+        QTest::newRow("about") << D::BUTTON_ABOUT_US << "page:AboutUs";
+        QTest::newRow("email") << D::BUTTON_SUPPORT_EMAIL << "url:" + Config::EMAIL_INTENT_URI;
+        QTest::newRow("telegram") << D::BUTTON_SUPPORT_TELEGRAM
                                   << "url:" + Config::TELEGRAM_SUPPORT_INTENT_URI;
-        QTest::newRow("news") << "openLumenoNews"
-                              << "url:" + Config::EULA_LINK + "fa";
+        QTest::newRow("news: the terms page in the language")
+            << D::BUTTON_NEWS << "url:" + Config::EULA_LINK + "fa";
     }
+    // Through the main-menu dialog's buttons, as a player taps them.
     void links()
     {
-        QFETCH(QString, link);
+        QFETCH(QString, button);
         QFETCH(QString, result);
         MenuFixture f;
         f.storedLanguage = QStringLiteral("FA");
+        Dialogs::DialogMainMenu dialog;
+        Dialogs::dialogMainMenu = &dialog;
         SharedResources::OnPageSelected(Config::PAGE_MAIN_MENU);
         auto page = openPage();
-        QVERIFY(QMetaObject::invokeMethod(page.get(), link.toLatin1().constData()));
+        page->menuPressed();
+        dialog.Show();
+        dialog.pressButton(button);
+        Dialogs::dialogMainMenu = nullptr;
+        QVERIFY(!dialog.IsShowing());
         if (result.startsWith("page:"))
             QCOMPARE(SharedResources::CURRENT_PAGE, result.mid(5));
         else

@@ -4,6 +4,7 @@
 #include "shell/localization/LocalizationManager.h"
 #include "shell/router/SharedResources.h"
 #include "startup/Config.h"
+#include "startup/SharedData.h"
 
 #include <QVariantMap>
 
@@ -42,7 +43,7 @@ Dialogs::DialogMainMenu::DialogMainMenu(QObject *parent)
     m_handlers[BUTTON_ABOUT_US] = page(Config::PAGE_ABOUT_US);
     m_handlers[BUTTON_SUPPORT_EMAIL] = [] { openLink(Config::EMAIL_INTENT_URI); };
     m_handlers[BUTTON_SUPPORT_TELEGRAM] = [] { openLink(Config::TELEGRAM_SUPPORT_INTENT_URI); };
-    m_handlers[BUTTON_NEWS] = [] { openLink(Config::TELEGRAM_INTENT_URI); };
+    m_handlers[BUTTON_NEWS] = [] { openLink(Config::EULA_LINK + SharedData::UserData::Language.toLower()); };
 }
 
 void Dialogs::DialogMainMenu::Show()

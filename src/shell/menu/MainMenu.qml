@@ -177,21 +177,39 @@ Rectangle {
                 font.pixelSize: Theme.fontTitle
                 font.bold: true
             }
-            Rectangle {
+            // The player's coins and cups over the cards.
+            Row {
                 anchors.right: parent.right
                 anchors.rightMargin: Theme.gapM
                 anchors.verticalCenter: parent.verticalCenter
-                height: 30
-                width: cupsRow.implicitWidth + 2 * Theme.gapM
-                radius: 15
-                color: Theme.surface
-                border.color: Theme.stroke
-                Row {
-                    id: cupsRow
-                    anchors.centerIn: parent
-                    spacing: Theme.gap
-                    Image { source: "qrc:/lumeno/art/cup.svg"; sourceSize: Qt.size(20, 20); width: 20; height: 20 }
-                    LText { objectName: "coinsGameMenu"; text: mm.cupsText; font.bold: true }
+                spacing: Theme.gapS
+                Rectangle {
+                    height: 30
+                    width: coinsRow.implicitWidth + 2 * Theme.gapM
+                    radius: 15
+                    color: Theme.surface
+                    border.color: Theme.stroke
+                    Row {
+                        id: coinsRow
+                        anchors.centerIn: parent
+                        spacing: Theme.gap
+                        Image { source: "qrc:/lumeno/art/coin.svg"; sourceSize: Qt.size(20, 20); width: 20; height: 20 }
+                        LText { objectName: "coins"; text: mm.coinsText; font.bold: true }
+                    }
+                }
+                Rectangle {
+                    height: 30
+                    width: cupsRow.implicitWidth + 2 * Theme.gapM
+                    radius: 15
+                    color: Theme.surface
+                    border.color: Theme.stroke
+                    Row {
+                        id: cupsRow
+                        anchors.centerIn: parent
+                        spacing: Theme.gap
+                        Image { source: "qrc:/lumeno/art/cup.svg"; sourceSize: Qt.size(20, 20); width: 20; height: 20 }
+                        LText { objectName: "coinsGameMenu"; text: mm.cupsText; font.bold: true }
+                    }
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include "protocol/FrameClock.h"
 #include "protocol/GameCatalogue.h"
 #include "shell/audio/Audio.h"
+#include "shell/dialogs/DialogMainMenu.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/menu/MenuServices.h"
 #include "shell/router/SharedResources.h"
@@ -11,6 +12,8 @@
 #include "shell/utilities/Utilities.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
+
+#include <QPointer>
 
 namespace lumeno {
 
@@ -331,6 +334,23 @@ void MainMenuEventManager::openChatRoom()
 
 void MainMenuEventManager::menuPressed()
 {
+    // The shared dialog's buttons run this page's own operations while it is the page on screen.
+    if (Dialogs::DialogMainMenu *dialog = Dialogs::dialogMainMenu) {
+        using D = Dialogs::DialogMainMenu;
+        const std::pair<const QString *, void (MainMenuEventManager::*)()> links[] = {
+            { &D::BUTTON_LEADERBOARD, &MainMenuEventManager::openLeaderboard },
+            { &D::BUTTON_SETTING, &MainMenuEventManager::openSetting },
+            { &D::BUTTON_ABOUT_US, &MainMenuEventManager::openAboutUs },
+            { &D::BUTTON_SUPPORT_EMAIL, &MainMenuEventManager::sendEmail },
+            { &D::BUTTON_SUPPORT_TELEGRAM, &MainMenuEventManager::openTelegramSupport },
+            { &D::BUTTON_NEWS, &MainMenuEventManager::openLumenoNews },
+        };
+        for (const auto &[button, operation] : links)
+            dialog->Bind(*button, [page = QPointer(this), operation] {
+                if (page)
+                    (page->*operation)();
+            });
+    }
     // Without the shared main-menu dialog the page's own menu panel stands in for it.
     if (!MenuServices::current().showMainMenuDialog() && !m_dialogMenuOpen) {
         m_dialogMenuOpen = true;
