@@ -35,13 +35,14 @@ int joinChat(ServerFixture &f, Pipe &p, const Account &a)
     return int(recent->lastMessages->size());
 }
 
-// The chat lines a pipeline receives within the time (acknowledges are answered and skipped).
-QStringList linesWithin(Pipe &p, int timeoutMs)
+// The chat lines a pipeline receives up to and including `last` (acknowledges are skipped);
+// the time bound only ends a test that went wrong.
+QStringList linesUntil(Pipe &p, const QString &last, int timeoutMs = 3000)
 {
     QStringList out;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < timeoutMs) {
+    while (t.elapsed() < timeoutMs && !out.contains(last)) {
         const QByteArray body = p.next(qMax(1, timeoutMs - int(t.elapsed())));
         if (body.isNull())
             break;
@@ -126,20 +127,29 @@ void TestServerCapacity::chatFanOutReachesEveryMemberOnce()
     }
     // Lines from members on different threads: every member hears both once, all in the order
     // the hub took them.
+    // the order the hub took them. A last line, sent once the first two were heard, closes the
+    // sequence every member must hear.
     pipes[0]->send(*JsonHelper::GetUtf8(chatLine(QStringLiteral("one"))));
     pipes[members - 1]->send(*JsonHelper::GetUtf8(chatLine(QStringLiteral("two"))));
-    const QStringList heard = linesWithin(*pipes[0], 400);
+    QStringList heard;
+    QElapsedTimer t;
+    t.start();
+    while (heard.size() < 2 && t.elapsed() < 3000)
+        heard += linesUntil(
+            *pipes[0], heard.contains(QStringLiteral("one")) ? QStringLiteral("two") : QStringLiteral("one"));
     QCOMPARE(QSet<QString>(heard.begin(), heard.end()),
         (QSet<QString> { QStringLiteral("one"), QStringLiteral("two") }));
-    QCOMPARE(heard.size(), 2);
+    pipes[0]->send(*JsonHelper::GetUtf8(chatLine(QStringLiteral("end"))));
+    heard += linesUntil(*pipes[0], QStringLiteral("end"));
+    QCOMPARE(heard.size(), 3);
     for (int i = 1; i < members; ++i)
-        QCOMPARE(linesWithin(*pipes[i], 400), heard);
+        QCOMPARE(linesUntil(*pipes[i], QStringLiteral("end")), heard);
 
-    // A member who joins later hears both in the history, and nothing twice.
+    // A member who joins later hears them in the history, and only new lines after it.
     Pipe late;
-    QCOMPARE(joinChat(*f, late, f->guest()), 2);
-    pipes[1]->send(*JsonHelper::GetUtf8(chatLine(QStringLiteral("three"))));
-    QCOMPARE(linesWithin(late, 300), QStringList { QStringLiteral("three") });
+    QCOMPARE(joinChat(*f, late, f->guest()), 3);
+    pipes[1]->send(*JsonHelper::GetUtf8(chatLine(QStringLiteral("four"))));
+    QCOMPARE(linesUntil(late, QStringLiteral("four")), QStringList { QStringLiteral("four") });
 }
 
 void TestServerCapacity::chatHistorySurvivesARestart()
@@ -152,7 +162,7 @@ void TestServerCapacity::chatHistorySurvivesARestart()
         QCOMPARE(joinChat(*f, p, a), 0);
         for (const char *text : { "first", "second", "third" })
             p.send(*JsonHelper::GetUtf8(chatLine(QString::fromLatin1(text))));
-        QCOMPARE(linesWithin(p, 300).size(), 3);
+        QCOMPARE(linesUntil(p, QStringLiteral("third")).size(), 3);
         Pipe q;
         QCOMPARE(joinChat(*f, q, a), 2); // the history keeps the last two
     }
@@ -247,7 +257,8 @@ void TestServerCapacity::connectionCaps()
     }
     // A closed pipeline gives its place back.
     one.close();
-    QTRY_VERIFY(exchange(f->port(), envelope(Codes::REQUEST_GET_ACTIVE_PLAYERS)).has_value());
+    QTRY_COMPARE(f->server.connectionCount(), 1);
+    QVERIFY(exchange(f->port(), envelope(Codes::REQUEST_GET_ACTIVE_PLAYERS)).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestServerCapacity)
