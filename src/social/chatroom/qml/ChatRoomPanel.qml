@@ -68,7 +68,7 @@ Rectangle {
                 anchors.rightMargin: Theme.gapM
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignLeft
-                text: Lang.text("ChatRoom")
+                text: Lang.revision >= 0 ? Lang.text("ChatRoom") : ""
                 font.pixelSize: Theme.fontTitle
                 font.bold: true
             }
@@ -163,7 +163,7 @@ Rectangle {
             visible: messages.count === 0
             wrapMode: Text.WordWrap
             elide: Text.ElideNone
-            text: Lang.text("ChatRoomEmpty")
+            text: Lang.revision >= 0 ? Lang.text("ChatRoomEmpty") : ""
             color: Theme.textMuted
         }
 
@@ -185,7 +185,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 height: 44
                 color: Theme.textDark
-                placeholderText: Lang.text("WriteYourMessage")
+                placeholderText: Lang.revision >= 0 ? Lang.text("WriteYourMessage") : ""
                 placeholderTextColor: "#7F78B8"
                 font.pixelSize: Theme.fontBody
                 font.family: Theme.fontFamily

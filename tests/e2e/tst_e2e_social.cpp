@@ -1,0 +1,254 @@
+// The friends list and the chat room against the app's own server, with a second player driven
+// straight over the wire (its requests and its chat-room pipeline): the empty friends list, the
+// two players chatting in the room, the second player's friend request accepted from the list;
+// in English and in Persian, with screenshots of each step.
+
+#include "AppDriver.h"
+
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+
+// One frame: ten prefix bytes holding the body length's decimal digit values, then the body.
+QByteArray frame(const QJsonObject &body)
+{
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    QByteArray prefix = QByteArray::number(json.size()).rightJustified(10, '0');
+    for (char &c : prefix)
+        c = char(c - '0');
+    return prefix + json;
+}
+
+bool readExactly(QTcpSocket &socket, qint64 n, QByteArray &out, QDeadlineTimer deadline)
+{
+    out.clear();
+    while (out.size() < n) {
+        if (socket.bytesAvailable() == 0
+            && !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return false;
+        out += socket.read(n - out.size());
+    }
+    return true;
+}
+
+std::optional<QJsonObject> readFrame(QTcpSocket &socket, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QByteArray prefix, body;
+    if (!readExactly(socket, 10, prefix, deadline))
+        return std::nullopt;
+    qint64 length = 0;
+    for (char c : prefix)
+        length = length * 10 + c;
+    if (!readExactly(socket, length, body, deadline))
+        return std::nullopt;
+    return QJsonDocument::fromJson(body).object();
+}
+
+// The second player: a guest account of its own, its requests on the socket link and its pipeline
+// into the chat room.
+class WirePlayer
+{
+public:
+    explicit WirePlayer(quint16 port)
+        : m_port(port)
+    {
+    }
+
+    std::optional<QJsonObject> request(const QJsonObject &envelope)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), m_port);
+        if (!socket.waitForConnected(5000))
+            return std::nullopt;
+        socket.write(frame(envelope));
+        return readFrame(socket);
+    }
+
+    bool registerGuest()
+    {
+        const auto reply = request({ { "request", 1063 } });
+        if (!reply || reply->value("response").toInt() != 100)
+            return false;
+        const QJsonObject account = reply->value("account").toObject();
+        m_credential = { { "id", account.value("id") }, { "credential", account.value("credential") } };
+        gamerTag = account.value("gamerTag").toString();
+        return true;
+    }
+
+    bool addFriend(int id)
+    {
+        const auto reply = request({ { "request", 1009 }, { "subRequest", 50001 },
+            { "account", m_credential }, { "friend", QJsonObject { { "id", id } } } });
+        return reply && reply->value("response").toInt() == 100;
+    }
+
+    bool joinChatRoom()
+    {
+        room.connectToHost(QStringLiteral("127.0.0.1"), m_port);
+        if (!room.waitForConnected(5000))
+            return false;
+        room.write(frame({ { "request", 1009 }, { "subRequest", 1022 }, { "account", m_credential } }));
+        const auto hello = readFrame(room);
+        return hello && hello->value("response").toInt() == 100;
+    }
+
+    // The next relayed chat line (acknowledge requests and the recent messages are skipped).
+    std::optional<QJsonObject> nextLine()
+    {
+        for (int i = 0; i < 20; ++i) {
+            const auto m = readFrame(room);
+            if (!m)
+                return std::nullopt;
+            if (m->value("gameRequest").toInt() == 100 && m->contains("newMessage"))
+                return m->value("newMessage").toObject();
+        }
+        return std::nullopt;
+    }
+
+    void say(const QString &text)
+    {
+        room.write(frame({ { "gameRequest", 100 }, { "message", text },
+            { "newMessage", QJsonObject { { "message", text } } } }));
+        room.flush();
+    }
+
+    QString gamerTag;
+    QTcpSocket room;
+
+private:
+    quint16 m_port;
+    QJsonObject m_credential;
+};
+
+} // namespace
+
+class TestSocialPages : public QObject
+{
+    Q_OBJECT
+
+    static bool signInAsGuest(AppDriver &app)
+    {
+        return app.waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))
+            && app.click(QStringLiteral("YesOrNoDialog/Confirm"))
+            && app.waitForVisible(QStringLiteral("DialogAuthentication/Button Start"))
+            && app.click(QStringLiteral("DialogAuthentication/Button Start"))
+            && app.waitForPage(QStringLiteral("main_menu"))
+            && app.waitForVisible(QStringLiteral("PlayButton"));
+    }
+
+    static bool toPersian(AppDriver &app)
+    {
+        QTest::qWait(400); // the menu's fade-in ends
+        if (!app.click(QStringLiteral("settingsButton")) || !app.waitForPage(QStringLiteral("settings"))
+            || !app.waitForVisible(QStringLiteral("buttonFa")))
+            return false;
+        QTest::qWait(400);
+        app.click(QStringLiteral("buttonFa"));
+        QTest::qWait(200);
+        app.click(QStringLiteral("save"));
+        QTest::qWait(500);
+        return app.waitForPage(QStringLiteral("main_menu"))
+            && app.waitForVisible(QStringLiteral("PlayButton"));
+    }
+
+    static bool waitForText(AppDriver &app, const QString &text, int timeoutMs = 10000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            if (app.texts().contains(text))
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+private slots:
+    void friendsAndChat_data()
+    {
+        QTest::addColumn<bool>("persian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Persian") << true;
+    }
+
+    void friendsAndChat()
+    {
+        QFETCH(bool, persian);
+        const QString lang = persian ? QStringLiteral("fa") : QStringLiteral("en");
+        AppDriver app;
+        QVERIFY2(app.start(), qPrintable(app.log()));
+        QVERIFY2(signInAsGuest(app), qPrintable(app.log()));
+        if (persian)
+            QVERIFY2(toPersian(app), qPrintable(app.log()));
+        const QRegularExpressionMatch server
+            = QRegularExpression(QStringLiteral("local server on 127\\.0\\.0\\.1:(\\d+)")).match(app.log());
+        QVERIFY2(server.hasMatch(), qPrintable(app.log()));
+        WirePlayer other(server.captured(1).toUShort());
+        QVERIFY(other.registerGuest());
+
+        // No friends yet.
+        QVERIFY(app.click(QStringLiteral("Friends")));
+        QVERIFY(app.waitForPage(QStringLiteral("friends")));
+        QVERIFY(app.waitForVisible(QStringLiteral("NoFriends")));
+        QTest::qWait(400); // the page's fade-out ends
+        app.screenshot(QStringLiteral("social-friends-empty-") + lang);
+
+        // Both players in the chat room.
+        QVERIFY(app.click(QStringLiteral("Lumeno")));
+        QVERIFY(app.waitForPage(QStringLiteral("main_menu")));
+        QVERIFY(other.joinChatRoom());
+        QVERIFY(app.waitForVisible(QStringLiteral("chatRoomButton")));
+        QTest::qWait(300); // the menu's fade-in ends
+        QVERIFY(app.click(QStringLiteral("chatRoomButton")));
+        QVERIFY(app.waitForVisible(QStringLiteral("ChatRoomInput")));
+        app.screenshot(QStringLiteral("social-chat-empty-") + lang);
+        const QString mine = QStringLiteral("Hello from the app");
+        QVERIFY(
+            app.send({ { "cmd", "type" }, { "name", "ChatRoomInput" }, { "text", mine }, { "submit", true } })
+                .value("ok")
+                .toBool());
+        const std::optional<QJsonObject> relayed = other.nextLine();
+        QVERIFY(relayed);
+        QCOMPARE(relayed->value("message").toString(), mine);
+        const int myId = relayed->value("ownerID").toInt();
+        QVERIFY(myId > 0);
+        other.say(QStringLiteral("Hi there!"));
+        QVERIFY2(waitForText(app, QStringLiteral("Hi there!")), qPrintable(app.texts().join('|')));
+        QVERIFY(app.texts().contains(other.gamerTag));
+        // Own message on the right, the other player's on the left.
+        const QJsonObject own
+            = app.send({ { "cmd", "find" }, { "name", "ChatRoomMessages/chat-0/Background" } });
+        const QJsonObject theirs
+            = app.send({ { "cmd", "find" }, { "name", "ChatRoomMessages/chat-1/Background" } });
+        QVERIFY(own.value("x").toDouble() > theirs.value("x").toDouble());
+        app.screenshot(QStringLiteral("social-chat-") + lang);
+
+        // The other player asks for friendship; the request is accepted from the list.
+        QVERIFY(other.addFriend(myId));
+        app.send({ { "cmd", "key" }, { "key", "back" } });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !app.send({ { "cmd", "find" }, { "name", "ChatRoomPanel" } }).value("visible").toBool(), 5000);
+        QCOMPARE(app.page(), QStringLiteral("main_menu"));
+        QVERIFY(app.click(QStringLiteral("Friends")));
+        QVERIFY(app.waitForPage(QStringLiteral("friends")));
+        QVERIFY(app.waitForVisible(QStringLiteral("friend-0/Accept")));
+        QCOMPARE(app.send({ { "cmd", "find" }, { "name", "friend-0/GamerTag" } }).value("text").toString(),
+            other.gamerTag);
+        QTest::qWait(400);
+        app.screenshot(QStringLiteral("social-friends-request-") + lang);
+        QVERIFY(app.click(QStringLiteral("friend-0/Accept")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !app.send({ { "cmd", "find" }, { "name", "friend-0/Accept" } }).value("visible").toBool(), 10000);
+        QVERIFY(app.dialogs().contains(QStringLiteral("Toast")));
+        app.screenshot(QStringLiteral("social-friends-accepted-") + lang);
+        app.quit();
+    }
+};
+
+QTEST_MAIN(TestSocialPages)
+#include "tst_e2e_social.moc"
