@@ -102,7 +102,7 @@ Rectangle {
         }
 
         Column {
-            objectName: "Prizes"
+            objectName: "Prize Rows"
             width: parent.width
             spacing: Theme.gap
             Repeater {

@@ -98,17 +98,18 @@ Item {
             if (playbackState === MediaPlayer.PlayingState)
                 store.VideoPlayerStarted()
         }
+        // The player is stopped after its own notification has returned, never inside it.
         onMediaStatusChanged: {
             if (mediaStatus === MediaPlayer.EndOfMedia) {
-                stop()
                 store.VideoPlayerFinished()
+                Qt.callLater(player.stop)
             } else if (mediaStatus === MediaPlayer.InvalidMedia) {
                 store.VideoPlayerError()
             }
         }
         onErrorOccurred: {
-            stop()
             store.VideoPlayerError()
+            Qt.callLater(player.stop)
         }
     }
 }
