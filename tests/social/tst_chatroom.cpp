@@ -2,6 +2,8 @@
 // sender's looks, the chat box's sending and its move with the on-screen keyboard.
 
 #include "../match/MatchTestSupport.h"
+#include "FakeServer.h"
+#include "NetTestSupport.h"
 #include "match/chat/GameChat.h"
 #include "net/DataTransportDriver.h"
 #include "platform/RecordingKeyboardHeight.h"
@@ -209,6 +211,32 @@ private slots:
         ChatRoom::instance()->open();
         QVERIFY(!ChatRoom::instance()->panelOpen());
         QVERIFY(DataTransportDriver::SecondaryMessageListener() == nullptr);
+    }
+
+    // The room's first OK is answered with the game-ready message, once the join noted the
+    // room's prepare request; nothing else answers.
+    void gameReadyAnswersTheRoomsOk()
+    {
+        installTestEnvironment();
+        useShortTimings();
+        FakeServer room([](FakeConnection &c) { c.readFramesUntilClosed(); });
+        environment().serverPort = room.port();
+        DataTransportDriver::SetupNetwork(DataClass {});
+        QVERIFY(stepFramesUntil([] { return DataTransportDriver::IsConnected(); }));
+        SharedData::LOBBY_REQUEST_ID = 0;
+        GameChat::HandleRequest(QByteArray(R"({"response":100})"));
+        SharedData::LOBBY_REQUEST_ID = Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER;
+        GameChat::HandleRequest(recent({}));
+        GameChat::HandleRequest(QByteArray(R"({"response":100})"));
+        const auto connection = room.connection(0);
+        QVERIFY(connection);
+        QVERIFY(waitUntil([&] { return connection->frames().size() == 2; }));
+        DataTransportDriver::Disconnect();
+        QVERIFY(connection->waitForPeerClose(2000));
+        QCOMPARE(connection->frames().size(), 2);
+        QVERIFY(connection->frames().at(1).startsWith(R"({"gameRequest":101,)"));
+        SharedData::LOBBY_REQUEST_ID = 0;
+        Dispatcher::RunPending();
     }
 
     void sendsAsTyped()
