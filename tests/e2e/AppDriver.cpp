@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -86,6 +87,23 @@ bool AppDriver::waitForVisible(const QString &name, int timeoutMs)
 
 bool AppDriver::click(const QString &name)
 {
+    // An item that still moves (a page sliding in, a panel opening) would take the tap at a spot
+    // it has already left, and the tap would land on whatever moved in: wait until it stands
+    // still over two looks.
+    const auto place = [this, &name] {
+        const QJsonObject found = send({ { "cmd", "find" }, { "name", name } });
+        return found.value("found").toBool() ? QRectF(found.value("x").toDouble(),
+                   found.value("y").toDouble(), found.value("w").toDouble(), found.value("h").toDouble())
+                                             : QRectF();
+    };
+    QRectF before = place();
+    for (int i = 0; i < 40 && !before.isNull(); ++i) {
+        QThread::msleep(40);
+        const QRectF now = place();
+        if (now == before)
+            break;
+        before = now;
+    }
     return send({ { "cmd", "click" }, { "name", name } }).value("ok").toBool();
 }
 
