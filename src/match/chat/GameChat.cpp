@@ -77,8 +77,10 @@ void GameChat::OnPipelineDisconnected()
 {
     if (SharedData::LOBBY_REQUEST_ID == Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER)
         SharedData::LOBBY_REQUEST_ID = 0;
-    if (ChatRoomStore *store = Service<ChatRoomStore>::get())
+    if (ChatRoomStore *store = Service<ChatRoomStore>::get()) {
         store->resetMessages();
+        store->roomLost();
+    }
 }
 
 GameChatLink &GameChat::link()

@@ -22,6 +22,8 @@ public:
     virtual void addMessage(const MessageClass &message) = 0;
     virtual void addMessages(const QList<MessageClass> &messages) = 0;
     virtual void resetMessages() = 0;
+    // The room's pipeline is gone: whatever shows the room closes.
+    virtual void roomLost() = 0;
 };
 
 class GameChat

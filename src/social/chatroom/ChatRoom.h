@@ -42,6 +42,8 @@ public:
     void addMessage(const MessageClass &message) override { m_controller.addMessage(message); }
     void addMessages(const QList<MessageClass> &messages) override { m_controller.addMessages(messages); }
     void resetMessages() override { m_controller.resetMessages(); }
+    // A room lost under the open panel (the server went, the session expired) closes it.
+    void roomLost() override { close(); }
 
     // The room's messages, after the shell has seen them.
     void OnMessageReceived(const QByteArray &message) override;
