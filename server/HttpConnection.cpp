@@ -18,6 +18,10 @@ QByteArray reason(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 206:
+        return "Partial Content";
+    case 416:
+        return "Range Not Satisfiable";
     case 400:
         return "Bad Request";
     case 404:
@@ -65,6 +69,8 @@ void HttpConnection::onInput()
         for (int i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines[i].trimmed();
             const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == "range")
+                m_range = line.mid(colon + 1).trimmed();
             if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length") {
                 bool ok = false;
                 m_contentLength = line.mid(colon + 1).trimmed().toLongLong(&ok);
@@ -122,16 +128,7 @@ void HttpConnection::route(const QByteArray &method, const QByteArray &target, c
         return;
     }
     if (path.startsWith("/media/")) {
-        // Files built into the server only: a name, never a path.
-        const QString name = QString::fromLatin1(path.mid(7));
-        QFile media(QStringLiteral(":/lumeno/server/media/") + name);
-        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))
-            || !media.open(QIODevice::ReadOnly)) {
-            finish(404, "text/plain", "Not found\n");
-            return;
-        }
-        finish(200, name.endsWith(QLatin1String(".webm")) ? "video/webm" : "application/octet-stream",
-            media.readAll());
+        sendMedia(QString::fromLatin1(path.mid(7)));
         return;
     }
     if (path.startsWith("/eula/")) {
@@ -141,11 +138,49 @@ void HttpConnection::route(const QByteArray &method, const QByteArray &target, c
     finish(404, "text/plain", "Not found\n");
 }
 
-void HttpConnection::finish(int status, const QByteArray &type, const QByteArray &body)
+// Files built into the server only: a name, never a path. "Range: bytes=a-b" (or "a-") gets
+// that part; any other range form gets the whole file.
+void HttpConnection::sendMedia(const QString &name)
+{
+    QFile media(QStringLiteral(":/lumeno/server/media/") + name);
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))
+        || !media.open(QIODevice::ReadOnly)) {
+        finish(404, "text/plain", "Not found\n");
+        return;
+    }
+    const QByteArray type = name.endsWith(QLatin1String(".webm")) ? "video/webm" : "application/octet-stream";
+    const QByteArray bytes = media.readAll();
+    const qint64 size = bytes.size();
+    if (m_range.startsWith("bytes=") && !m_range.contains(',')) {
+        const QList<QByteArray> ends = m_range.mid(6).split('-');
+        bool startOk = false;
+        bool endOk = true;
+        const qint64 start = ends.value(0).trimmed().toLongLong(&startOk);
+        qint64 last = size - 1;
+        if (ends.size() == 2 && !ends[1].trimmed().isEmpty())
+            last = qMin(size - 1, ends[1].trimmed().toLongLong(&endOk));
+        if (ends.size() == 2 && startOk && endOk && start >= 0) {
+            if (start >= size || last < start) {
+                finish(416, "text/plain", "Range not satisfiable\n",
+                    "Content-Range: bytes */" + QByteArray::number(size) + "\r\n");
+                return;
+            }
+            finish(206, type, bytes.mid(start, last - start + 1),
+                "Accept-Ranges: bytes\r\nContent-Range: bytes " + QByteArray::number(start) + '-'
+                    + QByteArray::number(last) + '/' + QByteArray::number(size) + "\r\n");
+            return;
+        }
+    }
+    finish(200, type, bytes, "Accept-Ranges: bytes\r\n");
+}
+
+void HttpConnection::finish(
+    int status, const QByteArray &type, const QByteArray &body, const QByteArray &extraHeaders)
 {
     m_answered = true;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
     out += "Content-Type: " + type + "\r\n";
+    out += extraHeaders;
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += "X-Content-Type-Options: nosniff\r\n";
     out += "Connection: close\r\n\r\n";

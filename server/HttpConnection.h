@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP/1.1 exchange on the HTTP port: POST /v1/ with a "json=" body (the request link's
-// fallback), the geo-IP lookup and the licence page. One request per connection, bounded
+// fallback), the geo-IP lookup, the licence page and the built-in media (with byte ranges, so
+// a video player can seek). One request per connection, bounded
 // headers and body, and a deadline for the whole exchange.
 
 #include "Connection.h"
@@ -20,12 +21,15 @@ protected:
     void onInput() override;
 
 private:
-    void finish(int status, const QByteArray &type, const QByteArray &body);
+    void finish(
+        int status, const QByteArray &type, const QByteArray &body, const QByteArray &extraHeaders = {});
     void route(const QByteArray &method, const QByteArray &path, const QByteArray &body);
+    void sendMedia(const QString &name);
 
     qint64 m_openedAt = 0;
     qsizetype m_headerEnd = -1;
     qint64 m_contentLength = 0;
+    QByteArray m_range; // the Range header's value, if any
     bool m_answered = false;
 };
 

@@ -41,6 +41,8 @@ private slots:
     void cupsRechargeUpToTheCap();
     void completeAccount_data();
     void completeAccount();
+    void completionKeepsAgeAndSex_data();
+    void completionKeepsAgeAndSex();
     void profileTexts_data();
     void profileTexts();
     void profileReadAndPicture();
@@ -380,6 +382,37 @@ void TestServerRequests::completeAccount()
     }
 }
 
+void TestServerRequests::completionKeepsAgeAndSex_data()
+{
+    QTest::addColumn<int>("age");
+    QTest::addColumn<int>("sex");
+    QTest::addColumn<int>("storedAge");
+    QTest::addColumn<int>("storedSex");
+    QTest::newRow("given") << 30 << 2 << 30 << 2;
+    QTest::newRow("not given") << 0 << 0 << 0 << 0;
+    QTest::newRow("out of range is not stored") << 101 << 3 << 0 << 0;
+}
+
+// The age and sex of the completion form are stored and come back with the session reply.
+void TestServerRequests::completionKeepsAgeAndSex()
+{
+    QFETCH(int, age);
+    QFETCH(int, sex);
+    const Account a = f->guest();
+    DataClass d = session(a, Codes::REQUEST_COMPLETE_ACCOUNT_INFO);
+    d.account->gamerTag = QStringLiteral("Aged_%1_%2").arg(age).arg(sex);
+    d.account->password = QStringLiteral("secret12");
+    if (age || sex) {
+        d.profile.ensure().age = age;
+        d.profile->sex = sex;
+    }
+    QCOMPARE(exchange(f->port(), d)->response, 100);
+    const auto r = f->call(a, 0);
+    QVERIFY(r && r->profile);
+    QTEST(r->profile->age, "storedAge");
+    QTEST(r->profile->sex, "storedSex");
+}
+
 void TestServerRequests::profileTexts_data()
 {
     QTest::addColumn<int>("code");
@@ -625,6 +658,15 @@ void TestServerRequests::httpLink()
     if (QFile::exists(QStringLiteral(":/lumeno/server/media/store-ad.webm"))) {
         QCOMPARE(status, 200);
         QVERIFY(video.startsWith("\x1A\x45\xDF\xA3")); // a Matroska/WebM header
+        // A player seeks with byte ranges.
+        QNetworkRequest part(QUrl(base + QStringLiteral("/media/store-ad.webm")));
+        part.setRawHeader("Range", "bytes=4-9");
+        QNetworkReply *reply = nam.get(part);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        done.wait(5000);
+        reply->deleteLater();
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 206);
+        QCOMPARE(reply->readAll(), video.mid(4, 6));
     }
     get(QStringLiteral("/media/.hidden"), &status);
     QCOMPARE(status, 404);
