@@ -51,6 +51,11 @@ public:
     int Winner = -1;
     int GivenCoins = 0;
     int GivenScore = 0;
+    // The game the main menu started last (its catalogue key), and whether the player asked from
+    // the result to play it again: the main menu opens it once the lobby has closed. Neither is
+    // part of the match settings, so ResetData leaves both.
+    QString startedGame;
+    bool playAgain = false;
 
     int yourPosition() const { return position; }
     QString currentLobbyName() const { return lobbyName; }

@@ -1,4 +1,5 @@
-// A whole Dots and Boxes match against the server's bot, from the main menu to the result.
+// A whole Dots and Boxes match against the server's bot, from the main menu to the result, play
+// again from the result, and the header's score afterwards.
 
 #include "AppDriver.h"
 
@@ -79,8 +80,31 @@ private slots:
         const QString status
             = app.send({ { "cmd", "find" }, { "name", "dialogWinnerStatus" } }).value("text").toString();
         QVERIFY(!status.isEmpty());
+        // The awarded score, counted up by now ("+2"): the header shows it back on the menu.
+        QString awarded
+            = app.send({ { "cmd", "find" }, { "name", "dialogWinnerCup" } }).value("text").toString();
+        awarded.remove(QLatin1Char('+'));
+        // Play again: the tap waits for the lobby to close, then the menu opens the same game.
+        QVERIFY(app.click(QStringLiteral("dialogWinnerPlayAgain")));
+        QVERIFY(
+            !app.send({ { "cmd", "find" }, { "name", "dialogWinnerPlayAgain" } }).value("enabled").toBool());
+        // The main menu passes by too quickly to be seen: the next lobby, with no result, follows.
+        QDeadlineTimer again(30000);
+        while (!again.hasExpired()
+            && (app.page() != QLatin1String("matchmaking")
+                || app.send({ { "cmd", "find" }, { "name", "dialogWinner" } }).value("visible").toBool()))
+            QThread::msleep(50);
+        QVERIFY2(!again.hasExpired(), qPrintable(app.log()));
+        QVERIFY(app.waitForVisible(QStringLiteral("GridList"), 10000));
+        app.screenshot(QStringLiteral("match-played-again"));
+        app.send({ { "cmd", "key" }, { "key", "back" } }); // leaves the new lobby
         QVERIFY2(app.waitForPage(QStringLiteral("main_menu"), 30000), qPrintable(app.log()));
         QVERIFY(app.waitForVisible(QStringLiteral("Prizes")));
+        QDeadlineTimer counted(10000);
+        while (!counted.hasExpired()
+            && app.send({ { "cmd", "find" }, { "name", "scores" } }).value("text").toString() != awarded)
+            QThread::msleep(100);
+        QCOMPARE(app.send({ { "cmd", "find" }, { "name", "scores" } }).value("text").toString(), awarded);
         QTest::qWait(400); // the page's fade-out ends
         app.screenshot(QStringLiteral("match-back-on-the-menu"));
 

@@ -1,6 +1,7 @@
 #include "MatchTestSupport.h"
 #include "match/lobby/MatchMaking.h"
 #include "shell/router/SharedResources.h"
+#include "startup/MatchState.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -62,6 +63,8 @@ private slots:
     void resultDialog_data();
     void resultDialog();
     void oneDialogPerResult();
+    void playAgainIsNotedForTheMainMenu_data();
+    void playAgainIsNotedForTheMainMenu();
     void backKeyClosesThePlayerCardFirst();
 };
 
@@ -369,6 +372,43 @@ void TestMatchMaking::oneDialogPerResult()
     MatchFixture::frames(1);
     QVERIFY(page.dialogVisible());
     QCOMPARE(f.plays(A::WinnerSound), 1);
+}
+
+void TestMatchMaking::playAgainIsNotedForTheMainMenu_data()
+{
+    QTest::addColumn<QString>("startedGame");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("a match the main menu started") << "DotsAndBoxes" << true;
+    QTest::newRow("no game known: nothing offered") << "" << false;
+}
+
+// The tap only notes the wish: the lobby stays until the server closes it, and the main menu
+// opens the game then.
+void TestMatchMaking::playAgainIsNotedForTheMainMenu()
+{
+    QFETCH(QString, startedGame);
+    QFETCH(bool, offered);
+    MatchFixture f;
+    MatchState &match = MatchState::instance();
+    match.startedGame = startedGame;
+    match.playAgain = false;
+    MatchMaking page;
+    f.deliver(MatchFixture::settings({ 100, 101 }, { "me", "you" }));
+    page.playAgain(); // no result on screen yet
+    QVERIFY(!match.playAgain);
+    SharedData::Winner = 1;
+    MatchFixture::frames(1);
+    QCOMPARE(page.playAgainAvailable(), offered);
+    const int cues = f.plays(A::TabButtonSound);
+    page.playAgain();
+    page.playAgain();
+    QCOMPARE(match.playAgain, offered);
+    QCOMPARE(page.playAgainChosen(), offered);
+    QCOMPARE(f.plays(A::TabButtonSound), cues + (offered ? 1 : 0));
+    QCOMPARE(f.disconnects, 0);
+    QCOMPARE(match.startedGame, startedGame);
+    match.startedGame.clear();
+    match.playAgain = false;
 }
 
 void TestMatchMaking::backKeyClosesThePlayerCardFirst()

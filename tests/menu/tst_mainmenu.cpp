@@ -4,6 +4,7 @@
 #include "shell/dialogs/DialogMainMenu.h"
 #include "shell/menu/MainMenuEventManager.h"
 #include "startup/Config.h"
+#include "startup/MatchState.h"
 
 #include <QTest>
 
@@ -114,6 +115,45 @@ private slots:
         QVERIFY(f.message.isEmpty());
         QCOMPARE(f.calls, (QStringList { "reset", "disconnect", "waiting", "setup" }));
         QCOMPARE(f.handshakes.back().subRequest, g.code);
+    }
+
+    // "Play again" on the result: the next main menu opens the game it started last through the
+    // card's own handler (cups checked, entry as usual), once.
+    void playAgainOpensTheLastGameOnce_data()
+    {
+        QTest::addColumn<int>("cupsAfter");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("cups left: connects")
+            << 3 << QStringList { "reset", "disconnect", "waiting", "setup" };
+        QTest::newRow("no cups: the store instead") << 0 << QStringList { "goToStore" };
+    }
+    void playAgainOpensTheLastGameOnce()
+    {
+        QFETCH(int, cupsAfter);
+        QFETCH(QStringList, calls);
+        MenuFixture f;
+        f.cups = 1;
+        MenuFixture::setPref(QStringLiteral("OpenHintC4"), 1);
+        auto page = openPage();
+        page->openConnectFour();
+        QCOMPARE(MatchState::instance().startedGame, QStringLiteral("Connect4"));
+        page.reset();
+
+        MatchState::instance().playAgain = true; // the result's button
+        f.cups = cupsAfter;
+        f.calls.clear();
+        f.handshakes.clear();
+        page = openPage();
+        QCOMPARE(f.calls, calls);
+        if (cupsAfter > 0)
+            QCOMPARE(f.handshakes.back().subRequest, Codes::REQUEST_PREPARE_CONNECT_4_PLAYER);
+        QVERIFY(!MatchState::instance().playAgain);
+        page.reset();
+
+        f.calls.clear();
+        page = openPage();
+        QCOMPARE(f.calls, QStringList {});
+        MatchState::instance().startedGame.clear();
     }
 
     void hintDismissedWithoutOkConnectsNothing()

@@ -12,6 +12,7 @@
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/utilities/Utilities.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 
 #include <QPointer>
@@ -227,6 +228,26 @@ void MatchMaking::back()
 {
     Audio::PlayTabButtonSound();
     MatchServices::disconnect();
+}
+
+bool MatchMaking::playAgainAvailable() const
+{
+    return !MatchState::instance().startedGame.isEmpty();
+}
+
+bool MatchMaking::playAgainChosen() const
+{
+    return MatchState::instance().playAgain;
+}
+
+void MatchMaking::playAgain()
+{
+    MatchState &match = MatchState::instance();
+    if (!m_dialogVisible || match.startedGame.isEmpty() || match.playAgain)
+        return;
+    Audio::PlayTabButtonSound();
+    match.playAgain = true;
+    emit dialogChanged();
 }
 
 void MatchMaking::SetModeNames(const QString &name1, const QString &name2)

@@ -40,6 +40,10 @@ class MatchMaking : public QObject, public QQmlParserStatus, public MatchListene
     Q_PROPERTY(TextValueLerp *cupText READ cupText CONSTANT)
     Q_PROPERTY(TextValueLerp *coinText READ coinText CONSTANT)
     Q_PROPERTY(MatchPlayerCard *card READ card CONSTANT)
+    // The result's "play again": offered when the main menu started the match; once chosen the
+    // main menu opens the same game again after the lobby closes.
+    Q_PROPERTY(bool playAgainAvailable READ playAgainAvailable NOTIFY dialogChanged)
+    Q_PROPERTY(bool playAgainChosen READ playAgainChosen NOTIFY dialogChanged)
 
 public:
     static constexpr int kMaxSeats = 25;
@@ -56,6 +60,7 @@ public:
 
     Q_INVOKABLE void tapSeat(int seat);
     Q_INVOKABLE void back();
+    Q_INVOKABLE void playAgain();
     // The two game-mode choices; no message fills them yet.
     Q_INVOKABLE void SetModeNames(const QString &name1, const QString &name2);
     Q_INVOKABLE void SetVotesCount(int vote1, int vote2);
@@ -81,6 +86,8 @@ public:
     TextValueLerp *cupText() { return &m_cup; }
     TextValueLerp *coinText() { return &m_coin; }
     MatchPlayerCard *card() { return &m_card; }
+    bool playAgainAvailable() const;
+    bool playAgainChosen() const;
 
     // The column rule of the seat grid: 25 -> 3, 4 -> 2, 2 -> 1, anything else -1.
     static int columnsFor(int seats);

@@ -130,6 +130,16 @@ Item {
                     LText { objectName: "dialogWinnerCoin"; text: root.lobby.coinText.text; font.pixelSize: Theme.fontTitle; font.bold: true; color: Theme.coin }
                 }
             }
+            // The same game again once the lobby closes; after the tap it waits for that.
+            LButton {
+                objectName: "dialogWinnerPlayAgain"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, 220)
+                visible: root.lobby.playAgainAvailable
+                enabled: !root.lobby.playAgainChosen
+                text: Lang.text(root.lobby.playAgainChosen ? "PlayAgainChosen" : "PlayAgain")
+                onClicked: root.lobby.playAgain()
+            }
         }
     }
 }

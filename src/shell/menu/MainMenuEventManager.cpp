@@ -11,9 +11,12 @@
 #include "shell/router/ShellServices.h"
 #include "shell/utilities/Utilities.h"
 #include "startup/Config.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 
 #include <QPointer>
+
+#include <utility>
 
 namespace lumeno {
 
@@ -131,6 +134,10 @@ void MainMenuEventManager::start()
     MenuServices::current().refreshAccount();
     buildCards();
     scheduleRefresh(kFirstRefreshSeconds);
+    // "Play again" on the last result: the same game, through the same handler as its card.
+    MatchState &match = MatchState::instance();
+    if (std::exchange(match.playAgain, false) && !match.startedGame.isEmpty())
+        openGame(match.startedGame);
 }
 
 void MainMenuEventManager::buildCards()
@@ -235,6 +242,9 @@ void MainMenuEventManager::startGame(const GameInfo &game)
         return;
     }
     A::PlayTabButtonSound();
+    MatchState &match = MatchState::instance();
+    match.startedGame = game.keyString();
+    match.playAgain = false;
     const QString pref = QString::fromLatin1(game.openHintKey);
     const int prepareCode = game.prepareCode;
     if (s.intPref(pref) == 1) {
