@@ -148,7 +148,8 @@ Rectangle {
                                 LText {
                                     objectName: "message"
                                     width: Math.min(implicitWidth, bubbleRow.width * 0.8 - 2 * Theme.gapM)
-                                    horizontalAlignment: Text.AlignLeft
+                                    // Each message runs in its own direction (Persian from the right).
+                                    horizontalAlignment: undefined
                                     wrapMode: Text.Wrap
                                     elide: Text.ElideNone
                                     textFormat: Text.PlainText
