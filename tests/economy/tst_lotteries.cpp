@@ -91,7 +91,8 @@ class TestLotteries : public QObject
     Q_OBJECT
 
     ScriptedServer server;
-    ManualClock clock;
+    // Kept for the whole run: a countdown thread may read it up to a tick after its panel went.
+    ManualClock &clock = *new ManualClock;
 
 private slots:
     void initTestCase()
