@@ -114,6 +114,9 @@ struct PipelineState
     std::atomic<qint64> lastId { 0 };
     // The pipeline whose loss the main listener has already been told of.
     std::atomic<qint64> lossReportedFor { -1 };
+    // The pipeline the client closed itself, and whether the loss last reported was that one.
+    std::atomic<qint64> closedByClientFor { -1 };
+    std::atomic<bool> lossRequested { false };
     std::atomic<int> writeTimeoutMs { 15000 };
 
     // Guards connection and attempt, and makes every change of driverId, connected and
@@ -426,12 +429,19 @@ bool DataTransportDriver::IsConnecting()
 
 void DataTransportDriver::Disconnect()
 {
+    state().closedByClientFor.store(state().driverId.load());
     closeConnection();
+}
+
+bool DataTransportDriver::LossWasRequested()
+{
+    return state().lossRequested.load();
 }
 
 void DataTransportDriver::NotifyPipelineDisconnected()
 {
     PipelineState &s = state();
+    s.lossRequested.store(s.closedByClientFor.load() == s.driverId.load());
     s.lossReportedFor.store(s.driverId.load());
     closeConnection();
     if (IConnectionStateListener *l = s.mainState.load())

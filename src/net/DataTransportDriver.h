@@ -70,6 +70,9 @@ public:
     static void Disconnect();
     // Closes the pipeline and calls OnPipelineDisconnected on the main connection-state listener.
     static void NotifyPipelineDisconnected();
+    // While the loss is reported (and until the next one): true when the client itself closed
+    // that pipeline with Disconnect, false when the server, the network or a failed open ended it.
+    static bool LossWasRequested();
 
     static void SetMainMessageListener(IMessageReceivedListener *listener);
     static void SetSecondaryMessageListener(IMessageReceivedListener *listener);

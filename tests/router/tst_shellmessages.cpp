@@ -7,6 +7,7 @@
 #include "protocol/FrameClock.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/Timings.h"
+#include "shell/localization/LocalizationManager.h"
 #include "shell/router/SharedResources.h"
 #include "startup/SharedData.h"
 
@@ -220,6 +221,55 @@ private slots:
         QCOMPARE(SharedResources::CURRENT_PAGE, QStringLiteral("main_menu"));
         QCOMPARE(calls, QStringList({ "dismiss", "refresh" }));
         QVERIFY(!DataTransportDriver::IsConnected());
+    }
+
+    // The pipeline's loss is told to the player unless the player closed it or the match was
+    // already over; a game card's open that cannot connect is told too.
+    void lossIsToldUnlessExpected_data()
+    {
+        QTest::addColumn<QByteArray>("state");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("server gone mid-match") << QByteArray(R"({"state":3})") << "server" << true;
+        QTest::newRow("server gone in the lobby") << QByteArray(R"({"state":1})") << "server" << true;
+        QTest::newRow("the player leaves") << QByteArray(R"({"state":3})") << "client" << false;
+        QTest::newRow("closed after the result") << QByteArray(R"({"state":4})") << "server" << false;
+        QTest::newRow("offline game card") << QByteArray() << "refused" << true;
+    }
+    void lossIsToldUnlessExpected()
+    {
+        QFETCH(QByteArray, state);
+        QFETCH(QString, ending);
+        QFETCH(bool, told);
+        if (!state.isEmpty())
+            push(state);
+        calls.clear();
+        if (ending == "server") {
+            peer->socket->close();
+        } else if (ending == "client") {
+            DataTransportDriver::Disconnect();
+        } else {
+            QTcpServer gone;
+            gone.listen(QHostAddress::LocalHost, 0);
+            const int port = gone.serverPort();
+            gone.close();
+            NetEnvironment::setProvider([port] {
+                NetEnvironment env;
+                env.serverPort = port;
+                return env;
+            });
+            DataClass handshake;
+            handshake.request = 1009;
+            handshake.subRequest = 1007;
+            DataTransportDriver::SetupNetwork(handshake);
+        }
+        QTRY_VERIFY((frames(), calls.contains("dismiss")));
+        frames(3);
+        QCOMPARE(SharedResources::CURRENT_PAGE, QStringLiteral("main_menu"));
+        const QString toast = QStringLiteral("toast %1 3")
+                                  .arg(LocalizationManager::GetLocalizedValue(
+                                      LocalizationManager::Keys::NoConnectionPleaseTryAgain));
+        QCOMPARE(calls.contains(toast), told);
     }
 
     void undecodableMessageEndsTheMatch()

@@ -10,6 +10,7 @@
 #include "protocol/Service.h"
 #include "protocol/Timings.h"
 #include "protocol/records/IpApiData.h"
+#include "shell/localization/LocalizationManager.h"
 #include "shell/router/FrameSleep.h"
 #include "shell/router/ShellServices.h"
 #include "shell/utilities/ShellLogging.h"
@@ -19,6 +20,10 @@
 namespace lumeno {
 
 namespace {
+
+// The last lobby state of the current pipeline: once the result is on screen (or the lobby has
+// finished), the server closing the pipeline is the match's normal end.
+int lastLobbyState = 0;
 
 void resourceEvent(
     const QString &flow, const QString &currency, int amount, const QString &type, const QString &id)
@@ -107,6 +112,7 @@ void SharedResources::HandleMessage(const QByteArray &bytes)
 
 void SharedResources::HandleState(int state)
 {
+    lastLobbyState = state;
     const QString page = GetPageForState(state);
     if (page != CURRENT_PAGE) {
         // "connect_four" has no "playground_" prefix and so sends no entrance event.
@@ -149,6 +155,7 @@ void SharedResources::OnPipelineConnected()
 
 void SharedResources::OnConnectingPipeline()
 {
+    lastLobbyState = 0;
     if (SharedData::Debug)
         qCInfo(lcShell, "you are connecting");
     if (GameChatLink *chat = Service<GameChatLink>::get())
@@ -170,8 +177,19 @@ QCoro::Task<> SharedResources::onPipelineLost()
         chat->pipelineLost();
     if (CURRENT_PAGE != Config::PAGE_MAIN_MENU && Config::GAME_FRAGMENTS.contains(CURRENT_PAGE))
         OnPageSelected(Config::PAGE_MAIN_MENU);
-    if (ShellDialogs *dialogs = Service<ShellDialogs>::get())
+    // A pipeline the player did not close, lost before its match ended (or that never opened,
+    // as for a game card tapped while offline), is worth a word.
+    const bool matchOver = lastLobbyState == Codes::LOBBY_STATE_GB_SHOW_WINNER
+        || lastLobbyState == Codes::LOBBY_STATE_GB_FINISHED;
+    const bool unexpected = !DataTransportDriver::LossWasRequested() && !matchOver;
+    lastLobbyState = 0;
+    if (ShellDialogs *dialogs = Service<ShellDialogs>::get()) {
         dialogs->dismissWaitingDialog();
+        if (unexpected)
+            dialogs->showToast(
+                LocalizationManager::GetLocalizedValue(LocalizationManager::Keys::NoConnectionPleaseTryAgain),
+                3.0);
+    }
     if (ShellAccount *account = Service<ShellAccount>::get())
         co_await account->refreshAccountInfo();
 }
