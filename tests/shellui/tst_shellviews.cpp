@@ -217,6 +217,7 @@ class TestShellViews : public QObject
 private slots:
     void initTestCase()
     {
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0")); // as the app sets its own
         shotsDir = QDir::current().absoluteFilePath(QStringLiteral("shots"));
         QDir().mkpath(shotsDir);
     }
