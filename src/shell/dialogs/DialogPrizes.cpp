@@ -61,7 +61,11 @@ QCoro::Task<> Dialogs::DialogPrizes::load(
         for (const Prize &p : prizes)
             m_prizes.append(QVariantMap { { QStringLiteral("name"), p.name },
                 { QStringLiteral("description"), p.description }, { QStringLiteral("status"), p.status },
-                { QStringLiteral("statusColor"), p.statusColor } });
+                { QStringLiteral("statusColor"), p.statusColor },
+                { QStringLiteral("winner"),
+                    p.owner && p.owner->id != 0 && !p.owner->gamerTag.isEmpty()
+                        ? p.owner->gamerTag
+                        : QStringLiteral("  ???  ") } });
         emit prizesChanged();
         if (list)
             list(prizes);

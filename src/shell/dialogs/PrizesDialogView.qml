@@ -77,6 +77,14 @@ DialogFrame {
                     font.bold: true
                 }
                 LText {
+                    objectName: "Winner"
+                    width: parent.width
+                    text: row.modelData.winner
+                    horizontalAlignment: Text.AlignLeft
+                    color: Theme.primary
+                    font.pixelSize: Theme.fontCaption
+                }
+                LText {
                     width: parent.width
                     text: row.modelData.description
                     visible: text.length > 0
