@@ -212,6 +212,16 @@ void completeAccount(RequestContext &ctx, DataClass &r)
         reply::fail(r, ctx.text(Text::GamerTagTaken));
         return;
     }
+    // The age and sex of the completion form, when given and in range; the session reply
+    // returns them in `profile`.
+    if (ctx.request.profile) {
+        const int age
+            = ctx.request.profile->age >= 1 && ctx.request.profile->age <= 100 ? ctx.request.profile->age : 0;
+        const int sex
+            = ctx.request.profile->sex == 1 || ctx.request.profile->sex == 2 ? ctx.request.profile->sex : 0;
+        if (age > 0 || sex > 0)
+            ctx.store.setAgeAndSex(ctx.me->id, age, sex);
+    }
     reply::ok(r);
     AccountData &a = r.account.emplace();
     a.id = ctx.me->id;

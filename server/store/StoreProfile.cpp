@@ -23,6 +23,13 @@ bool Store::setPhone(int id, qint64 phone)
     return exec(QStringLiteral("UPDATE accounts SET phone = ? WHERE id = ?"), phone, id);
 }
 
+bool Store::setAgeAndSex(int id, int age, int sex)
+{
+    return exec(QStringLiteral("UPDATE accounts SET age = CASE WHEN ? > 0 THEN ? ELSE age END, "
+                               "sex = CASE WHEN ? > 0 THEN ? ELSE sex END WHERE id = ?"),
+        age, age, sex, sex, id);
+}
+
 bool Store::setPicture(int id, const QByteArray &bytes, const QByteArray &md5)
 {
     return exec(

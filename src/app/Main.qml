@@ -52,6 +52,7 @@ Window {
         DialogLayer {
             id: dialogs
             anchors.fill: parent
+            playerCard: Component { ProfileDialogView {} }
         }
 
         Rectangle {

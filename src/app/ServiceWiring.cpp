@@ -22,6 +22,7 @@
 #include "shell/router/SharedResources.h"
 #include "shell/router/ShellServices.h"
 #include "social/chatroom/ChatRoom.h"
+#include "social/card/ProfileDialog.h"
 #include "startup/AccountManager.h"
 #include "startup/AssetsManager.h"
 #include "startup/Config.h"
@@ -212,10 +213,12 @@ void ServiceWiring::install(QGuiApplication &app)
     Service<MainMenuPanel>::install(&MainMenuEventManager::panel());
     DialogKit::install(); // ShellDialogs
     Service<MenuServices>::install(&menu);
+    ProfileDialog::install(); // PlayerCardDialog
     MatchServices::useDefaults();
 
     requireServices<AppControl, ShellAccount, CuePreferences, PageSelector, ResourceEvents, PipelineControl,
-        LocalizedTexts, GameChatLink, ChatRoomStore, MainMenuPanel, ShellDialogs, MenuServices, MatchServices::Backend>();
+        LocalizedTexts, GameChatLink, ChatRoomStore, MainMenuPanel, ShellDialogs, MenuServices, MatchServices::Backend,
+        PlayerCardDialog>();
 }
 
 } // namespace lumeno

@@ -199,12 +199,18 @@ ReplyTask APIs::setBio(const QString &bio)
     return send(std::move(d));
 }
 
-ReplyTask APIs::completeProfileInfo(const QString &gamerTag, const QString &password, int, int)
+ReplyTask APIs::completeProfileInfo(const QString &gamerTag, const QString &password, int age, int sex)
 {
     DataClass d = credential(Codes::REQUEST_COMPLETE_ACCOUNT_INFO);
     AccountData &account = d.account.ensure();
     account.gamerTag = gamerTag;
     account.password = password;
+    // The age and sex the player gave travel in `profile`, the record the session reply uses.
+    if (age > 0 || sex > 0) {
+        ProfileData &profile = d.profile.ensure();
+        profile.age = age;
+        profile.sex = sex;
+    }
     return send(std::move(d));
 }
 

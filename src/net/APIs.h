@@ -37,7 +37,7 @@ public:
     static ReplyTask SetPhoneNumber(qint64 phoneNumber);
     static ReplyTask SetEmail(const QString &email);
     static ReplyTask setBio(const QString &bio);
-    // Age and sex are collected by the completion form; the request carries only tag and password.
+    // Age (1 to 100) and sex (1 male, 2 female) travel in `profile` when given (0: not given).
     static ReplyTask completeProfileInfo(const QString &gamerTag, const QString &password, int age, int sex);
 
     // Profiles and pictures.

@@ -205,10 +205,10 @@ private slots:
         QTest::newRow("phone number is 64-bit")
             << "SetPhoneNumber" << true
             << cred(1020, {}, {}, R"("account":{"id":7,"credential":"c-7","phoneNumber":989121234567})");
-        QTest::newRow("completion carries tag and password only")
+        QTest::newRow("completion carries tag, password, age and sex")
             << "completeProfileInfo" << true
-            << cred(
-                   1064, {}, {}, R"("account":{"id":7,"gamerTag":"ali","password":"pw","credential":"c-7"})");
+            << cred(1064, {}, R"(,"profile":{"sex":1,"age":30})",
+                   R"("account":{"id":7,"gamerTag":"ali","password":"pw","credential":"c-7"})");
         QTest::newRow("profile data")
             << "getProfileData" << true
             << R"({"player":{"id":42},"request":1009,"subRequest":1018,"lowerSubRequest":1,)"

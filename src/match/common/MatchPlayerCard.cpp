@@ -2,9 +2,14 @@
 
 #include "MatchServices.h"
 
+#include "protocol/Service.h"
+#include "shell/router/ShellServices.h"
+
 #include "shell/router/SharedResources.h"
 
 #include <QPointer>
+
+#include <utility>
 
 namespace lumeno {
 
@@ -14,8 +19,14 @@ MatchPlayerCard::MatchPlayerCard(QObject *parent)
     SharedResources::AddBackOverlay(this, [this] { return Close(); });
 }
 
-void MatchPlayerCard::Show(int playerId)
+void MatchPlayerCard::Show(int playerId, std::function<void()> closeDialogAction)
 {
+    // The app has the shell's player card; pages run without it in their own tests.
+    if (Service<PlayerCardDialog>::installed()) {
+        Service<PlayerCardDialog>::get()->Show(playerId, std::move(closeDialogAction));
+        return;
+    }
+    m_closeAction = std::move(closeDialogAction);
     MatchServices::ensure();
     m_visible = true;
     m_loading = true;
@@ -43,6 +54,9 @@ void MatchPlayerCard::Show(int playerId)
 
 void MatchPlayerCard::close()
 {
+    const auto action = std::exchange(m_closeAction, {});
+    if (m_visible && action)
+        action();
     Close();
 }
 

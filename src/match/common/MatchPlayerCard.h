@@ -1,10 +1,13 @@
 #pragma once
-// A small player card for the match pages: the fetched gamer tag, level, score and bio, and a
-// close button. It stands in for the full player card of the social pages.
+// The player card of the match pages and the leaderboards. Show opens the shell's player card
+// (PlayerCardDialog) when the app installed one; without it (a page on its own, in tests) it
+// shows a small card of its own: the fetched gamer tag, level, score and bio, and a close button.
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
 
 namespace lumeno {
 
@@ -23,7 +26,8 @@ class MatchPlayerCard : public QObject
 public:
     explicit MatchPlayerCard(QObject *parent = nullptr);
 
-    void Show(int playerId);
+    // `closeDialogAction` runs when the card's own close button closes it (not the back key).
+    void Show(int playerId, std::function<void()> closeDialogAction = {});
     Q_INVOKABLE void close();
     bool Close(); // true when it was showing
 
@@ -43,6 +47,7 @@ private:
     bool m_loading = false;
     int m_playerId = -1;
     int m_request = 0;
+    std::function<void()> m_closeAction;
     QString m_gamerTag;
     int m_level = 0;
     int m_score = 0;

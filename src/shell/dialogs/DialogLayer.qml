@@ -8,6 +8,9 @@ Item {
     id: layer
     objectName: "DialogLayer"
 
+    // The player card (ProfileDialog): its view comes from the social pages, above this layer.
+    property Component playerCard: null
+
     MainMenuDialogView {}
     GoToStoreView {}
     QuitGameDialogView {}
@@ -16,9 +19,13 @@ Item {
     PasswordDialogView {}
     AuthenticationDialogView {}
 
+    Loader {
+        anchors.fill: parent
+        active: layer.playerCard !== null
+        sourceComponent: layer.playerCard
+    }
     WaitingDialogView {}
     UpdateDialogView {}
-    // The player card (ProfileDialog) belongs here, between the update and the yes/no dialogs.
     YesOrNoDialogView {}
     MessageDialogView {}
     ToastView {}

@@ -117,6 +117,13 @@ struct LocalizationKeys
     static constexpr QLatin1String AgeMustBeBetween1And100 { "AgeMustBeBetween1And100" };
     static constexpr QLatin1String ComingSoon { "ComingSoon" };
     static constexpr QLatin1String UnBlockUser { "UnBlock" };
+    static constexpr QLatin1String AddFriend { "AddFriend" };
+    static constexpr QLatin1String RemoveFriend { "RemoveFriend" };
+    static constexpr QLatin1String BlockFriend { "BlockFriend" };
+    static constexpr QLatin1String Warn { "Warn" };
+    static constexpr QLatin1String Kick { "Kick" };
+    static constexpr QLatin1String Mute { "Mute" };
+    static constexpr QLatin1String TryYourLuck { "TryYourLuck" };
     static constexpr QLatin1String HintC4 { "HintC4" };
     static constexpr QLatin1String HintQW { "HintQw" };
     static constexpr QLatin1String HintDB { "HintDB" };
@@ -220,17 +227,18 @@ struct LocalizationKeys
         ChangesWereSavedSuccessfully, AreYouSure, Yes, No, UserWasKicked, UserWasTurnedToGhost,
         WarningSuccessfullySent, EnteredGamertagIsTooShort, WriteYourGamertagInEnglishLetters,
         YouHaventEnteredTheSex, YouHaventEnteredTheAge, AgeMustBeBetween1And100, ComingSoon, UnBlockUser,
-        HintC4, HintQW, HintDB, HintMCH, HintTF, HintBW, Lumeno, Store, Profile, Friends, Female, Male,
-        EnterYourAge, EnterYourGamerTag, EnterYourPassword, EnterYourPasswordAgain, ConfirmPassword, Save,
-        EnterText, News, SupportTelegram, SupportEmail, AboutUs, noFriends, PleaseWait, Searching, Sounds,
-        Language, Setting, GeneralSetting, Music, GameSound, PreparingGame, waitForOtherPlayers, textAboutUs,
-        FA, EN, Players, Loading, Ok, LowCoins, HintTapFast, RechargeCoin, Minute, Second,
-        TheNumberYouhaveEnteredIsInvalid, NewUser, IHaveAnAccount, Register, Login,
-        WriteYourGamertagAndYourPasswordToLoginToYourAccount, Submit, Start, Quit, PowerUp, PURCHASE_CONFIRM,
-        buyCups, ClaimPrize, ToClaimPrizeContactSupport, DialogChangeThePassword, Unsubscribe,
-        PURCHASED_PREMIUM, Notifications, NotifyFriendOnline, NotifyFriendAccepted, NotifyNewFriendRequest,
-        ResetApplication, ItsADraw, Winner, NoScoresYet, AppVersion, LinkInstagram, LinkTelegram, LinkWebsite,
-        PlayAgain, PlayAgainChosen, Accept, Reject, ChatRoom, WriteYourMessage, ChatRoomEmpty };
+        AddFriend, RemoveFriend, BlockFriend, Warn, Kick, Mute, TryYourLuck, HintC4, HintQW, HintDB, HintMCH,
+        HintTF, HintBW, Lumeno, Store, Profile, Friends, Female, Male, EnterYourAge, EnterYourGamerTag,
+        EnterYourPassword, EnterYourPasswordAgain, ConfirmPassword, Save, EnterText, News, SupportTelegram,
+        SupportEmail, AboutUs, noFriends, PleaseWait, Searching, Sounds, Language, Setting, GeneralSetting,
+        Music, GameSound, PreparingGame, waitForOtherPlayers, textAboutUs, FA, EN, Players, Loading, Ok,
+        LowCoins, HintTapFast, RechargeCoin, Minute, Second, TheNumberYouhaveEnteredIsInvalid, NewUser,
+        IHaveAnAccount, Register, Login, WriteYourGamertagAndYourPasswordToLoginToYourAccount, Submit, Start,
+        Quit, PowerUp, PURCHASE_CONFIRM, buyCups, ClaimPrize, ToClaimPrizeContactSupport,
+        DialogChangeThePassword, Unsubscribe, PURCHASED_PREMIUM, Notifications, NotifyFriendOnline,
+        NotifyFriendAccepted, NotifyNewFriendRequest, ResetApplication, ItsADraw, Winner, NoScoresYet,
+        AppVersion, LinkInstagram, LinkTelegram, LinkWebsite, PlayAgain, PlayAgainChosen, Accept, Reject,
+        ChatRoom, WriteYourMessage, ChatRoomEmpty };
 };
 
 } // namespace lumeno

@@ -92,4 +92,17 @@ public:
     virtual void pipelineLost() = 0;
 };
 
+// The player card: another player's public profile over whatever page is open, with the
+// friendship and moderation actions (the social pages' ProfileDialog). The lobby, the games,
+// the result screen, the friends list and the leaderboards open it with a player id;
+// `closeDialogAction` (may be empty) runs when the card's own back button closes it.
+class PlayerCardDialog
+{
+public:
+    static constexpr const char *kServiceName = "PlayerCardDialog";
+    virtual ~PlayerCardDialog() = default;
+    virtual void Show(int playerId, std::function<void()> closeDialogAction) = 0;
+    virtual bool GetVisibility() = 0;
+};
+
 } // namespace lumeno

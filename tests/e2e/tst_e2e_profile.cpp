@@ -1,0 +1,195 @@
+// The own profile and the player card against the server inside the app: a guest completes the
+// profile (gamer tag, password, age and gender), changes the bio, and opens the own player card
+// from the lobby's seat; then the profile page and the card once more in Persian.
+
+#include "AppDriver.h"
+
+#include <QDeadlineTimer>
+#include <QtTest>
+
+#include <functional>
+
+class TestProfileEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    static bool eventually(const std::function<bool()> &condition, int timeoutMs = 10000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            if (condition())
+                return true;
+            QTest::qWait(100);
+        }
+        return condition();
+    }
+
+    static QJsonObject find(AppDriver &app, const QString &name)
+    {
+        return app.send({ { "cmd", "find" }, { "name", name } });
+    }
+    static QString text(AppDriver &app, const QString &name)
+    {
+        return find(app, name).value("text").toString();
+    }
+    static bool visible(AppDriver &app, const QString &name)
+    {
+        return find(app, name).value("visible").toBool();
+    }
+
+    static bool signInAsGuest(AppDriver &app)
+    {
+        return app.waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))
+            && app.click(QStringLiteral("YesOrNoDialog/Confirm"))
+            && app.waitForVisible(QStringLiteral("DialogAuthentication/Button Start"))
+            && app.click(QStringLiteral("DialogAuthentication/Button Start"))
+            && app.waitForPage(QStringLiteral("main_menu"));
+    }
+
+    // Opens the one-field window from `field`, types `value` and saves it.
+    static bool enter(AppDriver &app, const QString &field, const QString &value)
+    {
+        if (!app.click(field) || !app.waitForVisible(QStringLiteral("DialogSubmitInfo/InputField Info")))
+            return false;
+        app.send({ { "cmd", "type" }, { "name", "DialogSubmitInfo/InputField Info" }, { "text", value } });
+        return app.click(QStringLiteral("DialogSubmitInfo/Button Save"))
+            && eventually([&] { return !visible(app, QStringLiteral("DialogSubmitInfo")); });
+    }
+
+    static bool openProfile(AppDriver &app)
+    {
+        QTest::qWait(400); // the page's fade-in ends
+        return app.click(QStringLiteral("Profile")) && app.waitForPage(QStringLiteral("profile"))
+            && app.waitForVisible(QStringLiteral("ProfilePage/GamerTag"));
+    }
+
+    // Starts a Dots and Boxes match and opens the own card from the lobby's first seat.
+    static bool ownCardFromLobby(AppDriver &app)
+    {
+        QTest::qWait(400);
+        if (!app.click(QStringLiteral("Lumeno")) || !app.waitForPage(QStringLiteral("main_menu")))
+            return false;
+        QTest::qWait(400);
+        if (!app.click(QStringLiteral("PlayButton")) || !app.waitForVisible(QStringLiteral("DotsAndBoxes")))
+            return false;
+        QTest::qWait(300);
+        app.click(QStringLiteral("DotsAndBoxes"));
+        // The rules hint shows the first time only.
+        eventually([&] {
+            return app.page() == QLatin1String("matchmaking")
+                || visible(app, QStringLiteral("MessageDialog/Button Confirm"));
+        });
+        if (app.page() != QLatin1String("matchmaking"))
+            app.click(QStringLiteral("MessageDialog/Button Confirm"));
+        return app.waitForPage(QStringLiteral("matchmaking"))
+            && app.waitForVisible(QStringLiteral("GridList/0")) && app.click(QStringLiteral("GridList/0"))
+            && app.waitForVisible(QStringLiteral("ProfileDialog")) && eventually([&] {
+                   return text(app, QStringLiteral("ProfileDialog/GamerTag")) != QLatin1String("...");
+               });
+    }
+
+    // Leaves the card and the match: the back key closes the card, then the pipeline.
+    static bool leaveMatch(AppDriver &app)
+    {
+        app.send({ { "cmd", "key" }, { "key", "back" } });
+        if (!eventually([&] { return !visible(app, QStringLiteral("ProfileDialog")); }))
+            return false;
+        if (app.page() == QLatin1String("matchmaking")) {
+            app.send({ { "cmd", "key" }, { "key", "back" } });
+        } else if (app.waitForVisible(QStringLiteral("DialogQuitGame/Confirm"), 1000)
+            || (app.send({ { "cmd", "key" }, { "key", "back" } }),
+                app.waitForVisible(QStringLiteral("DialogQuitGame/Confirm"), 3000))) {
+            app.click(QStringLiteral("DialogQuitGame/Confirm"));
+        }
+        return app.waitForPage(QStringLiteral("main_menu"), 15000);
+    }
+
+    static bool toPersian(AppDriver &app)
+    {
+        app.send({ { "cmd", "open" }, { "page", "settings" } });
+        if (!app.waitForPage(QStringLiteral("settings")) || !app.waitForVisible(QStringLiteral("buttonFa")))
+            return false;
+        QTest::qWait(400);
+        app.click(QStringLiteral("buttonFa"));
+        QTest::qWait(200);
+        app.click(QStringLiteral("save"));
+        QTest::qWait(500);
+        return app.waitForPage(QStringLiteral("main_menu")) && app.waitForVisible(QStringLiteral("Profile"));
+    }
+
+private slots:
+    void profileAndCard()
+    {
+        AppDriver app;
+        QVERIFY2(app.start(), qPrintable(app.log()));
+        QVERIFY2(signInAsGuest(app), qPrintable(app.log()));
+
+        // The bottom bar's "Profile" tab shows the completion form of a guest.
+        QVERIFY2(openProfile(app), qPrintable(app.log()));
+        QVERIFY(visible(app, QStringLiteral("Completion Form")));
+        QVERIFY(!app.texts().contains(QStringLiteral("Coming soon!")));
+        QTest::qWait(300);
+        app.screenshot(QStringLiteral("profile-guest-en"));
+
+        // A tag too short is refused before anything is sent.
+        QVERIFY(enter(app, QStringLiteral("GamerTagField"), QStringLiteral("abc")));
+        QVERIFY(app.click(QStringLiteral("ProfilePage/Button Save")));
+        QVERIFY(eventually(
+            [&] { return app.texts().contains(QStringLiteral("UserName you wrote is too short!")); }));
+
+        QVERIFY(enter(app, QStringLiteral("GamerTagField"), QStringLiteral("Sara2026")));
+        QVERIFY(enter(app, QStringLiteral("PasswordField"), QStringLiteral("secret12")));
+        QVERIFY(enter(app, QStringLiteral("ConfirmPasswordField"), QStringLiteral("secret12")));
+        QVERIFY(enter(app, QStringLiteral("AgeField"), QStringLiteral("27")));
+        QVERIFY(app.click(QStringLiteral("Female")));
+        QCOMPARE(text(app, QStringLiteral("AgeField/Text")), QStringLiteral("27"));
+        app.screenshot(QStringLiteral("profile-form-filled-en"));
+        QVERIFY(app.click(QStringLiteral("ProfilePage/Button Save")));
+        QVERIFY2(eventually([&] { return visible(app, QStringLiteral("Completed View")); }),
+            qPrintable(app.log()));
+        QCOMPARE(text(app, QStringLiteral("ProfilePage/GamerTag")), QStringLiteral("Sara2026"));
+        QVERIFY(!visible(app, QStringLiteral("ProfilePage/Button Save")));
+        QCOMPARE(text(app, QStringLiteral("Bio/Text")), QStringLiteral("Write something about yourself"));
+
+        // A new bio is saved and shown.
+        QVERIFY(enter(app, QStringLiteral("Bio"), QStringLiteral("Dots and boxes every day")));
+        QVERIFY(eventually([&] {
+            return text(app, QStringLiteral("Bio/Text")) == QLatin1String("Dots and boxes every day");
+        }));
+        QVERIFY(eventually(
+            [&] { return app.texts().contains(QStringLiteral("Your changes were saved successfully!")); }));
+        app.screenshot(QStringLiteral("profile-completed-en"));
+        QVERIFY(app.click(QStringLiteral("Tab Premium Button")));
+        QVERIFY(app.waitForVisible(QStringLiteral("TryYourLuck")));
+        app.screenshot(QStringLiteral("profile-premium-en"));
+
+        // The own card from the lobby: the new tag and bio, no friendship or moderation buttons.
+        QVERIFY2(ownCardFromLobby(app), qPrintable(app.log()));
+        QCOMPARE(text(app, QStringLiteral("ProfileDialog/GamerTag")), QStringLiteral("Sara2026"));
+        QVERIFY(eventually([&] {
+            return text(app, QStringLiteral("ProfileDialog/Bio Text"))
+                == QLatin1String("Dots and boxes every day");
+        }));
+        for (const char *button :
+            { "Add Friend", "Remove Friend", "Block Friend", "Button Warn", "Button Kick" })
+            QVERIFY2(!visible(app, QStringLiteral("ProfileDialog/") + QLatin1String(button)), button);
+        QVERIFY(!visible(app, QStringLiteral("PlayerCard"))); // the small stand-in stays hidden
+        app.screenshot(QStringLiteral("card-own-en"));
+        QVERIFY2(leaveMatch(app), qPrintable(app.log()));
+
+        // Persian.
+        QVERIFY2(toPersian(app), qPrintable(app.log()));
+        QVERIFY2(openProfile(app), qPrintable(app.log()));
+        QVERIFY(visible(app, QStringLiteral("Completed View")));
+        QTest::qWait(300);
+        app.screenshot(QStringLiteral("profile-completed-fa"));
+        QVERIFY2(ownCardFromLobby(app), qPrintable(app.log()));
+        QVERIFY(text(app, QStringLiteral("ProfileDialog/Text Level")).contains(QStringLiteral("سطح")));
+        app.screenshot(QStringLiteral("card-own-fa"));
+        QVERIFY2(leaveMatch(app), qPrintable(app.log()));
+        app.quit();
+    }
+};
+
+QTEST_MAIN(TestProfileEndToEnd)
+#include "tst_e2e_profile.moc"
