@@ -175,6 +175,37 @@ private slots:
             QVERIFY2(!visible(app, QStringLiteral("ProfileDialog/") + QLatin1String(button)), button);
         QVERIFY(!visible(app, QStringLiteral("PlayerCard"))); // the small stand-in stays hidden
         app.screenshot(QStringLiteral("card-own-en"));
+
+        // The other player's card from the game's plates: a stranger, then a sent request.
+        app.send({ { "cmd", "key" }, { "key", "back" } });
+        QVERIFY(eventually([&] { return !visible(app, QStringLiteral("ProfileDialog")); }));
+        QVERIFY2(app.waitForPage(QStringLiteral("playground_dots_and_boxes"), 20000), qPrintable(app.log()));
+        QVERIFY(app.waitForVisible(QStringLiteral("backGroundWoodRight")));
+        QTest::qWait(400);
+        bool other = false;
+        for (const char *plate : { "backGroundWoodRight", "backGroundWoodLeft" }) {
+            app.click(QLatin1String(plate));
+            QVERIFY(app.waitForVisible(QStringLiteral("ProfileDialog")));
+            QVERIFY(eventually(
+                [&] { return text(app, QStringLiteral("ProfileDialog/GamerTag")) != QLatin1String("..."); }));
+            if (text(app, QStringLiteral("ProfileDialog/GamerTag")) != QLatin1String("Sara2026")) {
+                other = true;
+                break;
+            }
+            app.click(QStringLiteral("ProfileDialog/Button Back"));
+            QVERIFY(eventually([&] { return !visible(app, QStringLiteral("ProfileDialog")); }));
+        }
+        QVERIFY(other);
+        QVERIFY(visible(app, QStringLiteral("ProfileDialog/Add Friend")));
+        QVERIFY(visible(app, QStringLiteral("ProfileDialog/Block Friend")));
+        QVERIFY(!visible(app, QStringLiteral("ProfileDialog/Button Warn")));
+        app.screenshot(QStringLiteral("card-other-en"));
+        QVERIFY(app.click(QStringLiteral("ProfileDialog/Add Friend")));
+        QVERIFY(eventually([&] { return app.texts().contains(QStringLiteral("Friend request sent!")); }));
+        QVERIFY(eventually([&] { return visible(app, QStringLiteral("ProfileDialog/Remove Friend")); }));
+        QVERIFY(!visible(app, QStringLiteral("ProfileDialog/Add Friend")));
+        QVERIFY(visible(app, QStringLiteral("ProfileDialog/FriendStatus")));
+        app.screenshot(QStringLiteral("card-request-sent-en"));
         QVERIFY2(leaveMatch(app), qPrintable(app.log()));
 
         // Persian.
