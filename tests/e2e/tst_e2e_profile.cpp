@@ -5,6 +5,7 @@
 #include "AppDriver.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QtTest>
 
 #include <functional>
@@ -159,6 +160,16 @@ private slots:
         QVERIFY(eventually(
             [&] { return app.texts().contains(QStringLiteral("Your changes were saved successfully!")); }));
         app.screenshot(QStringLiteral("profile-completed-en"));
+
+        // The avatar chooser: the server's avatar pictures; a tap uploads and caches one.
+        QVERIFY(app.click(QStringLiteral("openAvatarsDialog")));
+        QVERIFY2(app.waitForVisible(QStringLiteral("AvatarList/avatar-1")), qPrintable(app.log()));
+        QTest::qWait(300);
+        app.screenshot(QStringLiteral("profile-avatars-en"));
+        QVERIFY(app.click(QStringLiteral("AvatarList/avatar-1")));
+        QVERIFY(eventually([&] { return !visible(app, QStringLiteral("OpenAvatarsDialogs")); }));
+        QVERIFY(eventually(
+            [&] { return QFile::exists(app.dataDirectory() + QStringLiteral("/MyProfile/Avatar.jpg")); }));
         QVERIFY(app.click(QStringLiteral("Tab Premium Button")));
         QVERIFY(app.waitForVisible(QStringLiteral("TryYourLuck")));
         app.screenshot(QStringLiteral("profile-premium-en"));
