@@ -185,6 +185,7 @@ private slots:
             { "Add Friend", "Remove Friend", "Block Friend", "Button Warn", "Button Kick" })
             QVERIFY2(!visible(app, QStringLiteral("ProfileDialog/") + QLatin1String(button)), button);
         QVERIFY(!visible(app, QStringLiteral("PlayerCard"))); // the small stand-in stays hidden
+        QTest::qWait(400); // the lobby's fade ends
         app.screenshot(QStringLiteral("card-own-en"));
 
         // The other player's card from the game's plates: a stranger, then a sent request.
@@ -227,6 +228,7 @@ private slots:
         app.screenshot(QStringLiteral("profile-completed-fa"));
         QVERIFY2(ownCardFromLobby(app), qPrintable(app.log()));
         QVERIFY(text(app, QStringLiteral("ProfileDialog/Text Level")).contains(QStringLiteral("سطح")));
+        QTest::qWait(400); // the lobby's fade ends
         app.screenshot(QStringLiteral("card-own-fa"));
         QVERIFY2(leaveMatch(app), qPrintable(app.log()));
         app.quit();
