@@ -38,7 +38,7 @@ class ScriptedPlayers : public PlayerRequests
 public:
     QStringList log;
     QHash<int, AccountData> profiles; // a missing id: no reply
-    Gate *profileGate = nullptr; // profile replies wait for it when set
+    QHash<int, Gate *> profileGates; // the profile of that player waits for its gate
     Reply actionReply;
     bool moderationResult = true;
     Reply completeReply;
@@ -52,8 +52,8 @@ public:
     QCoro::Task<std::optional<AccountData>> getProfileData(int id) override
     {
         log << QStringLiteral("profile %1").arg(id);
-        if (profileGate)
-            co_await qCoro(profileGate, &Gate::opened);
+        if (Gate *gate = profileGates.value(id))
+            co_await qCoro(gate, &Gate::opened);
         if (!profiles.contains(id))
             co_return std::nullopt;
         co_return profiles.value(id);

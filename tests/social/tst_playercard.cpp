@@ -318,18 +318,21 @@ private slots:
     // A profile that comes back after another player's card opened is dropped.
     void lateReplyDropped()
     {
-        Gate gate;
-        server.profileGate = &gate;
+        Gate first, second;
+        server.profileGates = { { 7, &first }, { 8, &second } };
         server.profiles[7] = player(7, 3);
         server.profiles[8] = player(8, 0);
         card->Show(7, {});
         card->Show(8, {});
-        server.profileGate = nullptr;
-        emit gate.opened();
+        emit second.opened();
+        QCoreApplication::processEvents();
+        QCOMPARE(card->gamerTag(), QStringLiteral("player8"));
+        emit first.opened();
         QCoreApplication::processEvents();
         SocialFixture::frames(1);
         QCOMPARE(card->gamerTag(), QStringLiteral("player8"));
         QCOMPARE(buttons(), QStringLiteral("add block"));
+        QCOMPARE(card->statusIcon(), QString());
     }
 
     // The back button runs the close action; the back key hides the card without it.
