@@ -246,6 +246,19 @@ private slots:
             !app.send({ { "cmd", "find" }, { "name", "friend-0/Accept" } }).value("visible").toBool(), 10000);
         QVERIFY(app.dialogs().contains(QStringLiteral("Toast")));
         app.screenshot(QStringLiteral("social-friends-accepted-") + lang);
+
+        // A tap on the row opens the player card; its back button closes it over the list.
+        QVERIFY(app.click(QStringLiteral("friend-0/Background")));
+        QVERIFY(app.waitForVisible(QStringLiteral("ProfileDialog/Button Back")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            app.send({ { "cmd", "find" }, { "name", "ProfileDialog/GamerTag" } }).value("text").toString(),
+            other.gamerTag, 10000);
+        QTest::qWait(300);
+        app.screenshot(QStringLiteral("social-friends-card-") + lang);
+        QVERIFY(app.click(QStringLiteral("ProfileDialog/Button Back")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.dialogs().contains(QStringLiteral("ProfileDialog")), 5000);
+        QCOMPARE(app.page(), QStringLiteral("friends"));
+        QVERIFY(app.waitForVisible(QStringLiteral("friend-0")));
         app.quit();
     }
 };

@@ -5,11 +5,13 @@
 #include "../match/MatchTestSupport.h"
 #include "protocol/Codes.h"
 #include "protocol/FrameClock.h"
+#include "protocol/Service.h"
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/Toast.h"
 #include "shell/dialogs/WaitingDialog.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/router/SharedResources.h"
+#include "shell/router/ShellServices.h"
 #include "social/friends/FriendsListController.h"
 #include "social/friends/FriendsRequests.h"
 #include "startup/Config.h"
@@ -318,6 +320,27 @@ private slots:
         QCOMPARE(count(server.log, QStringLiteral("list")), 1);
         page.card()->close();
         QCOMPARE(count(server.log, QStringLiteral("list")), 2);
+
+        // The shell's player card gets the refresh as its close action.
+        struct Card : PlayerCardDialog
+        {
+            QList<int> shown;
+            std::function<void()> onClose;
+            void Show(int playerId, std::function<void()> closeDialogAction) override
+            {
+                shown << playerId;
+                onClose = std::move(closeDialogAction);
+            }
+            bool GetVisibility() override { return !shown.isEmpty(); }
+        } card;
+        Service<PlayerCardDialog>::install(&card);
+        page.tapRow(0, 1);
+        QCOMPARE(card.shown, QList<int>({ 5 }));
+        QVERIFY(!page.card()->visible());
+        QCOMPARE(count(server.log, QStringLiteral("list")), 2);
+        card.onClose();
+        QCOMPARE(count(server.log, QStringLiteral("list")), 3);
+        Service<PlayerCardDialog>::install(nullptr);
     }
 };
 

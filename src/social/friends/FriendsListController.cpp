@@ -4,11 +4,13 @@
 #include "match/common/AvatarImages.h"
 #include "protocol/Codes.h"
 #include "protocol/FrameClock.h"
+#include "protocol/Service.h"
 #include "shell/audio/Audio.h"
 #include "shell/dialogs/Toast.h"
 #include "shell/dialogs/WaitingDialog.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/router/SharedResources.h"
+#include "shell/router/ShellServices.h"
 #include "startup/Config.h"
 
 #include <QPointer>
@@ -161,6 +163,12 @@ void FriendsListController::tapRow(int index, int action)
     };
     switch (static_cast<ClickActions>(action)) {
     case ClickActions::OPEN_PROFILE:
+        // The shell's player card runs the refresh when it closes; a page on its own (tests, a
+        // build without the card) falls back to the small card, whose closing refreshes too.
+        if (Service<PlayerCardDialog>::installed()) {
+            Service<PlayerCardDialog>::get()->Show(playerId, refresh);
+            break;
+        }
         m_cardRow = index;
         m_card.Show(playerId);
         break;
