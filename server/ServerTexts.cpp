@@ -1,5 +1,6 @@
 #include "ServerTexts.h"
 
+#include "protocol/GameCatalogue.h"
 #include "protocol/WireNames.h"
 
 #include <array>
@@ -87,23 +88,6 @@ constexpr bool inOrder()
 static_assert(inOrder(), "every text has its row, in the order of the enumeration");
 static_assert(static_cast<std::size_t>(Text::ActivityPlaying) + 1 == kTexts.size(), "a row per text");
 
-struct GameName
-{
-    const char *key;
-    const char *english;
-    const char *persian; // UTF-8
-};
-
-constexpr std::array kGameNames = {
-    GameName { WireNames::GAME_NAME_BATTLE_BRAINS, "Battle Brains", "نبرد مغزها" },
-    GameName { WireNames::GAME_NAME_DOTS_AND_BOXES, "Dots and Boxes", "نقطه و جعبه" },
-    GameName { WireNames::GAME_NAME_TAP_FAST, "Tap Fast", "تند بزن" },
-    GameName { WireNames::GAME_NAME_QUIZWARS, "Quiz Wars", "نبرد دانستنی ها" },
-    GameName { WireNames::GAME_NAME_MENSCH, "Mensch", "منچ" },
-    GameName { WireNames::GAME_NAME_CONNECT_4, "Connect Four", "چهارتایی" },
-    GameName { WireNames::GAME_NAME_WORD_EATER, "Word Eater", "کلمه خور" },
-};
-
 const char kChatRoomActivity[] = "ChatRoom";
 
 QString localizedDigits(QString text)
@@ -139,10 +123,8 @@ QString ServerTexts::text(Text id, QStringView code, std::initializer_list<qint6
 
 QString ServerTexts::gameName(QStringView gameKey, QStringView code)
 {
-    for (const GameName &g : kGameNames) {
-        if (gameKey == QLatin1StringView(g.key))
-            return isPersian(code) ? QString::fromUtf8(g.persian) : QString::fromLatin1(g.english);
-    }
+    if (const GameInfo *g = GameCatalogue::byKey(gameKey))
+        return isPersian(code) ? QString::fromUtf8(g->namePersian) : QString::fromUtf8(g->nameEnglish);
     return gameKey.toString();
 }
 

@@ -39,6 +39,8 @@ struct GameInfo
     bool sendsGameReady; // whether its page sends the game-ready message on opening
     int seats; // seats of a match
     int entryFee; // cups a match costs on the reference server
+    const char *nameEnglish; // its name as the server writes it for players (lobby names, activity)
+    const char *namePersian; // the same in Persian (UTF-8)
 
     QString keyString() const { return QString::fromLatin1(key); }
     QString pageString() const { return QString::fromLatin1(page); }
@@ -55,26 +57,29 @@ public:
         { WireNames::GAME_NAME_BATTLE_BRAINS, "BB", Codes::REQUEST_PREPARE_BB_PLAYER,
             Codes::LOBBY_STATE_HR_PLAYING, "playground_battle_brains", "battle_brains", "BattleBrains",
             "HintBW", "OpenHintBW", "BackgroundBB", GameBackAction::QuitGameDialog, 4, "game_battle_brains",
-            true, 4, 1 },
+            true, 4, 1, "Battle Brains", "نبرد مغزها" },
         { WireNames::GAME_NAME_DOTS_AND_BOXES, "DB", Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER,
             Codes::LOBBY_STATE_DB_PLAYING, "playground_dots_and_boxes", "dots_and_boxes", "DotsAndBoxes",
             "HintDB", "OpenHintDB", "BackgroundDB", GameBackAction::QuitGameDialog, 0, "game_dots_and_boxes",
-            true, 2, 1 },
+            true, 2, 1, "Dots and Boxes", "نقطه و جعبه" },
         { WireNames::GAME_NAME_TAP_FAST, "TF", Codes::REQUEST_PREPARE_TAP_FAST_PLAYER,
             Codes::LOBBY_STATE_TF_PLAYING, "playground_tap_fast", "tap_fast", "TapFast", "HintTF",
-            "OpenHintTF", "BackgroundTF", GameBackAction::QuitGameDialog, 3, "game_tap_fast", true, 4, 1 },
+            "OpenHintTF", "BackgroundTF", GameBackAction::QuitGameDialog, 3, "game_tap_fast", true, 4, 1,
+            "Tap Fast", "تند بزن" },
         { WireNames::GAME_NAME_QUIZWARS, "QW", Codes::REQUEST_PREPARE_QW_PLAYER,
             Codes::LOBBY_STATE_QW_PLAYING, "playground_quiz_wars", "quiz_wars", "QuizWars", "HintQw",
-            "OpenHintQW", "BackgroundQW", GameBackAction::QuitGameDialog, 5, "game_quiz_wars", true, 4, 1 },
+            "OpenHintQW", "BackgroundQW", GameBackAction::QuitGameDialog, 5, "game_quiz_wars", true, 4, 1,
+            "Quiz Wars", "نبرد دانستنی ها" },
         { WireNames::GAME_NAME_MENSCH, "MCH", Codes::REQUEST_PREPARE_MENSCH2_PLAYER,
             Codes::LOBBY_STATE_MCH_PLAYING, "playground_mensch", "mensch", "Mensch", "HintMCH", "OpenHintMch",
-            nullptr, GameBackAction::Nothing, 2, "game_mensch", true, 4, 1 },
+            nullptr, GameBackAction::Nothing, 2, "game_mensch", true, 4, 1, "Mensch", "منچ" },
         { WireNames::GAME_NAME_CONNECT_4, "C4", Codes::REQUEST_PREPARE_CONNECT_4_PLAYER,
             Codes::LOBBY_STATE_C4_PLAYING, "connect_four", "connect_four", "Connect4", "HintC4", "OpenHintC4",
-            nullptr, GameBackAction::Nothing, 1, "game_connect_four", false, 2, 1 },
+            nullptr, GameBackAction::Nothing, 1, "game_connect_four", false, 2, 1, "Connect Four",
+            "چهارتایی" },
         { WireNames::GAME_NAME_WORD_EATER, "WE", 0, Codes::LOBBY_STATE_WE_PLAYING, "playground_word_eater",
             "word_eater", "WordEater", nullptr, nullptr, nullptr, GameBackAction::Nothing, -1, "game_palette",
-            false, 2, 0 },
+            false, 2, 0, "Word Eater", "کلمه خور" },
     } };
 
     static constexpr std::span<const GameInfo> all() { return kGames; }
