@@ -181,7 +181,7 @@ DialogFrame {
                 objectName: "You Are Blocked Holder"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: Lang.text("YouAreBlocked")
+                text: Lang.revision >= 0 ? Lang.text("YouAreBlocked") : ""
                 visible: view.card.blockedNoticeVisible
                 font.bold: true
             }
@@ -189,7 +189,7 @@ DialogFrame {
                 objectName: "Button UnBlock"
                 width: parent.width
                 kind: "secondary"
-                text: Lang.text("UnBlock")
+                text: Lang.revision >= 0 ? Lang.text("UnBlock") : ""
                 visible: view.card.unblockVisible
                 onClicked: view.card.pressUnblock()
             }
@@ -199,7 +199,7 @@ DialogFrame {
     LButton {
         objectName: "Add Friend"
         width: parent.width
-        text: Lang.text("AddFriend")
+        text: Lang.revision >= 0 ? Lang.text("AddFriend") : ""
         visible: view.card.addVisible
         onClicked: view.card.pressAdd()
     }
@@ -209,7 +209,9 @@ DialogFrame {
         objectName: "PanelButtons"
         width: parent.width
         spacing: Theme.gapS
-        visible: answers.visible || moderation.visible
+        // From the card's own flags: the rows' `visible` reads false while this column is hidden.
+        visible: view.card.acceptVisible || view.card.rejectVisible || view.card.warnVisible
+                 || view.card.kickVisible || view.card.muteVisible
 
         Row {
             id: answers
@@ -222,7 +224,7 @@ DialogFrame {
                 objectName: "Button Accept"
                 width: parent.cell
                 kind: "primary"
-                text: Lang.text("Accept")
+                text: Lang.revision >= 0 ? Lang.text("Accept") : ""
                 visible: view.card.acceptVisible
                 onClicked: view.card.pressAccept()
             }
@@ -230,7 +232,7 @@ DialogFrame {
                 objectName: "Button Reject"
                 width: parent.cell
                 kind: "secondary"
-                text: Lang.text("Reject")
+                text: Lang.revision >= 0 ? Lang.text("Reject") : ""
                 visible: view.card.rejectVisible
                 onClicked: view.card.pressReject()
             }
@@ -249,7 +251,7 @@ DialogFrame {
                 objectName: "Button Warn"
                 width: parent.cell
                 kind: "ghost"
-                text: Lang.text("Warn")
+                text: Lang.revision >= 0 ? Lang.text("Warn") : ""
                 visible: view.card.warnVisible
                 onClicked: view.card.pressWarn()
             }
@@ -257,7 +259,7 @@ DialogFrame {
                 objectName: "Button Kick"
                 width: parent.cell
                 kind: "ghost"
-                text: Lang.text("Kick")
+                text: Lang.revision >= 0 ? Lang.text("Kick") : ""
                 visible: view.card.kickVisible
                 onClicked: view.card.pressKick()
             }
@@ -265,7 +267,7 @@ DialogFrame {
                 objectName: "Button Mute"
                 width: parent.cell
                 kind: "ghost"
-                text: Lang.text("Mute")
+                text: Lang.revision >= 0 ? Lang.text("Mute") : ""
                 visible: view.card.muteVisible
                 onClicked: view.card.pressMute()
             }
@@ -283,7 +285,7 @@ DialogFrame {
             objectName: "Remove Friend"
             width: parent.cell
             kind: "secondary"
-            text: Lang.text("RemoveFriend")
+            text: Lang.revision >= 0 ? Lang.text("RemoveFriend") : ""
             visible: view.card.removeVisible
             onClicked: view.card.pressRemove()
         }
@@ -291,7 +293,7 @@ DialogFrame {
             objectName: "Block Friend"
             width: parent.cell
             kind: "danger"
-            text: Lang.text("BlockFriend")
+            text: Lang.revision >= 0 ? Lang.text("BlockFriend") : ""
             visible: view.card.blockVisible
             onClicked: view.card.pressBlock()
         }
