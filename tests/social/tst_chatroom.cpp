@@ -12,6 +12,7 @@
 #include "protocol/JsonHelper.h"
 #include "protocol/Service.h"
 #include "protocol/records/ChatRoomClass.h"
+#include "shell/localization/LocalizationManager.h"
 #include "shell/router/SharedResources.h"
 #include "shell/router/ShellServices.h"
 #include "social/chatroom/ChatBox.h"
@@ -156,15 +157,30 @@ private slots:
         QCOMPARE(rows.index(2).data(ChatRoomController::GamerTagRole).toString(), QStringLiteral("player8"));
     }
 
+    void timeIsLocalHoursAndMinutes_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("expected");
+        // 2023-11-14 22:13:20 UTC is 01:43 the next morning in Tehran (+03:30).
+        QTest::newRow("en tehran") << "EN" << QByteArray("Asia/Tehran") << QStringLiteral("01:43");
+        QTest::newRow("en utc") << "EN" << QByteArray("UTC") << QStringLiteral("22:13");
+        QTest::newRow("fa tehran") << "FA" << QByteArray("Asia/Tehran")
+                                   << QStringLiteral("\u06F0\u06F1:\u06F4\u06F3");
+        QTest::newRow("fa utc") << "FA" << QByteArray("UTC") << QStringLiteral("\u06F2\u06F2:\u06F1\u06F3");
+    }
     void timeIsLocalHoursAndMinutes()
     {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, expected);
+        LocalizationManager::LoadLocalizedText(language);
         const QByteArray tz = qgetenv("TZ");
-        qputenv("TZ", "Asia/Tehran");
-        // 2023-11-14 22:13:20 UTC is 01:43 the next morning in Tehran (+03:30).
-        QCOMPARE(ChatBox::TimeText(1700000000000), QStringLiteral("01:43"));
-        qputenv("TZ", "UTC");
-        QCOMPARE(ChatBox::TimeText(1700000000000), QStringLiteral("22:13"));
+        qputenv("TZ", zone);
+        const QString shown = ChatBox::TimeText(1700000000000);
         qputenv("TZ", tz);
+        LocalizationManager::LoadLocalizedText(QStringLiteral("EN"));
+        QCOMPARE(shown, expected);
     }
 
     void relayedMessagesInOrder()

@@ -2,6 +2,7 @@
 
 #include "net/APIs.h"
 #include "shell/audio/Audio.h"
+#include "shell/localization/LocalizationManager.h"
 
 #include <QDateTime>
 
@@ -31,7 +32,13 @@ bool ChatBox::IsRightHand(int ownerID, int position, int ownPosition)
 
 QString ChatBox::TimeText(qint64 time)
 {
-    return QDateTime::fromMSecsSinceEpoch(time).toLocalTime().toString(QStringLiteral("HH:mm"));
+    // Two digits each, every digit in the interface language's own form.
+    const QTime local = QDateTime::fromMSecsSinceEpoch(time).toLocalTime().time();
+    const auto twoDigits = [](int n) {
+        return LocalizationManager::GetLocalizedNumber(n / 10)
+            + LocalizationManager::GetLocalizedNumber(n % 10);
+    };
+    return twoDigits(local.hour()) + QLatin1Char(':') + twoDigits(local.minute());
 }
 
 void ChatBox::setSender(std::function<void(const QString &)> s)

@@ -27,7 +27,8 @@ public:
     // The right-hand bubble is the player's own: a sender (ownerID not 0) at the player's own
     // place; everything else, a message without a sender included, goes on the left.
     static bool IsRightHand(int ownerID, int position, int ownPosition);
-    // The send time (ms since 1970 UTC) as "HH:mm" in the device's time zone.
+    // The send time (ms since 1970 UTC) as "HH:mm" in the device's time zone, in the digits
+    // of the loaded language.
     static QString TimeText(qint64 time);
 
     // The send button: the input's text goes out as typed, then the input empties.
