@@ -34,6 +34,8 @@ QString DeploymentSettings::usage()
     return QStringLiteral(
         "Usage: lumeno [options]\n"
         "  --local             start the reference game server inside the app and play on it\n"
+        "  --local-moderator TAG  with --local: the player with this gamer tag is a moderator\n"
+        "                      on the inside server (may be given more than once)\n"
         "  --server HOST       game server host (default 127.0.0.1)\n"
         "  --port N            game server port (default 2345)\n"
         "  --http URL          HTTP API base address ending in /v1/\n"
@@ -50,6 +52,7 @@ QString DeploymentSettings::parse(const QStringList &arguments)
     QCommandLineParser p;
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption local(QStringLiteral("local"));
+    const QCommandLineOption localModerator(QStringLiteral("local-moderator"), {}, QStringLiteral("tag"));
     const QCommandLineOption server(QStringLiteral("server"), {}, QStringLiteral("host"));
     const QCommandLineOption port(QStringLiteral("port"), {}, QStringLiteral("n"));
     const QCommandLineOption http(QStringLiteral("http"), {}, QStringLiteral("url"));
@@ -57,7 +60,7 @@ QString DeploymentSettings::parse(const QStringList &arguments)
     const QCommandLineOption dataDirOpt(QStringLiteral("data-dir"), {}, QStringLiteral("dir"));
     const QCommandLineOption debugOpt(QStringLiteral("debug"));
     const QCommandLineOption automation(QStringLiteral("automation"), {}, QStringLiteral("port"));
-    p.addOptions({ local, server, port, http, geoip, dataDirOpt, debugOpt, automation });
+    p.addOptions({ local, localModerator, server, port, http, geoip, dataDirOpt, debugOpt, automation });
     if (!p.parse(arguments))
         return p.errorText();
     if (!p.positionalArguments().isEmpty())
@@ -86,6 +89,12 @@ QString DeploymentSettings::parse(const QStringList &arguments)
     }
     debug = debug || p.isSet(debugOpt);
     this->local = p.isSet(local);
+    localModerators = p.values(localModerator);
+    for (const QString &tag : localModerators)
+        if (tag.trimmed().isEmpty())
+            return QStringLiteral("--local-moderator takes a gamer tag");
+    if (!localModerators.isEmpty() && !this->local)
+        return QStringLiteral("--local-moderator needs --local");
     return {};
 }
 

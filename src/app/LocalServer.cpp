@@ -16,7 +16,7 @@ LocalServer::~LocalServer()
         m_server->stop();
 }
 
-QString LocalServer::start(const QString &dataDirectory)
+QString LocalServer::start(const QString &dataDirectory, const QStringList &moderators)
 {
     QDir().mkpath(dataDirectory);
     server::ServerOptions options;
@@ -25,6 +25,7 @@ QString LocalServer::start(const QString &dataDirectory)
     options.httpPort = 0;
     options.db = QDir(dataDirectory).filePath(QStringLiteral("local-server.db"));
     options.botWaitMs = 3000;
+    options.moderators = moderators;
     // The server's own rewarded video, on its HTTP port.
     options.adVideoLink = QStringLiteral("/media/store-ad.webm");
     // A draw every few hours, so the lotteries page shows its countdown ticking.

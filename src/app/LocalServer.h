@@ -4,6 +4,7 @@
 // at it.
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -19,8 +20,9 @@ public:
     LocalServer();
     ~LocalServer();
 
-    // Starts the server and points Config at it; an error text, or an empty string.
-    QString start(const QString &dataDirectory);
+    // Starts the server and points Config at it; an error text, or an empty string. The players
+    // with the gamer tags in `moderators` get the moderator's permission there.
+    QString start(const QString &dataDirectory, const QStringList &moderators = {});
     quint16 port() const;
     quint16 httpPort() const;
 

@@ -91,7 +91,7 @@ int main(int argc, char **argv)
 
     lumeno::LocalServer localServer;
     if (settings.local) {
-        const QString failure = localServer.start(settings.dataDir);
+        const QString failure = localServer.start(settings.dataDir, settings.localModerators);
         if (!failure.isEmpty()) {
             std::fprintf(stderr, "lumeno: cannot start the local server: %s\n", qPrintable(failure));
             return 1;

@@ -29,12 +29,15 @@ bool AppDriver::start(const QStringList &extraArguments)
         return false;
 
     const QRegularExpression announce(QStringLiteral("automation on 127\\.0\\.0\\.1:(\\d+)"));
+    // A second start on the same data directory reads the new run's announcement only.
+    m_socket.abort();
+    const qsizetype runStart = m_log.size();
     QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
         if (!m_app.waitForReadyRead(200) && m_app.state() != QProcess::Running)
             return false;
         m_log += QString::fromUtf8(m_app.readAll());
-        const auto match = announce.match(m_log);
+        const auto match = announce.match(m_log, runStart);
         if (match.hasMatch()) {
             m_socket.connectToHost(QStringLiteral("127.0.0.1"), match.captured(1).toUShort());
             return m_socket.waitForConnected(5000);

@@ -14,7 +14,8 @@ public:
     AppDriver();
     ~AppDriver();
 
-    // Starts lumeno with --local and --automation on a free port; extra arguments follow.
+    // Starts lumeno with --local and --automation on a free port; extra arguments follow. After
+    // quit() it starts again on the same data directory.
     bool start(const QStringList &extraArguments = {});
     // Sends one command and waits for its reply ({"ok":false,"error":"timeout"} when none).
     QJsonObject send(const QJsonObject &command, int timeoutMs = 5000);

@@ -55,6 +55,29 @@ private slots:
         QVERIFY2(!r.err.contains(QLatin1String("could not connect to display")), qPrintable(r.err));
     }
 
+    void moderatorNeedsTheInsideServer_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("without --local") << QStringList { "--local-moderator", "Mod2026" }
+                                         << QStringLiteral("--local-moderator needs --local");
+        QTest::newRow("empty tag") << QStringList { "--local", "--local-moderator", " " }
+                                   << QStringLiteral("--local-moderator takes a gamer tag");
+    }
+    void moderatorNeedsTheInsideServer()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        QTemporaryDir data;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const Run r = run(QStringLiteral(LUMENO_APP_PATH),
+            arguments + QStringList { QStringLiteral("--data-dir"), data.path() }, env);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("lumeno: ") + error + QLatin1Char('\n')), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QLatin1String("--local-moderator TAG")), qPrintable(r.err)); // the usage
+    }
+
     void versions()
     {
         const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
