@@ -1,11 +1,11 @@
-# cmake -DLAYER_SPEC=<target>.cmake -DLAYER_MAP=owners.cmake -DLAYER_ROOT=<source dir>
+# cmake -DLAYER_FACTS=<target>.cmake -DLAYER_MAP=owners.cmake -DLAYER_ROOT=<source dir>
 #       -DLAYER_STAMP=<stamp> -P CheckLayers.cmake
 #
 # Fails when a file of the target includes a file of the source tree that belongs to a target
 # the target does not link (see cmake/LumenoLayers.cmake). Includes that are not files of the
 # source tree (Qt, the standard library, generated headers) are not checked.
 cmake_minimum_required(VERSION 3.25)
-include(${LAYER_SPEC})
+include(${LAYER_FACTS})
 include(${LAYER_MAP})
 
 set(failures)

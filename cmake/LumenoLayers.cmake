@@ -69,8 +69,8 @@ function(lumeno_check_layers)
         set(allowed ${t})
         _lumeno_link_closure(${t} allowed)
         list(REMOVE_DUPLICATES allowed)
-        set(spec "set(LAYER_TARGET ${t})\nset(LAYER_ALLOWED \"${allowed}\")\nset(LAYER_SOURCES \"${own}\")\n")
-        file(WRITE ${layer_dir}/${t}.cmake.in "${spec}")
+        set(target_facts "set(LAYER_TARGET ${t})\nset(LAYER_ALLOWED \"${allowed}\")\nset(LAYER_SOURCES \"${own}\")\n")
+        file(WRITE ${layer_dir}/${t}.cmake.in "${target_facts}")
         configure_file(${layer_dir}/${t}.cmake.in ${layer_dir}/${t}.cmake COPYONLY)
         set(deps)
         foreach(s IN LISTS own)
@@ -78,7 +78,7 @@ function(lumeno_check_layers)
         endforeach()
         add_custom_command(
             OUTPUT ${layer_dir}/${t}.stamp
-            COMMAND ${CMAKE_COMMAND} -DLAYER_SPEC=${layer_dir}/${t}.cmake -DLAYER_MAP=${layer_dir}/owners.cmake
+            COMMAND ${CMAKE_COMMAND} -DLAYER_FACTS=${layer_dir}/${t}.cmake -DLAYER_MAP=${layer_dir}/owners.cmake
                     -DLAYER_ROOT=${CMAKE_SOURCE_DIR} -DLAYER_STAMP=${layer_dir}/${t}.stamp
                     -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
             DEPENDS ${deps} ${layer_dir}/${t}.cmake ${layer_dir}/owners.cmake ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
