@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
 AppDriver::AppDriver() = default;
 
@@ -108,6 +110,72 @@ bool AppDriver::click(const QString &name)
         before = now;
     }
     return send({ { "cmd", "click" }, { "name", name } }).value("ok").toBool();
+}
+
+QJsonObject AppDriver::find(const QString &name)
+{
+    return send({ { "cmd", "find" }, { "name", name } });
+}
+
+QString AppDriver::text(const QString &name)
+{
+    return find(name).value("text").toString();
+}
+
+bool AppDriver::visible(const QString &name)
+{
+    return find(name).value("visible").toBool();
+}
+
+// Lets the test's own event loop run for a while, as a player's pause would.
+static void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool AppDriver::eventually(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        pause(100);
+    }
+    return condition();
+}
+
+bool AppDriver::signInAsGuest()
+{
+    return waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))
+        && click(QStringLiteral("YesOrNoDialog/Confirm"))
+        && waitForVisible(QStringLiteral("DialogAuthentication/Button Start"))
+        && click(QStringLiteral("DialogAuthentication/Button Start"))
+        && waitForPage(QStringLiteral("main_menu")) && waitForVisible(QStringLiteral("PlayButton"));
+}
+
+bool AppDriver::switchToPersian()
+{
+    if (page() == QLatin1String("main_menu")) {
+        if (!waitForVisible(QStringLiteral("settingsButton")))
+            return false;
+        pause(400); // the menu's fade-in ends
+        if (!click(QStringLiteral("settingsButton")))
+            return false;
+    } else {
+        send({ { "cmd", "open" }, { "page", "settings" } });
+    }
+    if (!waitForPage(QStringLiteral("settings")) || !waitForVisible(QStringLiteral("buttonFa")))
+        return false;
+    pause(400); // the page's fade-in ends
+    if (!click(QStringLiteral("buttonFa")))
+        return false;
+    pause(200);
+    if (!click(QStringLiteral("save")))
+        return false;
+    pause(500);
+    return waitForPage(QStringLiteral("main_menu")) && waitForVisible(QStringLiteral("PlayButton"));
 }
 
 static QStringList strings(const QJsonArray &array)

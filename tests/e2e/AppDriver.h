@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <functional>
 
 class AppDriver
 {
@@ -25,6 +26,18 @@ public:
     // Waits until the named object exists and is visible.
     bool waitForVisible(const QString &name, int timeoutMs = 10000);
     bool click(const QString &name);
+    // The find command's reply for one name, its text, and whether it is on screen now.
+    QJsonObject find(const QString &name);
+    QString text(const QString &name);
+    bool visible(const QString &name);
+    // Waits until `condition` holds, looking again every 100 ms.
+    static bool eventually(const std::function<bool()> &condition, int timeoutMs = 10000);
+
+    // A first start: accepts the rules, registers a guest and waits for the main menu.
+    bool signInAsGuest();
+    // Switches the interface to Persian through the settings page (from the main menu's
+    // settings button, or opened by name from any other page) and waits for the main menu.
+    bool switchToPersian();
     QStringList texts();
     QStringList dialogs();
     // Saves a screenshot as <build dir>/e2e-screenshots/<name>.png and returns the path.

@@ -44,34 +44,6 @@ class TestBattleBrainsMatch : public QObject
 {
     Q_OBJECT
 
-    static bool signInAsGuest(AppDriver &app)
-    {
-        return app.waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))
-            && app.click(QStringLiteral("YesOrNoDialog/Confirm"))
-            && app.waitForVisible(QStringLiteral("DialogAuthentication/Button Start"))
-            && app.click(QStringLiteral("DialogAuthentication/Button Start"))
-            && app.waitForPage(QStringLiteral("main_menu"));
-    }
-
-    static bool toPersian(AppDriver &app)
-    {
-        if (!app.waitForVisible(QStringLiteral("settingsButton")))
-            return false;
-        QTest::qWait(400); // the menu's fade-in ends
-        if (!app.click(QStringLiteral("settingsButton")) || !app.waitForPage(QStringLiteral("settings"))
-            || !app.waitForVisible(QStringLiteral("save")) || !app.waitForVisible(QStringLiteral("buttonFa")))
-            return false;
-        QTest::qWait(400); // the page's fade-in ends
-        if (!app.click(QStringLiteral("buttonFa")))
-            return false;
-        QTest::qWait(200);
-        if (!app.click(QStringLiteral("save")))
-            return false;
-        QTest::qWait(500);
-        return app.waitForPage(QStringLiteral("main_menu"))
-            && app.waitForVisible(QStringLiteral("PlayButton"));
-    }
-
     static QString text(AppDriver &app, const QString &name)
     {
         return app.send({ { "cmd", "find" }, { "name", name } }).value("text").toString();
@@ -81,9 +53,9 @@ class TestBattleBrainsMatch : public QObject
     {
         AppDriver app;
         QVERIFY2(app.start(), qPrintable(app.log()));
-        QVERIFY2(signInAsGuest(app), qPrintable(app.log()));
+        QVERIFY2(app.signInAsGuest(), qPrintable(app.log()));
         if (language == QLatin1String("fa"))
-            QVERIFY2(toPersian(app), qPrintable(app.log()));
+            QVERIFY2(app.switchToPersian(), qPrintable(app.log()));
 
         QVERIFY(app.waitForVisible(QStringLiteral("PlayButton")));
         QVERIFY(app.click(QStringLiteral("PlayButton")));

@@ -12,21 +12,12 @@ class TestDotsAndBoxesMatch : public QObject
 {
     Q_OBJECT
 
-    static bool signInAsGuest(AppDriver &app)
-    {
-        return app.waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))
-            && app.click(QStringLiteral("YesOrNoDialog/Confirm"))
-            && app.waitForVisible(QStringLiteral("DialogAuthentication/Button Start"))
-            && app.click(QStringLiteral("DialogAuthentication/Button Start"))
-            && app.waitForPage(QStringLiteral("main_menu"));
-    }
-
 private slots:
     void wholeMatchAgainstTheBot()
     {
         AppDriver app;
         QVERIFY2(app.start(), qPrintable(app.log()));
-        QVERIFY2(signInAsGuest(app), qPrintable(app.log()));
+        QVERIFY2(app.signInAsGuest(), qPrintable(app.log()));
 
         QVERIFY(app.waitForVisible(QStringLiteral("PlayButton")));
         QVERIFY(app.click(QStringLiteral("PlayButton")));

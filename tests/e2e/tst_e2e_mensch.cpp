@@ -12,15 +12,6 @@ class TestMenschMatch : public QObject
 {
     Q_OBJECT
 
-    static bool signInAsGuest(AppDriver &app)
-    {
-        return app.waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))
-            && app.click(QStringLiteral("YesOrNoDialog/Confirm"))
-            && app.waitForVisible(QStringLiteral("DialogAuthentication/Button Start"))
-            && app.click(QStringLiteral("DialogAuthentication/Button Start"))
-            && app.waitForPage(QStringLiteral("main_menu"));
-    }
-
     static bool openMensch(AppDriver &app)
     {
         if (!app.waitForVisible(QStringLiteral("PlayButton")) || !app.click(QStringLiteral("PlayButton"))
@@ -67,7 +58,7 @@ private slots:
     {
         AppDriver app;
         QVERIFY2(app.start(), qPrintable(app.log()));
-        QVERIFY2(signInAsGuest(app), qPrintable(app.log()));
+        QVERIFY2(app.signInAsGuest(), qPrintable(app.log()));
         QVERIFY2(openMensch(app), qPrintable(app.log()));
         QTest::qWait(400); // the page's fade-out ends
         app.screenshot(QStringLiteral("mensch-start"));
@@ -111,7 +102,7 @@ private slots:
     {
         AppDriver app;
         QVERIFY2(app.start(), qPrintable(app.log()));
-        QVERIFY2(signInAsGuest(app), qPrintable(app.log()));
+        QVERIFY2(app.signInAsGuest(), qPrintable(app.log()));
         QVERIFY(app.waitForVisible(QStringLiteral("settingsButton")));
         QTest::qWait(400); // the page's fade-in ends
         QVERIFY(app.click(QStringLiteral("settingsButton")));

@@ -17,30 +17,6 @@ class TestModerationEndToEnd : public QObject
 {
     Q_OBJECT
 
-    static bool eventually(const std::function<bool()> &condition, int timeoutMs = 10000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            if (condition())
-                return true;
-            QTest::qWait(100);
-        }
-        return condition();
-    }
-
-    static QJsonObject find(AppDriver &app, const QString &name)
-    {
-        return app.send({ { "cmd", "find" }, { "name", name } });
-    }
-    static QString text(AppDriver &app, const QString &name)
-    {
-        return find(app, name).value("text").toString();
-    }
-    static bool visible(AppDriver &app, const QString &name)
-    {
-        return find(app, name).value("visible").toBool();
-    }
-
     // Opens the one-field window from `field`, types `value` and saves it.
     static bool enter(AppDriver &app, const QString &field, const QString &value)
     {
@@ -48,7 +24,7 @@ class TestModerationEndToEnd : public QObject
             return false;
         app.send({ { "cmd", "type" }, { "name", "DialogSubmitInfo/InputField Info" }, { "text", value } });
         return app.click(QStringLiteral("DialogSubmitInfo/Button Save"))
-            && eventually([&] { return !visible(app, QStringLiteral("DialogSubmitInfo")); });
+            && AppDriver::eventually([&] { return !app.visible(QStringLiteral("DialogSubmitInfo")); });
     }
 
     // A guest who takes the moderator's gamer tag.
@@ -70,7 +46,7 @@ class TestModerationEndToEnd : public QObject
             || !enter(app, QStringLiteral("AgeField"), QStringLiteral("31"))
             || !app.click(QStringLiteral("Male")) || !app.click(QStringLiteral("ProfilePage/Button Save")))
             return false;
-        return eventually([&] { return visible(app, QStringLiteral("Completed View")); });
+        return AppDriver::eventually([&] { return app.visible(QStringLiteral("Completed View")); });
     }
 
     // Starts a Dots and Boxes match and opens the other player's card from the game's plates.
@@ -86,9 +62,9 @@ class TestModerationEndToEnd : public QObject
         QTest::qWait(300);
         app.click(QStringLiteral("DotsAndBoxes"));
         // The rules hint shows the first time only.
-        eventually([&] {
+        AppDriver::eventually([&] {
             return app.page() == QLatin1String("matchmaking")
-                || visible(app, QStringLiteral("MessageDialog/Button Confirm"));
+                || app.visible(QStringLiteral("MessageDialog/Button Confirm"));
         });
         if (app.page() != QLatin1String("matchmaking"))
             app.click(QStringLiteral("MessageDialog/Button Confirm"));
@@ -98,15 +74,15 @@ class TestModerationEndToEnd : public QObject
         QTest::qWait(400);
         for (const char *plate : { "backGroundWoodRight", "backGroundWoodLeft" }) {
             app.click(QLatin1String(plate));
-            if (!app.waitForVisible(QStringLiteral("ProfileDialog")) || !eventually([&] {
-                    const QString tag = text(app, QStringLiteral("ProfileDialog/GamerTag"));
+            if (!app.waitForVisible(QStringLiteral("ProfileDialog")) || !AppDriver::eventually([&] {
+                    const QString tag = app.text(QStringLiteral("ProfileDialog/GamerTag"));
                     return !tag.isEmpty() && tag != QLatin1String("...");
                 }))
                 return false;
-            if (text(app, QStringLiteral("ProfileDialog/GamerTag")) != kModerator)
+            if (app.text(QStringLiteral("ProfileDialog/GamerTag")) != kModerator)
                 return true;
             app.click(QStringLiteral("ProfileDialog/Button Back"));
-            if (!eventually([&] { return !visible(app, QStringLiteral("ProfileDialog")); }))
+            if (!AppDriver::eventually([&] { return !app.visible(QStringLiteral("ProfileDialog")); }))
                 return false;
         }
         return false;
@@ -118,32 +94,19 @@ class TestModerationEndToEnd : public QObject
         return app.click(QStringLiteral("ProfileDialog/Button Warn"))
             && app.waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))
             && app.click(QStringLiteral("YesOrNoDialog/Confirm"))
-            && eventually([&] { return app.texts().contains(toast); });
+            && AppDriver::eventually([&] { return app.texts().contains(toast); });
     }
 
     static bool leaveMatch(AppDriver &app)
     {
         app.send({ { "cmd", "key" }, { "key", "back" } });
-        if (!eventually([&] { return !visible(app, QStringLiteral("ProfileDialog")); }))
+        if (!AppDriver::eventually([&] { return !app.visible(QStringLiteral("ProfileDialog")); }))
             return false;
         if (app.waitForVisible(QStringLiteral("DialogQuitGame/Confirm"), 1000)
             || (app.send({ { "cmd", "key" }, { "key", "back" } }),
                 app.waitForVisible(QStringLiteral("DialogQuitGame/Confirm"), 3000)))
             app.click(QStringLiteral("DialogQuitGame/Confirm"));
         return app.waitForPage(QStringLiteral("main_menu"), 15000);
-    }
-
-    static bool toPersian(AppDriver &app)
-    {
-        app.send({ { "cmd", "open" }, { "page", "settings" } });
-        if (!app.waitForPage(QStringLiteral("settings")) || !app.waitForVisible(QStringLiteral("buttonFa")))
-            return false;
-        QTest::qWait(400);
-        app.click(QStringLiteral("buttonFa"));
-        QTest::qWait(200);
-        app.click(QStringLiteral("save"));
-        QTest::qWait(500);
-        return app.waitForPage(QStringLiteral("main_menu"));
     }
 
 private slots:
@@ -159,22 +122,22 @@ private slots:
         QVERIFY2(app.waitForPage(QStringLiteral("main_menu"), 20000), qPrintable(app.log()));
 
         QVERIFY2(otherCardInMatch(app), qPrintable(app.log()));
-        QVERIFY(visible(app, QStringLiteral("ProfileDialog/Button Warn")));
-        QVERIFY(visible(app, QStringLiteral("ProfileDialog/Button Mute")));
-        QVERIFY(!visible(app, QStringLiteral("ProfileDialog/Button Kick"))); // for admins only
-        QCOMPARE(text(app, QStringLiteral("ProfileDialog/Button Warn")), QStringLiteral("Warn"));
+        QVERIFY(app.visible(QStringLiteral("ProfileDialog/Button Warn")));
+        QVERIFY(app.visible(QStringLiteral("ProfileDialog/Button Mute")));
+        QVERIFY(!app.visible(QStringLiteral("ProfileDialog/Button Kick"))); // for admins only
+        QCOMPARE(app.text(QStringLiteral("ProfileDialog/Button Warn")), QStringLiteral("Warn"));
         app.screenshot(QStringLiteral("card-moderator-en"));
         QVERIFY2(warn(app, QStringLiteral("Warning was successfully sent.")), qPrintable(app.log()));
         QVERIFY2(leaveMatch(app), qPrintable(app.log()));
 
         // Persian: every label of the card in Persian, the toast too.
-        QVERIFY2(toPersian(app), qPrintable(app.log()));
+        QVERIFY2(app.switchToPersian(), qPrintable(app.log()));
         QVERIFY2(otherCardInMatch(app), qPrintable(app.log()));
-        QVERIFY(visible(app, QStringLiteral("ProfileDialog/Button Warn")));
-        QCOMPARE(text(app, QStringLiteral("ProfileDialog/Button Warn")), QStringLiteral("اخطار"));
-        QCOMPARE(text(app, QStringLiteral("ProfileDialog/Button Mute")), QStringLiteral("بی\u200cصدا"));
-        QCOMPARE(text(app, QStringLiteral("ProfileDialog/Add Friend")), QStringLiteral("دوستش شو"));
-        QCOMPARE(text(app, QStringLiteral("ProfileDialog/Block Friend")), QStringLiteral("بلاک"));
+        QVERIFY(app.visible(QStringLiteral("ProfileDialog/Button Warn")));
+        QCOMPARE(app.text(QStringLiteral("ProfileDialog/Button Warn")), QStringLiteral("اخطار"));
+        QCOMPARE(app.text(QStringLiteral("ProfileDialog/Button Mute")), QStringLiteral("بی\u200cصدا"));
+        QCOMPARE(app.text(QStringLiteral("ProfileDialog/Add Friend")), QStringLiteral("دوستش شو"));
+        QCOMPARE(app.text(QStringLiteral("ProfileDialog/Block Friend")), QStringLiteral("بلاک"));
         QTest::qWait(300);
         app.screenshot(QStringLiteral("card-moderator-fa"));
         QVERIFY2(warn(app, QStringLiteral("اخطار با موفقیت ارسال شد.")), qPrintable(app.log()));

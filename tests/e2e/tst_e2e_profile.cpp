@@ -14,39 +14,6 @@ class TestProfileEndToEnd : public QObject
 {
     Q_OBJECT
 
-    static bool eventually(const std::function<bool()> &condition, int timeoutMs = 10000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            if (condition())
-                return true;
-            QTest::qWait(100);
-        }
-        return condition();
-    }
-
-    static QJsonObject find(AppDriver &app, const QString &name)
-    {
-        return app.send({ { "cmd", "find" }, { "name", name } });
-    }
-    static QString text(AppDriver &app, const QString &name)
-    {
-        return find(app, name).value("text").toString();
-    }
-    static bool visible(AppDriver &app, const QString &name)
-    {
-        return find(app, name).value("visible").toBool();
-    }
-
-    static bool signInAsGuest(AppDriver &app)
-    {
-        return app.waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))
-            && app.click(QStringLiteral("YesOrNoDialog/Confirm"))
-            && app.waitForVisible(QStringLiteral("DialogAuthentication/Button Start"))
-            && app.click(QStringLiteral("DialogAuthentication/Button Start"))
-            && app.waitForPage(QStringLiteral("main_menu"));
-    }
-
     // Opens the one-field window from `field`, types `value` and saves it.
     static bool enter(AppDriver &app, const QString &field, const QString &value)
     {
@@ -54,7 +21,7 @@ class TestProfileEndToEnd : public QObject
             return false;
         app.send({ { "cmd", "type" }, { "name", "DialogSubmitInfo/InputField Info" }, { "text", value } });
         return app.click(QStringLiteral("DialogSubmitInfo/Button Save"))
-            && eventually([&] { return !visible(app, QStringLiteral("DialogSubmitInfo")); });
+            && AppDriver::eventually([&] { return !app.visible(QStringLiteral("DialogSubmitInfo")); });
     }
 
     static bool openProfile(AppDriver &app)
@@ -76,16 +43,16 @@ class TestProfileEndToEnd : public QObject
         QTest::qWait(300);
         app.click(QStringLiteral("DotsAndBoxes"));
         // The rules hint shows the first time only.
-        eventually([&] {
+        AppDriver::eventually([&] {
             return app.page() == QLatin1String("matchmaking")
-                || visible(app, QStringLiteral("MessageDialog/Button Confirm"));
+                || app.visible(QStringLiteral("MessageDialog/Button Confirm"));
         });
         if (app.page() != QLatin1String("matchmaking"))
             app.click(QStringLiteral("MessageDialog/Button Confirm"));
         return app.waitForPage(QStringLiteral("matchmaking"))
             && app.waitForVisible(QStringLiteral("GridList/0")) && app.click(QStringLiteral("GridList/0"))
-            && app.waitForVisible(QStringLiteral("ProfileDialog")) && eventually([&] {
-                   return text(app, QStringLiteral("ProfileDialog/GamerTag")) != QLatin1String("...");
+            && app.waitForVisible(QStringLiteral("ProfileDialog")) && AppDriver::eventually([&] {
+                   return app.text(QStringLiteral("ProfileDialog/GamerTag")) != QLatin1String("...");
                });
     }
 
@@ -93,7 +60,7 @@ class TestProfileEndToEnd : public QObject
     static bool leaveMatch(AppDriver &app)
     {
         app.send({ { "cmd", "key" }, { "key", "back" } });
-        if (!eventually([&] { return !visible(app, QStringLiteral("ProfileDialog")); }))
+        if (!AppDriver::eventually([&] { return !app.visible(QStringLiteral("ProfileDialog")); }))
             return false;
         if (app.page() == QLatin1String("matchmaking")) {
             app.send({ { "cmd", "key" }, { "key", "back" } });
@@ -105,29 +72,16 @@ class TestProfileEndToEnd : public QObject
         return app.waitForPage(QStringLiteral("main_menu"), 15000);
     }
 
-    static bool toPersian(AppDriver &app)
-    {
-        app.send({ { "cmd", "open" }, { "page", "settings" } });
-        if (!app.waitForPage(QStringLiteral("settings")) || !app.waitForVisible(QStringLiteral("buttonFa")))
-            return false;
-        QTest::qWait(400);
-        app.click(QStringLiteral("buttonFa"));
-        QTest::qWait(200);
-        app.click(QStringLiteral("save"));
-        QTest::qWait(500);
-        return app.waitForPage(QStringLiteral("main_menu")) && app.waitForVisible(QStringLiteral("Profile"));
-    }
-
 private slots:
     void profileAndCard()
     {
         AppDriver app;
         QVERIFY2(app.start(), qPrintable(app.log()));
-        QVERIFY2(signInAsGuest(app), qPrintable(app.log()));
+        QVERIFY2(app.signInAsGuest(), qPrintable(app.log()));
 
         // The bottom bar's "Profile" tab shows the completion form of a guest.
         QVERIFY2(openProfile(app), qPrintable(app.log()));
-        QVERIFY(visible(app, QStringLiteral("Completion Form")));
+        QVERIFY(app.visible(QStringLiteral("Completion Form")));
         QVERIFY(!app.texts().contains(QStringLiteral("Coming soon!")));
         QTest::qWait(300);
         app.screenshot(QStringLiteral("profile-guest-en"));
@@ -135,7 +89,7 @@ private slots:
         // A tag too short is refused before anything is sent.
         QVERIFY(enter(app, QStringLiteral("GamerTagField"), QStringLiteral("abc")));
         QVERIFY(app.click(QStringLiteral("ProfilePage/Button Save")));
-        QVERIFY(eventually(
+        QVERIFY(AppDriver::eventually(
             [&] { return app.texts().contains(QStringLiteral("UserName you wrote is too short!")); }));
 
         QVERIFY(enter(app, QStringLiteral("GamerTagField"), QStringLiteral("Sara2026")));
@@ -143,21 +97,21 @@ private slots:
         QVERIFY(enter(app, QStringLiteral("ConfirmPasswordField"), QStringLiteral("secret12")));
         QVERIFY(enter(app, QStringLiteral("AgeField"), QStringLiteral("27")));
         QVERIFY(app.click(QStringLiteral("Female")));
-        QCOMPARE(text(app, QStringLiteral("AgeField/Text")), QStringLiteral("27"));
+        QCOMPARE(app.text(QStringLiteral("AgeField/Text")), QStringLiteral("27"));
         app.screenshot(QStringLiteral("profile-form-filled-en"));
         QVERIFY(app.click(QStringLiteral("ProfilePage/Button Save")));
-        QVERIFY2(eventually([&] { return visible(app, QStringLiteral("Completed View")); }),
+        QVERIFY2(AppDriver::eventually([&] { return app.visible(QStringLiteral("Completed View")); }),
             qPrintable(app.log()));
-        QCOMPARE(text(app, QStringLiteral("ProfilePage/GamerTag")), QStringLiteral("Sara2026"));
-        QVERIFY(!visible(app, QStringLiteral("ProfilePage/Button Save")));
-        QCOMPARE(text(app, QStringLiteral("Bio/Text")), QStringLiteral("Write something about yourself"));
+        QCOMPARE(app.text(QStringLiteral("ProfilePage/GamerTag")), QStringLiteral("Sara2026"));
+        QVERIFY(!app.visible(QStringLiteral("ProfilePage/Button Save")));
+        QCOMPARE(app.text(QStringLiteral("Bio/Text")), QStringLiteral("Write something about yourself"));
 
         // A new bio is saved and shown.
         QVERIFY(enter(app, QStringLiteral("Bio"), QStringLiteral("Dots and boxes every day")));
-        QVERIFY(eventually([&] {
-            return text(app, QStringLiteral("Bio/Text")) == QLatin1String("Dots and boxes every day");
+        QVERIFY(AppDriver::eventually([&] {
+            return app.text(QStringLiteral("Bio/Text")) == QLatin1String("Dots and boxes every day");
         }));
-        QVERIFY(eventually(
+        QVERIFY(AppDriver::eventually(
             [&] { return app.texts().contains(QStringLiteral("Your changes were saved successfully!")); }));
         app.screenshot(QStringLiteral("profile-completed-en"));
 
@@ -167,8 +121,8 @@ private slots:
         QTest::qWait(300);
         app.screenshot(QStringLiteral("profile-avatars-en"));
         QVERIFY(app.click(QStringLiteral("AvatarList/avatar-1")));
-        QVERIFY(eventually([&] { return !visible(app, QStringLiteral("OpenAvatarsDialogs")); }));
-        QVERIFY(eventually(
+        QVERIFY(AppDriver::eventually([&] { return !app.visible(QStringLiteral("OpenAvatarsDialogs")); }));
+        QVERIFY(AppDriver::eventually(
             [&] { return QFile::exists(app.dataDirectory() + QStringLiteral("/MyProfile/Avatar.jpg")); }));
         QVERIFY(app.click(QStringLiteral("Tab Premium Button")));
         QVERIFY(app.waitForVisible(QStringLiteral("TryYourLuck")));
@@ -176,21 +130,21 @@ private slots:
 
         // The own card from the lobby: the new tag and bio, no friendship or moderation buttons.
         QVERIFY2(ownCardFromLobby(app), qPrintable(app.log()));
-        QCOMPARE(text(app, QStringLiteral("ProfileDialog/GamerTag")), QStringLiteral("Sara2026"));
-        QVERIFY(eventually([&] {
-            return text(app, QStringLiteral("ProfileDialog/Bio Text"))
+        QCOMPARE(app.text(QStringLiteral("ProfileDialog/GamerTag")), QStringLiteral("Sara2026"));
+        QVERIFY(AppDriver::eventually([&] {
+            return app.text(QStringLiteral("ProfileDialog/Bio Text"))
                 == QLatin1String("Dots and boxes every day");
         }));
         for (const char *button :
             { "Add Friend", "Remove Friend", "Block Friend", "Button Warn", "Button Kick" })
-            QVERIFY2(!visible(app, QStringLiteral("ProfileDialog/") + QLatin1String(button)), button);
-        QVERIFY(!visible(app, QStringLiteral("PlayerCard"))); // the small stand-in stays hidden
+            QVERIFY2(!app.visible(QStringLiteral("ProfileDialog/") + QLatin1String(button)), button);
+        QVERIFY(!app.visible(QStringLiteral("PlayerCard"))); // the small stand-in stays hidden
         QTest::qWait(400); // the lobby's fade ends
         app.screenshot(QStringLiteral("card-own-en"));
 
         // The other player's card from the game's plates: a stranger, then a sent request.
         app.send({ { "cmd", "key" }, { "key", "back" } });
-        QVERIFY(eventually([&] { return !visible(app, QStringLiteral("ProfileDialog")); }));
+        QVERIFY(AppDriver::eventually([&] { return !app.visible(QStringLiteral("ProfileDialog")); }));
         QVERIFY2(app.waitForPage(QStringLiteral("playground_dots_and_boxes"), 20000), qPrintable(app.log()));
         QVERIFY(app.waitForVisible(QStringLiteral("backGroundWoodRight")));
         QTest::qWait(400);
@@ -198,36 +152,38 @@ private slots:
         for (const char *plate : { "backGroundWoodRight", "backGroundWoodLeft" }) {
             app.click(QLatin1String(plate));
             QVERIFY(app.waitForVisible(QStringLiteral("ProfileDialog")));
-            QVERIFY(eventually(
-                [&] { return text(app, QStringLiteral("ProfileDialog/GamerTag")) != QLatin1String("..."); }));
-            if (text(app, QStringLiteral("ProfileDialog/GamerTag")) != QLatin1String("Sara2026")) {
+            QVERIFY(AppDriver::eventually(
+                [&] { return app.text(QStringLiteral("ProfileDialog/GamerTag")) != QLatin1String("..."); }));
+            if (app.text(QStringLiteral("ProfileDialog/GamerTag")) != QLatin1String("Sara2026")) {
                 other = true;
                 break;
             }
             app.click(QStringLiteral("ProfileDialog/Button Back"));
-            QVERIFY(eventually([&] { return !visible(app, QStringLiteral("ProfileDialog")); }));
+            QVERIFY(AppDriver::eventually([&] { return !app.visible(QStringLiteral("ProfileDialog")); }));
         }
         QVERIFY(other);
-        QVERIFY(visible(app, QStringLiteral("ProfileDialog/Add Friend")));
-        QVERIFY(visible(app, QStringLiteral("ProfileDialog/Block Friend")));
-        QVERIFY(!visible(app, QStringLiteral("ProfileDialog/Button Warn")));
+        QVERIFY(app.visible(QStringLiteral("ProfileDialog/Add Friend")));
+        QVERIFY(app.visible(QStringLiteral("ProfileDialog/Block Friend")));
+        QVERIFY(!app.visible(QStringLiteral("ProfileDialog/Button Warn")));
         app.screenshot(QStringLiteral("card-other-en"));
         QVERIFY(app.click(QStringLiteral("ProfileDialog/Add Friend")));
-        QVERIFY(eventually([&] { return app.texts().contains(QStringLiteral("Friend request sent!")); }));
-        QVERIFY(eventually([&] { return visible(app, QStringLiteral("ProfileDialog/Remove Friend")); }));
-        QVERIFY(!visible(app, QStringLiteral("ProfileDialog/Add Friend")));
-        QVERIFY(visible(app, QStringLiteral("ProfileDialog/FriendStatus")));
+        QVERIFY(AppDriver::eventually(
+            [&] { return app.texts().contains(QStringLiteral("Friend request sent!")); }));
+        QVERIFY(AppDriver::eventually(
+            [&] { return app.visible(QStringLiteral("ProfileDialog/Remove Friend")); }));
+        QVERIFY(!app.visible(QStringLiteral("ProfileDialog/Add Friend")));
+        QVERIFY(app.visible(QStringLiteral("ProfileDialog/FriendStatus")));
         app.screenshot(QStringLiteral("card-request-sent-en"));
         QVERIFY2(leaveMatch(app), qPrintable(app.log()));
 
         // Persian.
-        QVERIFY2(toPersian(app), qPrintable(app.log()));
+        QVERIFY2(app.switchToPersian(), qPrintable(app.log()));
         QVERIFY2(openProfile(app), qPrintable(app.log()));
-        QVERIFY(visible(app, QStringLiteral("Completed View")));
+        QVERIFY(app.visible(QStringLiteral("Completed View")));
         QTest::qWait(300);
         app.screenshot(QStringLiteral("profile-completed-fa"));
         QVERIFY2(ownCardFromLobby(app), qPrintable(app.log()));
-        QVERIFY(text(app, QStringLiteral("ProfileDialog/Text Level")).contains(QStringLiteral("سطح")));
+        QVERIFY(app.text(QStringLiteral("ProfileDialog/Text Level")).contains(QStringLiteral("سطح")));
         QTest::qWait(400); // the lobby's fade ends
         app.screenshot(QStringLiteral("card-own-fa"));
         QVERIFY2(leaveMatch(app), qPrintable(app.log()));

@@ -132,31 +132,6 @@ class TestSocialPages : public QObject
 {
     Q_OBJECT
 
-    static bool signInAsGuest(AppDriver &app)
-    {
-        return app.waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))
-            && app.click(QStringLiteral("YesOrNoDialog/Confirm"))
-            && app.waitForVisible(QStringLiteral("DialogAuthentication/Button Start"))
-            && app.click(QStringLiteral("DialogAuthentication/Button Start"))
-            && app.waitForPage(QStringLiteral("main_menu"))
-            && app.waitForVisible(QStringLiteral("PlayButton"));
-    }
-
-    static bool toPersian(AppDriver &app)
-    {
-        QTest::qWait(400); // the menu's fade-in ends
-        if (!app.click(QStringLiteral("settingsButton")) || !app.waitForPage(QStringLiteral("settings"))
-            || !app.waitForVisible(QStringLiteral("buttonFa")))
-            return false;
-        QTest::qWait(400);
-        app.click(QStringLiteral("buttonFa"));
-        QTest::qWait(200);
-        app.click(QStringLiteral("save"));
-        QTest::qWait(500);
-        return app.waitForPage(QStringLiteral("main_menu"))
-            && app.waitForVisible(QStringLiteral("PlayButton"));
-    }
-
     static bool waitForText(AppDriver &app, const QString &text, int timeoutMs = 10000)
     {
         QDeadlineTimer deadline(timeoutMs);
@@ -182,9 +157,9 @@ private slots:
         const QString lang = persian ? QStringLiteral("fa") : QStringLiteral("en");
         AppDriver app;
         QVERIFY2(app.start(), qPrintable(app.log()));
-        QVERIFY2(signInAsGuest(app), qPrintable(app.log()));
+        QVERIFY2(app.signInAsGuest(), qPrintable(app.log()));
         if (persian)
-            QVERIFY2(toPersian(app), qPrintable(app.log()));
+            QVERIFY2(app.switchToPersian(), qPrintable(app.log()));
         const QRegularExpressionMatch server
             = QRegularExpression(QStringLiteral("local server on 127\\.0\\.0\\.1:(\\d+)")).match(app.log());
         QVERIFY2(server.hasMatch(), qPrintable(app.log()));

@@ -37,32 +37,13 @@ class TestStoreEndToEnd : public QObject
         return find(app, name).value("visible").toBool();
     }
 
-    static bool signInAsGuest(AppDriver &app)
-    {
-        return app.waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))
-            && app.click(QStringLiteral("YesOrNoDialog/Confirm"))
-            && app.waitForVisible(QStringLiteral("DialogAuthentication/Button Start"))
-            && app.click(QStringLiteral("DialogAuthentication/Button Start"))
-            && app.waitForPage(QStringLiteral("main_menu"));
-    }
-
     static bool toPersian(AppDriver &app)
     {
         // Through the main menu, as a player would: a page without a tab of its own leaves the
         // bar's tabs as the page before it set them.
         QTest::qWait(400);
-        if (!app.click(QStringLiteral("Lumeno")) || !app.waitForPage(QStringLiteral("main_menu")))
-            return false;
-        QTest::qWait(400);
-        app.send({ { "cmd", "open" }, { "page", "settings" } });
-        if (!app.waitForPage(QStringLiteral("settings")) || !app.waitForVisible(QStringLiteral("buttonFa")))
-            return false;
-        QTest::qWait(400); // the page's fade-in ends
-        app.click(QStringLiteral("buttonFa"));
-        QTest::qWait(200);
-        app.click(QStringLiteral("save"));
-        QTest::qWait(500);
-        return app.waitForPage(QStringLiteral("main_menu")) && app.waitForVisible(QStringLiteral("Store"));
+        return app.click(QStringLiteral("Lumeno")) && app.waitForPage(QStringLiteral("main_menu"))
+            && app.switchToPersian();
     }
 
     static bool openStore(AppDriver &app)
@@ -84,7 +65,7 @@ private slots:
     {
         AppDriver app;
         QVERIFY2(app.start(), qPrintable(app.log()));
-        QVERIFY2(signInAsGuest(app), qPrintable(app.log()));
+        QVERIFY2(app.signInAsGuest(), qPrintable(app.log()));
 
         // Cups for coins: 3 cups for 30 coins, after the confirmation.
         QVERIFY2(openStore(app), qPrintable(app.log()));

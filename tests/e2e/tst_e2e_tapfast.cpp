@@ -31,32 +31,6 @@ class TestTapFastMatch : public QObject
 {
     Q_OBJECT
 
-    static bool signInAsGuest(AppDriver &app)
-    {
-        return app.waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))
-            && app.click(QStringLiteral("YesOrNoDialog/Confirm"))
-            && app.waitForVisible(QStringLiteral("DialogAuthentication/Button Start"))
-            && app.click(QStringLiteral("DialogAuthentication/Button Start"))
-            && app.waitForPage(QStringLiteral("main_menu"));
-    }
-
-    static bool toPersian(AppDriver &app)
-    {
-        if (!app.waitForVisible(QStringLiteral("settingsButton")))
-            return false;
-        QTest::qWait(400); // the menu's fade-in ends
-        if (!app.click(QStringLiteral("settingsButton")) || !app.waitForPage(QStringLiteral("settings"))
-            || !app.waitForVisible(QStringLiteral("buttonFa")))
-            return false;
-        QTest::qWait(400); // the page's fade-in ends
-        app.click(QStringLiteral("buttonFa"));
-        QTest::qWait(200);
-        app.click(QStringLiteral("save"));
-        QTest::qWait(500);
-        return app.waitForPage(QStringLiteral("main_menu"))
-            && app.waitForVisible(QStringLiteral("PlayButton"));
-    }
-
     // Tile name by the number it shows.
     static QHash<int, QString> readBoard(AppDriver &app)
     {
@@ -83,9 +57,9 @@ private slots:
         const QString lang = persian ? QStringLiteral("fa") : QStringLiteral("en");
         AppDriver app;
         QVERIFY2(app.start(), qPrintable(app.log()));
-        QVERIFY2(signInAsGuest(app), qPrintable(app.log()));
+        QVERIFY2(app.signInAsGuest(), qPrintable(app.log()));
         if (persian)
-            QVERIFY2(toPersian(app), qPrintable(app.log()));
+            QVERIFY2(app.switchToPersian(), qPrintable(app.log()));
 
         QVERIFY(app.waitForVisible(QStringLiteral("PlayButton")));
         QVERIFY(app.click(QStringLiteral("PlayButton")));
