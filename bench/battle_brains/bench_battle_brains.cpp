@@ -117,9 +117,6 @@ void pageFrames()
     static ScriptedMatchServices services;
     services.onSetListener = [](MatchListener *l) { g_listener = l; };
     services.onClearListener = [](MatchListener *) { g_listener = nullptr; };
-    services.onWrite = [](const QByteArray &) {};
-    services.onGameReady = [] {};
-    services.onToast = [](const QString &, double) {};
     MatchServices::install(&services);
     MatchServices::ensure();
     SharedData::gamerTags = QList<QString> { "a", "b", "c", "d" };

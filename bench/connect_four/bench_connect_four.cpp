@@ -2,6 +2,7 @@
 // window with the software renderer, one message every few frames so each disc falls before
 // the next, and reports the main thread's per-frame work and the rendered frame time.
 
+#include "../common/Percentile.h"
 #include "ConnectFourEngine.h"
 #include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
@@ -81,28 +82,7 @@ void setUpMatch()
     // The pipeline is this run itself; nothing else answers.
     static ScriptedMatchServices services;
     services.onSetListener = [](MatchListener *l) { g_listener = l; };
-    services.onClearListener = [](MatchListener *) {};
-    services.onWrite = [](const QByteArray &) {};
-    services.onDisconnect = [] {};
-    services.onLobbyReady = [] {};
-    services.onGameReady = [] {};
-    services.onSendChat = [](const QString &) {};
-    services.onToast = [](const QString &, double) {};
-    services.onRefreshAccount = [] {};
-    services.onGetAvatar = [](int, MatchServices::BytesCallback cb) { cb(std::nullopt); };
-    services.onCheckAvatarHash = [](int, MatchServices::Bytes, std::function<void()>) {};
-    services.onPictureHash = [](int, MatchServices::BytesCallback) {};
-    services.onPictureBytes = [](int, MatchServices::BytesCallback) {};
-    services.onProfileData = [](int, std::function<void(std::optional<AccountData>)>) {};
     MatchServices::install(&services);
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
 void shot(QQuickView &view, const QString &dir, const QString &name)

@@ -2,6 +2,7 @@
 // playground page on an offscreen window with the software renderer, one message every few
 // frames, and reports the main thread's per-frame work and the rendered frame time.
 
+#include "../common/Percentile.h"
 #include "DotsAndBoxesBot.h"
 #include "DotsAndBoxesRules.h"
 #include "match/common/MatchListener.h"
@@ -98,14 +99,6 @@ void setUpMatch()
     static ScriptedMatchServices services;
     services.onSetListener = [](MatchListener *l) { g_listener = l; };
     MatchServices::install(&services);
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
 void shot(QQuickView &view, const QString &dir, const QString &name)

@@ -4,6 +4,7 @@
 // renderer at 60 frames a second, and the main thread's per-frame work and the rendered frame
 // time are reported.
 
+#include "../common/Percentile.h"
 #include "MenschEngine.h"
 #include "games/mensch/MenschEventManager.h"
 #include "match/common/MatchListener.h"
@@ -108,20 +109,7 @@ void setUpPage()
     // The pipeline is this run itself; nothing else answers.
     static ScriptedMatchServices services;
     services.onSetListener = [](MatchListener *l) { g_listener = l; };
-    services.onClearListener = [](MatchListener *) {};
-    services.onWrite = [](const QByteArray &) {};
-    services.onDisconnect = [] {};
-    services.onGameReady = [] {};
-    services.onToast = [](const QString &, double) {};
     MatchServices::install(&services);
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // rendered frame time while a scripted match plays (options, text, four avatars flying to their
 // spots and moving, results), on an offscreen window with the software renderer.
 
+#include "../common/Percentile.h"
 #include "QuestionBank.h"
 #include "QuizWarsEngine.h"
 #include "match/common/MatchListener.h"
@@ -39,14 +40,6 @@ using namespace lumeno::server;
 namespace {
 
 MatchListener *g_listener = nullptr;
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
 
 // Records what seat 0 hears; runs timers and bot moves as soon as they are asked for.
 class Recorder : public MatchContext
@@ -117,19 +110,6 @@ void setUpPage()
     // The pipeline is this run itself; nothing else answers.
     static ScriptedMatchServices services;
     services.onSetListener = [](MatchListener *l) { g_listener = l; };
-    services.onClearListener = [](MatchListener *) {};
-    services.onWrite = [](const QByteArray &) {};
-    services.onDisconnect = [] {};
-    services.onLobbyReady = [] {};
-    services.onGameReady = [] {};
-    services.onSendChat = [](const QString &) {};
-    services.onToast = [](const QString &, double) {};
-    services.onRefreshAccount = [] {};
-    services.onGetAvatar = [](int, MatchServices::BytesCallback cb) { cb(std::nullopt); };
-    services.onCheckAvatarHash = [](int, MatchServices::Bytes, std::function<void()>) {};
-    services.onPictureHash = [](int, MatchServices::BytesCallback) {};
-    services.onPictureBytes = [](int, MatchServices::BytesCallback) {};
-    services.onProfileData = [](int, std::function<void(std::optional<AccountData>)>) {};
     MatchServices::install(&services);
 }
 

@@ -9,6 +9,7 @@
 //     race's messages arrive: the main thread's per-frame work and the rendered frame time.
 // Options: --flood-rates 0,500,5000,max  --matches N  --tap-cap N  --part engine|server|page|all
 
+#include "../common/Percentile.h"
 #include "ServerFixture.h"
 #include "TapFastEngine.h"
 #include "match/common/MatchListener.h"
@@ -48,14 +49,6 @@ using Clock = std::chrono::steady_clock;
 double ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
 QByteArray tapBody(int number)
@@ -316,11 +309,6 @@ void pagePart(const QString &lang)
     // The pipeline is this run itself; nothing else answers.
     static ScriptedMatchServices services;
     services.onSetListener = [](MatchListener *l) { g_listener = l; };
-    services.onClearListener = [](MatchListener *) {};
-    services.onWrite = [](const QByteArray &) {};
-    services.onGameReady = [] {};
-    services.onToast = [](const QString &, double) {};
-    services.onDisconnect = [] {};
     MatchServices::install(&services);
 
     // A race as seat 0 hears it: everyone's progress, a few resets, the hint.
