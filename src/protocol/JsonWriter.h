@@ -30,26 +30,28 @@ public:
         m_buf.append("\":", 2);
     }
 
-    template <class Int>
-    void integer(Int value)
+    template <class Int> void integer(Int value)
     {
         char tmp[24];
         auto r = std::to_chars(tmp, tmp + sizeof tmp, value);
         m_buf.append(tmp, r.ptr);
     }
 
-    // A float keeps a fraction part when it is whole (10.0), as the peers expect.
+    // A float keeps a fraction part when it is whole (10.0, 10000000.0), as the peers expect.
+    // A whole float is written in plain digits even where the shortest form would be an
+    // exponent (1e+07); other floats take the shortest form that reads back the same.
     void number(float value)
     {
         if (!std::isfinite(value)) {
             fail();
             return;
         }
-        char tmp[32];
-        auto r = std::to_chars(tmp, tmp + sizeof tmp, value);
-        std::string_view text(tmp, static_cast<std::size_t>(r.ptr - tmp));
-        m_buf.append(text);
-        if (text.find_first_of(".eE") == std::string_view::npos)
+        char tmp[64]; // the largest float has 39 digits in plain form
+        const bool whole = std::trunc(value) == value;
+        auto r = whole ? std::to_chars(tmp, tmp + sizeof tmp, value, std::chars_format::fixed)
+                       : std::to_chars(tmp, tmp + sizeof tmp, value);
+        m_buf.append(tmp, r.ptr);
+        if (whole)
             m_buf.append(".0", 2);
     }
 
