@@ -169,52 +169,34 @@ void TestJsonHelper::recordShapes_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
     QTest::newRow("friend reads account keys and status")
-        << "Friend"
-        << R"({"id":4,"gamerTag":"neda","coins":9,"status":3,"unknown":[1,{"x":2}]})"
+        << "Friend" << R"({"id":4,"gamerTag":"neda","coins":9,"status":3,"unknown":[1,{"x":2}]})"
         << R"({"id":4,"gamerTag":"neda","coins":9,"status":3})";
-    QTest::newRow("permission set drops repeats") << "AccountData"
-                                                  << R"({"permissions":["ADMIN","ADMIN","MODERATOR"]})"
-                                                  << R"({"permissions":["ADMIN","MODERATOR"]})";
-    QTest::newRow("grid row by row") << "GameSettings"
-                                     << R"({"gameMatrix":[[1,2],[3,4]]})"
-                                     << R"({"gameMatrix":[[1,2],[3,4]]})";
-    QTest::newRow("map as object") << "GameSettings"
-                                   << R"({"powerUpPrice":{"hint":20,"bomb":5}})"
-                                   << R"({"powerUpPrice":{"bomb":5,"hint":20}})";
+    QTest::newRow("permission set drops repeats")
+        << "AccountData" << R"({"permissions":["ADMIN","ADMIN","MODERATOR"]})"
+        << R"({"permissions":["ADMIN","MODERATOR"]})";
+    QTest::newRow("grid row by row")
+        << "GameSettings" << R"({"gameMatrix":[[1,2],[3,4]]})" << R"({"gameMatrix":[[1,2],[3,4]]})";
+    QTest::newRow("map as object")
+        << "GameSettings" << R"({"powerUpPrice":{"hint":20,"bomb":5}})" << R"({"powerUpPrice":{"bomb":5,"hint":20}})";
     QTest::newRow("game record has one gameRequest key")
-        << "DB_Data"
-        << R"({"gameRequest":1,"currentTurn":2,"message":"m","fillRow":3})"
+        << "DB_Data" << R"({"gameRequest":1,"currentTurn":2,"message":"m","fillRow":3})"
         << R"({"gameRequest":1,"message":"m","fillRow":3,"currentTurn":2})";
-    QTest::newRow("whole float keeps a fraction") << "Product"
-                                                  << R"({"price":10,"coins":5})"
-                                                  << R"({"coins":5,"price":10.0})";
-    QTest::newRow("whole float too long for the shortest digits") << "Product"
-                                                                  << R"({"price":10000000})"
-                                                                  << R"({"price":10000000.0})";
-    QTest::newRow("negative whole float in exponent form") << "Product"
-                                                           << R"({"price":-2e9})"
-                                                           << R"({"price":-2000000000.0})";
-    QTest::newRow("fraction float") << "Product"
-                                    << R"({"price":0.1})"
-                                    << R"({"price":0.1})";
-    QTest::newRow("duplicate keys: last wins") << "Toast"
-                                               << R"({"message":"a","message":"b"})"
-                                               << R"({"message":"b"})";
-    QTest::newRow("empty string is present") << "Toast"
-                                             << R"({"message":""})"
-                                             << R"({"message":""})";
-    QTest::newRow("zeros in a list stay") << "GameSettings"
-                                          << R"({"ids":[0,0,-1]})"
-                                          << R"({"ids":[0,0,-1]})";
-    QTest::newRow("escaped key") << "Toast"
-                                 << R"({"mess\u0061ge":"x"})"
-                                 << R"({"message":"x"})";
-    QTest::newRow("64-bit integer") << "Lottery"
-                                    << R"({"finishTime":1766000000000})"
-                                    << R"({"finishTime":1766000000000})";
+    QTest::newRow("whole float keeps a fraction")
+        << "Product" << R"({"price":10,"coins":5})" << R"({"coins":5,"price":10.0})";
+    QTest::newRow("whole float too long for the shortest digits")
+        << "Product" << R"({"price":10000000})" << R"({"price":10000000.0})";
+    QTest::newRow("negative whole float in exponent form")
+        << "Product" << R"({"price":-2e9})" << R"({"price":-2000000000.0})";
+    QTest::newRow("fraction float") << "Product" << R"({"price":0.1})" << R"({"price":0.1})";
+    QTest::newRow("duplicate keys: last wins") << "Toast" << R"({"message":"a","message":"b"})" << R"({"message":"b"})";
+    QTest::newRow("empty string is present") << "Toast" << R"({"message":""})" << R"({"message":""})";
+    QTest::newRow("zeros in a list stay") << "GameSettings" << R"({"ids":[0,0,-1]})" << R"({"ids":[0,0,-1]})";
+    QTest::newRow("escaped key") << "Toast" << R"({"mess\u0061ge":"x"})" << R"({"message":"x"})";
+    QTest::newRow("64-bit integer") << "Lottery" << R"({"finishTime":1766000000000})" << R"({"finishTime":1766000000000})";
 }
 
-template <class T> static QString roundTrip(const QString &input)
+template <class T>
+static QString roundTrip(const QString &input)
 {
     auto v = JsonHelper::GetObject<T>(input);
     return v ? JsonHelper::GetString(*v).value_or(QString()) : QStringLiteral("<none>");
@@ -248,8 +230,7 @@ void TestJsonHelper::nullRules_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<bool>("decodes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("null string is absent")
-        << R"({"message":null})" << true << R"({"account":{},"apiVersion":1})";
+    QTest::newRow("null string is absent") << R"({"message":null})" << true << R"({"account":{},"apiVersion":1})";
     QTest::newRow("null record is absent") << R"({"account":null})" << true << R"({"apiVersion":1})";
     QTest::newRow("null list is absent") << R"({"teamA":null})" << true << R"({"account":{},"apiVersion":1})";
     QTest::newRow("null integer is undecodable") << R"({"request":null})" << false << QString();
@@ -262,7 +243,7 @@ void TestJsonHelper::nullRules()
     QFETCH(QString, input);
     QFETCH(bool, decodes);
     QFETCH(QString, expected);
-    EnvelopeDefaultsScope scope(EnvelopeDefaults {});
+    EnvelopeDefaultsScope scope(EnvelopeDefaults{});
     if (!decodes)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot decode"));
     auto v = JsonHelper::GetObject<DataClass>(input);
