@@ -339,7 +339,7 @@ private slots:
         const bool called = finish(AssetsManager::CheckAvatarHash(
             [&] {
                 ++calls;
-                onMainThread = QThread::currentThread() == qApp->thread();
+                onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
             },
             12, cached));
 
