@@ -1,17 +1,27 @@
 // Start-up to the main menu for a signed-in player with the server inside the app, the
-// resident memory on the main menu, and the main thread's per-frame work there.
+// resident memory on the main menu, and the main thread's per-frame work there; then, for every
+// game, the same figures on its match page while a match against the server's bots runs.
+// Each start-up run is paired with a run of bench_empty_window, the peer: an empty Qt Quick
+// window's first frame and its memory, timed the same way from main().
 //
-//   bench_startup [runs]     (default 5; offscreen, software renderer)
+//   bench_startup [runs] [--no-pages]     (default 5 runs; offscreen, software renderer)
+//
+// With LUMENO_BENCH_METRICS=FILE the figures also go to FILE as "key=value" lines.
 
+#include "../common/Metrics.h"
 #include "AppDriver.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QProcess>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,12 +32,72 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// One run of the peer; its "key=value" lines.
+std::map<QString, double> emptyWindowRun()
+{
+    QProcess peer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    peer.setProcessEnvironment(env);
+    peer.start(QStringLiteral(LUMENO_EMPTY_WINDOW_PATH), {});
+    std::map<QString, double> out;
+    if (!peer.waitForFinished(30000) || peer.exitCode() != 0)
+        return out;
+    for (const QByteArray &line : peer.readAllStandardOutput().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            out[QString::fromLatin1(line.left(eq))] = line.mid(eq + 1).toDouble();
+    }
+    return out;
+}
+
+struct Game
+{
+    const char *card; // the main menu's card
+    const char *page; // the router's page while the match runs
+};
+
+const Game kGames[] = {
+    { "DotsAndBoxes", "playground_dots_and_boxes" },
+    { "Connect4", "connect_four" },
+    { "Mensch", "playground_mensch" },
+    { "TapFast", "playground_tap_fast" },
+    { "BattleBrains", "playground_battle_brains" },
+    { "QuizWars", "playground_quiz_wars" },
+};
+
+// Opens the game from the main menu (its rules the first time), waits for the match page, and
+// reads the figures after `settleMs` on it. False when the page never came.
+bool pageRun(AppDriver &app, const Game &g, int settleMs, QJsonObject &stats)
+{
+    const QString card = QString::fromLatin1(g.card);
+    if (!app.waitForVisible(QStringLiteral("PlayButton")) || !app.click(QStringLiteral("PlayButton"))
+        || !app.waitForVisible(card) || !app.click(card))
+        return false;
+    QDeadlineTimer deadline(40000);
+    while (!deadline.hasExpired() && app.page() != QLatin1String(g.page)) {
+        if (app.visible(QStringLiteral("MessageDialog/Button Confirm")))
+            app.click(QStringLiteral("MessageDialog/Button Confirm"));
+        QThread::msleep(100);
+    }
+    if (app.page() != QLatin1String(g.page))
+        return false;
+    QThread::msleep(1000); // the page's fade-in
+    app.send({ { "cmd", "stats" }, { "reset", true } });
+    QThread::msleep(settleMs);
+    stats = app.send({ { "cmd", "stats" } });
+    return stats.value("ok").toBool();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const QStringList args = QCoreApplication::arguments();
+    const bool pages = !args.contains(QStringLiteral("--no-pages"));
+    const int runs = argc > 1 && argv[1][0] != '-' ? std::max(1, std::atoi(argv[1])) : 5;
 
     // One first start makes a signed-in guest in a data directory the runs share.
     AppDriver first;
@@ -42,8 +112,17 @@ int main(int argc, char **argv)
     first.quit();
     const QString data = first.dataDirectory();
 
-    std::vector<double> startMs, p99, p50, rssMb, peakMb;
+    std::vector<double> startMs, p99, p50, rssMb, peakMb, peerMs, peerRssMb, peerPeakMb;
     for (int i = 0; i < runs; ++i) {
+        const std::map<QString, double> peer = emptyWindowRun();
+        if (peer.count(QStringLiteral("first_frame_ms"))) {
+            peerMs.push_back(peer.at(QStringLiteral("first_frame_ms")));
+            peerRssMb.push_back(peer.at(QStringLiteral("rss_kb")) / 1024.0);
+            peerPeakMb.push_back(peer.at(QStringLiteral("peak_rss_kb")) / 1024.0);
+        } else {
+            std::fprintf(stderr, "run %d: the empty window did not report\n", i);
+        }
+
         AppDriver run;
         if (!run.start({ QStringLiteral("--data-dir"), data })) {
             std::fprintf(stderr, "run %d did not start\n", i);
@@ -68,15 +147,55 @@ int main(int argc, char **argv)
         p99.push_back(s.value("frameWorkP99Ms").toDouble());
         rssMb.push_back(s.value("rssKb").toDouble() / 1024.0);
         peakMb.push_back(s.value("peakRssKb").toDouble() / 1024.0);
-        std::printf("run %d: main menu on screen after %lld ms; frame work p50 %.3f ms, p99 %.3f ms over %d "
-                    "frames; RSS %.1f MB (peak %.1f MB)\n",
-            i, static_cast<long long>(shown), p50.back(), p99.back(), s.value("frames").toInt(), rssMb.back(),
-            peakMb.back());
+        std::printf(
+            "run %d: main menu on screen after %lld ms (empty window's first frame %.0f ms); frame work "
+            "p50 %.3f ms, p99 %.3f ms over %d frames; RSS %.1f MB (peak %.1f MB; empty window %.1f MB)\n",
+            i, static_cast<long long>(shown), peerMs.empty() ? 0.0 : peerMs.back(), p50.back(), p99.back(),
+            s.value("frames").toInt(), rssMb.back(), peakMb.back(),
+            peerRssMb.empty() ? 0.0 : peerRssMb.back());
         run.quit();
     }
     std::printf(
-        "\nmedian over %d runs: start-up to the main menu %.0f ms (aim < 400); frame work p99 %.3f ms "
-        "(aim < 2); peak RSS %.1f MB (aim < 120)\n",
-        runs, median(startMs), median(p99), median(peakMb));
+        "\nmedian over %d runs: start-up to the main menu %.0f ms (empty window %.0f ms, %.1fx); frame "
+        "work p99 %.3f ms (aim < 2); RSS %.1f MB, peak %.1f MB (aim < 120; empty window %.1f MB)\n",
+        runs, median(startMs), median(peerMs), median(peerMs) > 0 ? median(startMs) / median(peerMs) : 0.0,
+        median(p99), median(rssMb), median(peakMb), median(peerRssMb));
+    metric("runs", runs);
+    metric("main_menu_ms", median(startMs));
+    metric("empty_first_frame_ms", median(peerMs));
+    metric("main_menu_work_p50_ms", median(p50));
+    metric("main_menu_work_p99_ms", median(p99));
+    metric("main_menu_rss_mb", median(rssMb));
+    metric("main_menu_peak_rss_mb", median(peakMb));
+    metric("empty_rss_mb", median(peerRssMb));
+    metric("empty_peak_rss_mb", median(peerPeakMb));
+    if (!pages)
+        return 0;
+
+    // Each game's match page, one start of the app after another on the same data directory.
+    std::printf("\nmatch pages (the player idle, the server's bots playing):\n");
+    for (const Game &g : kGames) {
+        AppDriver run;
+        QJsonObject s;
+        if (!run.start({ QStringLiteral("--data-dir"), data })
+            || !run.waitForPage(QStringLiteral("main_menu")) || !pageRun(run, g, 4000, s)) {
+            std::printf("  %-13s did not reach its match page\n", g.card);
+            run.quit();
+            continue;
+        }
+        const std::string key = std::string("page_") + g.card + "_";
+        std::printf("  %-13s frame work p50 %.3f ms, p99 %.3f ms, max %.3f ms over %d frames; RSS %.1f MB "
+                    "(peak %.1f MB)\n",
+            g.card, s.value("frameWorkP50Ms").toDouble(), s.value("frameWorkP99Ms").toDouble(),
+            s.value("frameWorkMaxMs").toDouble(), s.value("frames").toInt(),
+            s.value("rssKb").toDouble() / 1024.0, s.value("peakRssKb").toDouble() / 1024.0);
+        metric(key + "frames", s.value("frames").toDouble());
+        metric(key + "work_p50_ms", s.value("frameWorkP50Ms").toDouble());
+        metric(key + "work_p99_ms", s.value("frameWorkP99Ms").toDouble());
+        metric(key + "work_max_ms", s.value("frameWorkMaxMs").toDouble());
+        metric(key + "rss_mb", s.value("rssKb").toDouble() / 1024.0);
+        metric(key + "peak_rss_mb", s.value("peakRssKb").toDouble() / 1024.0);
+        run.quit();
+    }
     return 0;
 }

@@ -3,6 +3,8 @@
 // how large they are, and the page controller's work per frame while the four lanes race with
 // progress messages, resets and question messages arriving as in a match.
 
+#include "../common/Metrics.h"
+#include "../common/Percentile.h"
 #include "BattleBrainsEngine.h"
 #include "games/battle_brains/BattleBrains.h"
 #include "match/common/MatchListener.h"
@@ -54,12 +56,6 @@ QByteArray tap(int answer)
     d.gameRequest = Codes::GAME_REQUEST_BB_TAP_NUMBER;
     d.question.emplace().answer = answer;
     return *JsonHelper::GetUtf8(d);
-}
-
-double percentile(QList<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0.0 : v[qMin(v.size() - 1, int(p * v.size()))];
 }
 
 void engineAnswers()
@@ -132,7 +128,7 @@ void pageFrames()
     // A recorded race: every frame one lane may move on, fall back, or get a question.
     std::mt19937 rng(4);
     int progress[4] = { 0, 0, 0, 0 };
-    QList<double> frameUs;
+    std::vector<double> frameUs;
     const int frames = 60 * 120;
     QElapsedTimer t;
     for (int f = 0; f < frames; ++f) {
@@ -156,13 +152,21 @@ void pageFrames()
                 progress[seat] = 0;
         }
         FrameClock::instance().step(1.0 / 60.0);
-        frameUs.append(double(t.nsecsElapsed()) / 1000.0);
+        frameUs.push_back(double(t.nsecsElapsed()) / 1000.0);
     }
     double sum = 0;
     for (double v : frameUs)
         sum += v;
     std::printf("page: %d frames, per-frame work mean %.2f us, p99 %.2f us, max %.2f us\n", frames,
         sum / frames, percentile(frameUs, 0.99), percentile(frameUs, 1.0));
+    // The controller alone, without a scene: its own figures, not a page's frame.
+    std::vector<double> ms;
+    for (double us : frameUs)
+        ms.push_back(us / 1000.0);
+    metric("controller_frames", frames);
+    metric("controller_work_p50_ms", percentile(ms, 0.5));
+    metric("controller_work_p99_ms", percentile(ms, 0.99));
+    metric("controller_work_max_ms", percentile(ms, 1.0));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // window with the software renderer, one message every few frames so each disc falls before
 // the next, and reports the main thread's per-frame work and the rendered frame time.
 
+#include "../common/FrameMetrics.h"
 #include "../common/Percentile.h"
 #include "ConnectFourEngine.h"
 #include "match/common/MatchListener.h"
@@ -154,5 +155,6 @@ int main(int argc, char **argv)
         percentile(work, 0.99), *std::max_element(work.begin(), work.end()));
     std::printf("rendered frame (software, grab): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
         percentile(render, 0.5), percentile(render, 0.99), *std::max_element(render.begin(), render.end()));
+    frameMetrics(work, render);
     return 0;
 }

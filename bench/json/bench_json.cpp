@@ -11,6 +11,7 @@
 // (same encoding, and a few fields compared one by one). After the Google Benchmark output a
 // summary prints the ratios per document.
 
+#include "../common/Metrics.h"
 #include "protocol/DataClass.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/ProtocolRecords.h"
@@ -1286,6 +1287,15 @@ void printSummary(const RecordingReporter &reporter)
             "%-15s %6lld | %9.0f %9.0f %9.0f %9.0f | %9.0f %9.0f %9.0f | %7.1fx %7.2fx %7.1fx %7.1fx\n",
             d.name.c_str(), static_cast<long long>(d.text.size()), typed, qjson, nlohmann, raw, enc, toJson,
             dump, vsQJson, vsRaw, vsNlohmann, vsToJson);
+        const std::string key = d.name + "_";
+        metric(key + "bytes", double(d.text.size()));
+        metric(key + "decode_typed_ns", typed);
+        metric(key + "decode_qjson_ns", qjson);
+        metric(key + "decode_nlohmann_ns", nlohmann);
+        metric(key + "decode_raw_ns", raw);
+        metric(key + "encode_typed_ns", enc);
+        metric(key + "encode_tojson_ns", toJson);
+        metric(key + "encode_dump_ns", dump);
     }
     std::printf("Aims: decode >= 5.0x faster than QJsonDocument (dec/qjs), decode <= 1.5x the raw walk "
                 "(dec/raw), encode >= 3.0x faster than toJson (enc/toJ): %s\n",

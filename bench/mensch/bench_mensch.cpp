@@ -4,6 +4,7 @@
 // renderer at 60 frames a second, and the main thread's per-frame work and the rendered frame
 // time are reported.
 
+#include "../common/FrameMetrics.h"
 #include "../common/Percentile.h"
 #include "MenschEngine.h"
 #include "games/mensch/MenschEventManager.h"
@@ -206,5 +207,6 @@ int main(int argc, char **argv)
         percentile(work, 0.99), *std::max_element(work.begin(), work.end()));
     std::printf("rendered frame (software, grab): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
         percentile(render, 0.5), percentile(render, 0.99), *std::max_element(render.begin(), render.end()));
+    frameMetrics(work, render);
     return 0;
 }

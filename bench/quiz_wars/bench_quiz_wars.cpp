@@ -3,6 +3,7 @@
 // rendered frame time while a scripted match plays (options, text, four avatars flying to their
 // spots and moving, results), on an offscreen window with the software renderer.
 
+#include "../common/FrameMetrics.h"
 #include "../common/Percentile.h"
 #include "QuestionBank.h"
 #include "QuizWarsEngine.h"
@@ -215,5 +216,6 @@ int main(int argc, char **argv)
         percentile(work, 0.99), *std::max_element(work.begin(), work.end()));
     std::printf("rendered frame (software, grab): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
         percentile(render, 0.5), percentile(render, 0.99), *std::max_element(render.begin(), render.end()));
+    frameMetrics(work, render);
     return 0;
 }

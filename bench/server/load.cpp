@@ -9,7 +9,15 @@
 // and resident memory, and at the end whether every award in the database adds up to what the
 // results announced.
 //
-// lumeno-server-load [--server PATH] [--server-cores 0,1] [--load-cores 2-5] [--threads 4] [--nice N]
+// With --echo-baseline the same phases run against a bare echo server instead (this program
+// again, started with --echo-server on the same cores, one epoll thread per core, no framing of
+// its own: it writes back every byte it reads), the floor the server's figures are set against:
+// admission is one frame each way, an exchange is connect, one frame each way and close, and a
+// player sends a move-sized frame at the chosen pace and times its echo.
+// With LUMENO_BENCH_METRICS=FILE the figures also go to FILE as "key=value" lines.
+//
+// lumeno-server-load [--server PATH] [--echo-baseline] [--server-cores 0,1] [--load-cores 2-5] [--threads 4]
+// [--nice N]
 // [--realtime]
 //     [--addresses 16] [--pipelines N] [--hold-ms T] [--chat-lines K]
 //     [--exchanges M] [--concurrency C]
@@ -21,6 +29,7 @@
 //
 // Adding a game: one row in kPlayers below, with the function that answers its messages.
 
+#include "../common/Metrics.h"
 #include "protocol/Codes.h"
 #include "protocol/DataClass.h"
 #include "protocol/Frame.h"
@@ -295,7 +304,7 @@ struct GamePlayer
 // ---------------------------------------------------------------------------------------------
 // One connection of the generator.
 
-enum class Role { Member, Sender, Exchange, Player };
+enum class Role { Member, Sender, Exchange, Player, Echo };
 
 struct Seat
 {
@@ -449,6 +458,7 @@ struct Config
     quint16 port = 0;
     int addresses = 16;
     bool human = true;
+    bool echo = false; // the peer is the bare echo server
     std::vector<AccountSlot> *accounts = nullptr;
     std::vector<std::string> chatHandshakes; // per account
     std::atomic<bool> *gameOffered = nullptr; // per kPlayers row
@@ -601,6 +611,12 @@ struct Driver
     {
         if (cfg.stopping->load() || cfg.draining->load())
             return;
+        if (cfg.echo) {
+            // The first echo only opens the connection; the moves after it are timed.
+            if (Seat *s = connectSeat(Role::Echo, kEchoMove))
+                s->account = account;
+            return;
+        }
         const int game = nextGame(account);
         if (game < 0)
             return;
@@ -722,6 +738,35 @@ struct Driver
         send(&s, framed(body));
     }
 
+    // An echo player: times the echo of its last move, then makes the next one at the pace.
+    static constexpr const char *kEchoMoveBody
+        = "{\"gameRequest\":1,\"fillRow\":4,\"fillColumn\":7,\"fillWith\":1}";
+    inline static const std::string kEchoMove = framed(kEchoMoveBody);
+
+    void echoFrame(Seat &s)
+    {
+        Stats &st = *cfg.stats;
+        st.pushes.fetch_add(1, std::memory_order_relaxed);
+        if (s.moveSentNs != 0) {
+            st.addLatency(double(monoNs() - s.moveSentNs) / 1e6, 0);
+            s.moveSentNs = 0;
+        }
+        if (cfg.draining->load() || cfg.stopping->load())
+            return;
+        const qint64 wait = thinkNs();
+        if (wait == 0)
+            sendEcho(s);
+        else
+            schedule(monoNs() + wait, s.fd, 2, s.account);
+    }
+
+    void sendEcho(Seat &s)
+    {
+        s.moveSentNs = monoNs();
+        cfg.stats->moves.fetch_add(1, std::memory_order_relaxed);
+        send(&s, kEchoMove);
+    }
+
     // --- chat members and exchanges --------------------------------------------------------
 
     void memberFrame(Seat &s, const QByteArray &body)
@@ -755,6 +800,9 @@ struct Driver
         switch (s.role) {
         case Role::Player:
             playerFrame(s, body);
+            return;
+        case Role::Echo:
+            echoFrame(s);
             return;
         case Role::Member:
         case Role::Sender:
@@ -819,6 +867,11 @@ struct Driver
                 continue;
             }
             Seat *s = size_t(t.fd) < seats.size() ? seats[size_t(t.fd)].get() : nullptr;
+            if (t.kind == 2) {
+                if (s && s->role == Role::Echo && s->account == t.extra && !cfg.draining->load())
+                    sendEcho(*s);
+                continue;
+            }
             if (s && s->role == Role::Player && s->account == t.extra && !s->pendingMove.isEmpty()) {
                 const QByteArray body = s->pendingMove;
                 s->pendingMove.clear();
@@ -959,6 +1012,119 @@ std::optional<DataClass> blockingExchange(quint16 port, const QByteArray &body)
     return JsonHelper::GetObject<DataClass>(in.mid(10));
 }
 
+// ---------------------------------------------------------------------------------------------
+// The bare echo server of --echo-baseline: one thread per core it may run on, each with its own
+// listening socket on the shared port (SO_REUSEPORT) and its own epoll loop, writing back every
+// byte it reads. It runs until it is killed.
+
+void echoLoop(int listenFd)
+{
+    const int ep = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event lev {};
+    lev.events = EPOLLIN;
+    lev.data.fd = listenFd;
+    epoll_ctl(ep, EPOLL_CTL_ADD, listenFd, &lev);
+    std::unordered_map<int, std::string> unsent;
+    epoll_event evs[512];
+    char buf[65536];
+    auto watch = [ep](int fd, bool writable) {
+        epoll_event ev {};
+        ev.events = EPOLLIN | EPOLLRDHUP | (writable ? unsigned(EPOLLOUT) : 0u);
+        ev.data.fd = fd;
+        epoll_ctl(ep, EPOLL_CTL_MOD, fd, &ev);
+    };
+    for (;;) {
+        const int n = epoll_wait(ep, evs, 512, -1);
+        for (int i = 0; i < n; ++i) {
+            const int fd = evs[i].data.fd;
+            if (fd == listenFd) {
+                for (;;) {
+                    const int c = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                    if (c < 0)
+                        break;
+                    const int one = 1;
+                    setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                    epoll_event ev {};
+                    ev.events = EPOLLIN | EPOLLRDHUP;
+                    ev.data.fd = c;
+                    epoll_ctl(ep, EPOLL_CTL_ADD, c, &ev);
+                }
+                continue;
+            }
+            bool closed = (evs[i].events & (EPOLLHUP | EPOLLERR)) != 0;
+            std::string &out = unsent[fd];
+            if (evs[i].events & (EPOLLIN | EPOLLRDHUP)) {
+                for (;;) {
+                    const ssize_t r = ::read(fd, buf, sizeof buf);
+                    if (r > 0) {
+                        out.append(buf, size_t(r));
+                        continue;
+                    }
+                    if (r == 0 || (errno != EAGAIN && errno != EINTR))
+                        closed = true;
+                    break;
+                }
+            }
+            const bool had = !out.empty();
+            while (!closed && !out.empty()) {
+                const ssize_t w = ::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+                if (w <= 0) {
+                    closed = w < 0 && errno != EAGAIN && errno != EINTR;
+                    break;
+                }
+                out.erase(0, size_t(w));
+            }
+            if (closed) {
+                epoll_ctl(ep, EPOLL_CTL_DEL, fd, nullptr);
+                ::close(fd);
+                unsent.erase(fd);
+            } else if (had || !out.empty()) {
+                watch(fd, !out.empty());
+            }
+        }
+    }
+}
+
+int echoServer()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    const int threads = std::max(1, CPU_COUNT(&set));
+    auto listenOn = [](quint16 port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(fd, 4096) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    std::vector<int> listeners { listenOn(0) };
+    if (listeners[0] < 0)
+        return 1;
+    sockaddr_in a {};
+    socklen_t len = sizeof a;
+    getsockname(listeners[0], reinterpret_cast<sockaddr *>(&a), &len);
+    const quint16 port = ntohs(a.sin_port);
+    while (int(listeners.size()) < threads)
+        listeners.push_back(listenOn(port));
+    std::printf("echo server: game port %u, %d threads\n", port, threads);
+    std::fflush(stdout);
+    std::vector<std::thread> loops;
+    for (const int fd : listeners)
+        if (fd >= 0)
+            loops.emplace_back(echoLoop, fd);
+    for (auto &t : loops)
+        t.join();
+    return 0;
+}
+
 struct DbTotals
 {
     long coins = 0, score = 0, cups = 0, cupsCharged = 0, tickets = 0;
@@ -995,8 +1161,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString serverBinary = argString(args, "--server",
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../server/lumeno-server")));
+    if (args.contains(QStringLiteral("--echo-server")))
+        return echoServer();
+    const bool echo = args.contains(QStringLiteral("--echo-baseline"));
+    const QString serverBinary = echo ? QCoreApplication::applicationFilePath()
+                                      : argString(args, "--server",
+                                          QDir(QCoreApplication::applicationDirPath())
+                                              .filePath(QStringLiteral("../../server/lumeno-server")));
     const QString serverCores = argString(args, "--server-cores", QStringLiteral("0,1"));
     const QString loadCores = argString(args, "--load-cores", QStringLiteral("2-5"));
     const int threads = std::clamp(argInt(args, "--threads", 4), 1, 16);
@@ -1029,13 +1200,17 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString dbPath = argString(args, "--db", dir.filePath(QStringLiteral("load.db")));
     ServerProcess server;
-    const QStringList serverArgs = { QStringLiteral("--port"), QStringLiteral("0"),
-        QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--listen"),
-        QStringLiteral("127.0.0.1"), QStringLiteral("--db"), dbPath, QStringLiteral("--bot-wait-ms"),
-        QString::number(botWaitMs), QStringLiteral("--keepalive-ms"), QString::number(keepAliveMs),
-        QStringLiteral("--cup-recharge-ms"), QStringLiteral("500"), QStringLiteral("--result-show-ms"),
-        QString::number(human ? 3000 : 200), QStringLiteral("--bot-move-ms"),
-        QString::number(human ? 800 : 20), QStringLiteral("--max-per-address"), QStringLiteral("4096") };
+    const QStringList serverArgs = echo
+        ? QStringList { QStringLiteral("--echo-server") }
+        : QStringList { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--http-port"),
+              QStringLiteral("0"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+              QStringLiteral("--db"), dbPath, QStringLiteral("--bot-wait-ms"), QString::number(botWaitMs),
+              QStringLiteral("--keepalive-ms"), QString::number(keepAliveMs),
+              QStringLiteral("--cup-recharge-ms"), QStringLiteral("500"), QStringLiteral("--result-show-ms"),
+              QString::number(human ? 3000 : 200), QStringLiteral("--bot-move-ms"),
+              QString::number(human ? 800 : 20), QStringLiteral("--max-per-address"),
+              QStringLiteral("4096") };
+    metric("echo_baseline", echo ? 1 : 0);
     if (!server.start(
             serverBinary, serverCores, niceness, args.contains(QStringLiteral("--realtime")), serverArgs)) {
         std::fprintf(stderr, "server did not start (%s)\n", qPrintable(serverBinary));
@@ -1043,9 +1218,10 @@ int main(int argc, char *argv[])
     }
     pinTo(loadCores);
     setpriority(PRIO_PROCESS, 0, niceness);
-    std::printf("server pid %lld on 127.0.0.1:%u pinned to cores %s; load generator on cores %s, %d threads, "
+    std::printf("%s pid %lld on 127.0.0.1:%u pinned to cores %s; load generator on cores %s, %d threads, "
                 "%d source addresses\n",
-        server.pid, server.port, qPrintable(serverCores), qPrintable(loadCores), threads, addresses);
+        echo ? "bare echo server" : "server", server.pid, server.port, qPrintable(serverCores),
+        qPrintable(loadCores), threads, addresses);
     std::fflush(stdout);
 
     // Accounts: guests, one per player or member.
@@ -1054,6 +1230,8 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     for (auto &a : accounts) {
+        if (echo)
+            break; // nothing to register with
         const auto r = blockingExchange(server.port, QByteArrayLiteral("{\"request\":1063}"));
         if (!r || !r->account) {
             std::fprintf(stderr, "registration failed\n");
@@ -1068,8 +1246,9 @@ int main(int argc, char *argv[])
         d.account->credential = r->account->credential;
         a.auth = framed(*JsonHelper::GetUtf8(d));
     }
-    std::printf("%d guest accounts registered in %.2f s\n", accountCount, clock.elapsed() / 1000.0);
-    const auto before = readTotals(dbPath, accounts);
+    if (!echo)
+        std::printf("%d guest accounts registered in %.2f s\n", accountCount, clock.elapsed() / 1000.0);
+    const auto before = echo ? std::unordered_map<int, DbTotals> {} : readTotals(dbPath, accounts);
 
     Stats stats;
     std::atomic<bool> stopping { false };
@@ -1082,6 +1261,7 @@ int main(int argc, char *argv[])
     cfg.port = server.port;
     cfg.addresses = addresses;
     cfg.human = human;
+    cfg.echo = echo;
     cfg.accounts = &accounts;
     cfg.gameOffered = offered.get();
     cfg.stopping = &stopping;
@@ -1089,6 +1269,11 @@ int main(int argc, char *argv[])
     cfg.spin = &spin;
     cfg.stats = &stats;
     for (auto &a : accounts) {
+        if (echo) {
+            // The echo answers the handshake with itself: one frame each way admits a member.
+            cfg.chatHandshakes.push_back(framed("{\"response\":100}"));
+            continue;
+        }
         DataClass d;
         d.request = Codes::REQUEST_AUTHENTICATE_SESSION;
         d.subRequest = Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER;
@@ -1139,8 +1324,19 @@ int main(int argc, char *argv[])
             idle * 100, holdMs / 1000.0, keepAliveMs, rssStart, rssHeld,
             double(rssHeld - rssStart) / std::max<long>(1, stats.admitted.load()));
         std::fflush(stdout);
+        metric("pipelines_wanted", pipelines);
+        metric("pipelines_admitted", stats.admitted.load());
+        metric("pipelines_lost", stats.lost.load());
+        metric("admit_s", admitS);
+        metric("admit_per_s", pipelines / admitS);
+        metric("idle_cpu_pct", idle * 100);
+        metric("rss_start_kb", rssStart);
+        metric("rss_held_kb", rssHeld);
+        metric("rss_per_pipeline_kb", double(rssHeld - rssStart) / std::max<long>(1, stats.admitted.load()));
 
-        if (chatLines > 0) {
+        if (chatLines > 0 && echo) {
+            std::printf("chat: no fan-out on the bare echo\n");
+        } else if (chatLines > 0) {
             // One more member sends the lines; every member (the sender too) receives them.
             Seat *sender = nullptr;
             std::atomic<bool> ready { false };
@@ -1187,18 +1383,23 @@ int main(int argc, char *argv[])
                 chatLines, members, sorted[sorted.size() / 2], sorted.back(), cpuLines * 1000 / chatLines,
                 cpuLines * 1e6 / chatLines / double(std::max<long>(1, members)));
             std::fflush(stdout);
+            metric("chat_members", members);
+            metric("chat_first_p50_ms", firstMs[firstMs.size() / 2]);
+            metric("chat_last_p50_ms", sorted[sorted.size() / 2]);
+            metric("chat_last_max_ms", sorted.back());
+            metric("chat_cpu_us_per_member", cpuLines * 1e6 / chatLines / double(std::max<long>(1, members)));
         }
     }
 
     // Phase 2: request exchanges with the pipelines still open.
     if (exchanges > 0) {
-        for (int kind = 0; kind < 2; ++kind) {
+        for (int kind = echo ? 1 : 0; kind < 2; ++kind) {
             stats.exchangesDone = 0;
             stats.exchangesFailed = 0;
             stats.connectRetries = 0;
             stats.exchangeMs.clear();
             std::atomic<long> started { 0 };
-            const std::string bare = framed("{\"request\":777}");
+            const std::string bare = echo ? framed("{\"response\":100}") : framed("{\"request\":777}");
             auto startOne = [&](Driver &d) {
                 const long n = started.fetch_add(1);
                 if (n >= exchanges)
@@ -1240,6 +1441,13 @@ int main(int argc, char *argv[])
                 cpu * 1e6 / std::max<long>(1, stats.exchangesDone.load()), concurrency,
                 stats.admitted.load() - stats.lost.load());
             std::fflush(stdout);
+            const std::string key = kind == 0 ? "auth_" : "bare_";
+            metric(key + "per_s", stats.exchangesDone.load() / s);
+            metric(key + "failed", stats.exchangesFailed.load());
+            metric(key + "p50_ms", p50);
+            metric(key + "p99_ms", p99);
+            metric(key + "max_ms", mx);
+            metric(key + "cpu_us", cpu * 1e6 / std::max<long>(1, stats.exchangesDone.load()));
             for (auto &d : drivers)
                 d->exchangeDone = nullptr;
             QThread::msleep(500);
@@ -1256,11 +1464,15 @@ int main(int argc, char *argv[])
             if (i % 500 == 499)
                 QThread::msleep(50);
         }
-        std::printf(
-            "matches: %d players, %s pace, %d s; games:", players, human ? "human" : "full", durationS);
-        for (int g = 0; g < kPlayerCount; ++g)
-            std::printf(" %s", kPlayers[g].key);
-        std::printf("\n");
+        if (echo) {
+            std::printf("echo players: %d, %s pace, %d s\n", players, human ? "human" : "full", durationS);
+        } else {
+            std::printf(
+                "matches: %d players, %s pace, %d s; games:", players, human ? "human" : "full", durationS);
+            for (int g = 0; g < kPlayerCount; ++g)
+                std::printf(" %s", kPlayers[g].key);
+            std::printf("\n");
+        }
         long lastPushes = pushes0;
         double lastCpu = cpu0;
         qint64 lastAt = clock.elapsed();
@@ -1313,7 +1525,7 @@ int main(int argc, char *argv[])
             "average\n",
             stats.matchesStarted.load(), stats.results.load(), stats.noResult.load(), maxMatches,
             (stats.pushes.load() - pushes0) / seconds, (server.cpuSeconds() - cpu0) * 100 / seconds);
-        for (int g = 0; g < kPlayerCount; ++g) {
+        for (int g = 0; g < kPlayerCount && !echo; ++g) {
             std::vector<double> &v = stats.latencyPerGame[g];
             if (v.empty() && stats.resultsPerGame[g].load() == 0)
                 continue;
@@ -1335,6 +1547,23 @@ int main(int argc, char *argv[])
         else
             std::printf("server RSS: %ld kB at most, %ld kB at the end\n", rssMax, rssLast);
         std::fflush(stdout);
+        metric("players", players);
+        metric("human_pace", human ? 1 : 0);
+        metric("seconds", seconds);
+        metric("pushes_per_s", (stats.pushes.load() - pushes0) / seconds);
+        metric("moves_per_s", stats.moves.load() / seconds);
+        metric("matches_started", stats.matchesStarted.load());
+        metric("results", stats.results.load());
+        metric("no_result", stats.noResult.load());
+        metric("peak_matches", maxMatches);
+        metric("push_samples", double(lat.size()));
+        metric("push_p50_ms", p50);
+        metric("push_p99_ms", p99);
+        metric("push_max_ms", mx);
+        metric("server_cpu_pct", (server.cpuSeconds() - cpu0) * 100 / seconds);
+        metric("rss_first_minute_kb", rssFirst);
+        metric("rss_max_kb", rssMax);
+        metric("rss_last_kb", rssLast);
     } else {
         stopping = true;
         for (auto &d : drivers)
@@ -1345,6 +1574,8 @@ int main(int argc, char *argv[])
 
     // The award check: the database against what the results announced and the fees paid.
     server.stop();
+    if (echo)
+        return 0;
     const auto after = readTotals(dbPath, accounts);
     long bad = 0, coins = 0, score = 0, tickets = 0, cups = 0;
     for (const auto &a : accounts) {
@@ -1373,5 +1604,7 @@ int main(int argc, char *argv[])
                 "cups paid)\n",
         bad == 0 ? "every award adds up" : qPrintable(QStringLiteral("%1 accounts do not add up").arg(bad)),
         accounts.size(), coins, score, tickets, cups);
+    metric("award_accounts", double(accounts.size()));
+    metric("award_bad_accounts", bad);
     return bad == 0 ? 0 : 2;
 }

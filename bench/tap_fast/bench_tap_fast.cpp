@@ -9,6 +9,7 @@
 //     race's messages arrive: the main thread's per-frame work and the rendered frame time.
 // Options: --flood-rates 0,500,5000,max  --matches N  --tap-cap N  --part engine|server|page|all
 
+#include "../common/FrameMetrics.h"
 #include "../common/Percentile.h"
 #include "ServerFixture.h"
 #include "TapFastEngine.h"
@@ -288,6 +289,10 @@ void serverPart(const QStringList &rates, int matches, int cap)
         std::printf("  %-12s %10.2f %10.2f %10.2f %10zu %14.0f\n", qPrintable(rateText), percentile(all, 0.5),
             percentile(all, 0.99), all.empty() ? 0.0 : *std::max_element(all.begin(), all.end()), all.size(),
             done ? floodPerSecond / done : 0.0);
+        const std::string key = "flood_" + rateText.toStdString();
+        metric(key + "_p50_ms", percentile(all, 0.5));
+        metric(key + "_p99_ms", percentile(all, 0.99));
+        metric(key + "_sent_per_s", done ? floodPerSecond / done : 0.0);
     }
 }
 
@@ -364,6 +369,7 @@ void pagePart(const QString &lang)
         percentile(work, 0.99), *std::max_element(work.begin(), work.end()));
     std::printf("  %-28s %10.3f %10.3f %10.3f\n", "rendered frame", percentile(render, 0.5),
         percentile(render, 0.99), *std::max_element(render.begin(), render.end()));
+    frameMetrics(work, render);
 }
 
 } // namespace

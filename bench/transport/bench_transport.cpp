@@ -12,6 +12,7 @@
 //
 // Usage: bench_transport [messages] [seconds-of-requests] [seconds-of-hanging-connect]
 
+#include "../common/Metrics.h"
 #include "net/DataTransportDriver.h"
 #include "net/NetEnvironment.h"
 #include "net/TransportDriver.h"
@@ -182,7 +183,7 @@ void pushServer(int listenFd, int count, int ratePerSecond, std::vector<std::ato
     ::close(fd);
 }
 
-void runPipeline(const char *title, int count, int ratePerSecond)
+void runPipeline(const char *title, const std::string &key, int count, int ratePerSecond)
 {
     int port = 0;
     const int listenFd = listenLoopback(port);
@@ -219,6 +220,12 @@ void runPipeline(const char *title, int count, int ratePerSecond)
     std::printf("%s\n  delivered %d of %d messages in %.3f s: %.0f messages/s decoded and delivered\n"
                 "  latency write -> listener: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
         title, listener.delivered, count, seconds, listener.delivered / seconds, l.median, l.p99, l.max);
+    metric(key + "_delivered", listener.delivered);
+    metric(key + "_sent", count);
+    metric(key + "_per_s", listener.delivered / seconds);
+    metric(key + "_latency_p50_ms", l.median);
+    metric(key + "_latency_p99_ms", l.p99);
+    metric(key + "_latency_max_ms", l.max);
 }
 
 void replyServer(int listenFd, std::atomic<bool> &stop)
@@ -278,6 +285,8 @@ void runRequests(double seconds, int inFlight)
     std::printf("Requests over the socket link, %d in flight\n  %d exchanges in %.2f s: %.0f exchanges/s "
                 "(%d failed)\n",
         inFlight, done, elapsed, done / elapsed, failed);
+    metric("requests_" + std::to_string(inFlight) + "_per_s", done / elapsed);
+    metric("requests_" + std::to_string(inFlight) + "_failed", failed);
 }
 
 void runHangingConnect(double seconds)
@@ -349,6 +358,9 @@ void runHangingConnect(double seconds)
         total, Timings::current().pipelineConnectTimeoutMs, frames.size(), frames.size() / total,
         during / (std::min<qint64>(hangNs, endNs - tapNs) / 1e9), longestMs, overBudget,
         stillConnecting ? "yes" : "no");
+    metric("hang_frames_per_s", frames.size() / total);
+    metric("hang_longest_gap_ms", longestMs);
+    metric("hang_gaps_over_50ms", overBudget);
     for (const int fd : fillers)
         ::close(fd);
     ::close(listenFd);
@@ -364,9 +376,9 @@ int main(int argc, char **argv)
     const double hangSeconds = argc > 3 ? std::atof(argv[3]) : 6.0;
     Timings::current().failedExchangeWaitMs = 0;
 
-    runPipeline("Pipeline, server pushing at full speed, 60 Hz delivery", messages, 0);
-    runPipeline(
-        "Pipeline, server pushing 100000 messages/s, 60 Hz delivery", std::min(messages, 500'000), 100'000);
+    runPipeline("Pipeline, server pushing at full speed, 60 Hz delivery", "full", messages, 0);
+    runPipeline("Pipeline, server pushing 100000 messages/s, 60 Hz delivery", "paced",
+        std::min(messages, 500'000), 100'000);
     runRequests(requestSeconds, 1);
     runRequests(requestSeconds, 8);
     runHangingConnect(hangSeconds);
