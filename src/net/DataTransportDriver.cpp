@@ -7,6 +7,7 @@
 #include "protocol/Dispatcher.h"
 #include "protocol/Events.h"
 #include "protocol/Frame.h"
+#include "protocol/FrameAssembler.h"
 #include "protocol/FrameClock.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/Timings.h"
@@ -32,56 +33,6 @@ using IMessageReceivedListener = DataTransportDriver::IMessageReceivedListener;
 using IConnectionStateListener = DataTransportDriver::IConnectionStateListener;
 
 namespace {
-
-constexpr std::size_t kReceiveChunk = 64 * 1024;
-
-// Collects received bytes and cuts them into frame bodies.
-class FrameAssembler
-{
-public:
-    // Moves every complete body in the buffer to out; raises "DamagedData" for a bad prefix.
-    void extract(std::vector<QByteArray> &out)
-    {
-        while (m_end - m_start >= static_cast<std::size_t>(frame::kPrefixSize)) {
-            const std::optional<std::uint32_t> length = frame::decodePrefix(m_buffer.data() + m_start);
-            if (!length)
-                throw PipelineError("DamagedData");
-            const std::size_t whole = frame::kPrefixSize + static_cast<std::size_t>(*length);
-            if (m_end - m_start < whole) {
-                m_needed = whole;
-                return;
-            }
-            out.emplace_back(m_buffer.data() + m_start + frame::kPrefixSize, static_cast<qsizetype>(*length));
-            m_start += whole;
-        }
-        m_needed = frame::kPrefixSize;
-    }
-
-    // Room for the next receive, large enough for the frame in progress.
-    std::pair<char *, std::size_t> space()
-    {
-        if (m_start == m_end)
-            m_start = m_end = 0;
-        const std::size_t pending = m_end - m_start;
-        const std::size_t wanted = std::max(m_needed, pending + kReceiveChunk);
-        if (m_start > 0 && m_buffer.size() - m_start < wanted) {
-            std::memmove(m_buffer.data(), m_buffer.data() + m_start, pending);
-            m_start = 0;
-            m_end = pending;
-        }
-        if (m_buffer.size() - m_start < wanted)
-            m_buffer.resize(m_start + wanted);
-        return { m_buffer.data() + m_end, m_buffer.size() - m_end };
-    }
-
-    void commit(std::size_t n) { m_end += n; }
-
-private:
-    std::vector<char> m_buffer;
-    std::size_t m_start = 0;
-    std::size_t m_end = 0;
-    std::size_t m_needed = frame::kPrefixSize;
-};
 
 struct Reader
 {
@@ -227,29 +178,29 @@ int runReader(const std::shared_ptr<PipelineSocket> &socket, qint64 id, int sile
 {
     PipelineState &s = state();
     FrameAssembler assembler;
-    std::vector<QByteArray> bodies;
     try {
-        for (;;) {
-            assembler.extract(bodies);
-            while (bodies.empty()) {
-                auto [room, size] = assembler.space();
-                const qint64 n = socket->receiveSome(room, static_cast<qint64>(size), silenceMs);
-                if (n == 0)
-                    throw PipelineError("EOF");
-                assembler.commit(static_cast<std::size_t>(n));
-                assembler.extract(bodies);
-            }
-            if (s.driverId.load() != id)
-                return 0;
-            if (!s.connected.load())
-                throw PipelineError("closed");
-            {
+        bool superseded = false;
+        const FrameReadEnd end = readFrames(
+            assembler,
+            [&](char *room, std::size_t size) {
+                return static_cast<std::size_t>(
+                    socket->receiveSome(room, static_cast<qint64>(size), silenceMs));
+            },
+            [&](std::vector<QByteArray> &bodies) {
+                if (s.driverId.load() != id) {
+                    superseded = true;
+                    return false;
+                }
+                if (!s.connected.load())
+                    throw PipelineError("closed");
                 std::lock_guard lock(s.queueMutex);
                 for (QByteArray &body : bodies)
                     s.queue.push_back(Received { id, std::move(body) });
-            }
-            bodies.clear();
-        }
+                return true;
+            });
+        if (superseded)
+            return 0;
+        throw PipelineError(end == FrameReadEnd::Damaged ? "DamagedData" : "EOF");
     } catch (const std::exception &e) {
         qCInfo(lcNet, "pipeline reader: %s", e.what());
         return s.driverId.load() == id ? 1 : 0;
