@@ -44,19 +44,21 @@ FrameReadEnd readFrames(FrameAssembler &assembler, Receive &&receive, Deliver &&
 {
     std::vector<QByteArray> bodies;
     for (;;) {
-        if (!assembler.extract(bodies))
-            return FrameReadEnd::Damaged;
-        while (bodies.empty()) {
+        // Whole frames that came before a damaged prefix are delivered before the stream ends,
+        // however the bytes were cut into receives.
+        bool damaged = !assembler.extract(bodies);
+        while (bodies.empty() && !damaged) {
             auto [room, size] = assembler.space();
             const std::size_t n = receive(room, size);
             if (n == 0)
                 return FrameReadEnd::Closed;
             assembler.commit(n);
-            if (!assembler.extract(bodies))
-                return FrameReadEnd::Damaged;
+            damaged = !assembler.extract(bodies);
         }
-        if (!deliver(bodies))
+        if (!bodies.empty() && !deliver(bodies))
             return FrameReadEnd::Stopped;
+        if (damaged)
+            return FrameReadEnd::Damaged;
         bodies.clear();
     }
 }
