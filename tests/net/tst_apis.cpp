@@ -94,7 +94,14 @@ const std::map<QString, Run> &operations()
         { "getLeaguePrizes", [] { return discard(APIs::getLeaguePrizes(4)); } },
         { "GetFriendsList", [] { return discard(APIs::GetFriendsList()); } },
         { "addFriendship", [] { return discard(APIs::addFriendship(9)); } },
+        { "acceptFriendship", [] { return discard(APIs::acceptFriendship(9)); } },
+        { "removeFriendship", [] { return discard(APIs::removeFriendship(9)); } },
+        { "blockUser", [] { return discard(APIs::blockUser(9)); } },
+        { "unblockUser", [] { return discard(APIs::unblockUser(9)); } },
+        { "rejectFriendship", [] { return discard(APIs::rejectFriendship(9)); } },
         { "warnUser", [] { return discard(APIs::warnUser(9, "spam")); } },
+        { "kickUser", [] { return discard(APIs::kickUser(9, "flood")); } },
+        { "muteUser", [] { return discard(APIs::muteUser(9, "rude")); } },
         { "PurchaseWithCoins", [] { return discard(APIs::PurchaseWithCoins("cups_5")); } },
         { "reportVideoAd", [] { return discard(APIs::reportVideoAd("Internal", "ad-1")); } },
         { "claimPrize", [] { return discard(APIs::claimPrize(3)); } },
@@ -242,11 +249,23 @@ private slots:
             << "getLeaguePrizes" << true
             << R"({"request":30003,"account":{"id":7},"league":{"id":4},)" + kPlainTail;
         QTest::newRow("friends") << "GetFriendsList" << true << cred(50000);
-        QTest::newRow("friendship") << "addFriendship" << true
-                                    << cred(50001).replace(R"("c-7"},)", R"("c-7"},"friend":{"id":9},)");
+        auto friendship
+            = [&](int sub) { return cred(sub).replace(R"("c-7"},)", R"("c-7"},"friend":{"id":9},)"); };
+        QTest::newRow("friendship") << "addFriendship" << true << friendship(50001);
+        QTest::newRow("friendship accepted") << "acceptFriendship" << true << friendship(50002);
+        QTest::newRow("friendship removed") << "removeFriendship" << true << friendship(50003);
+        QTest::newRow("player blocked") << "blockUser" << true << friendship(50004);
+        QTest::newRow("player unblocked") << "unblockUser" << true << friendship(50005);
+        QTest::newRow("friendship rejected") << "rejectFriendship" << true << friendship(50006);
         QTest::newRow("moderation report")
             << "warnUser" << true
             << cred(1033, R"(,"report":{"appName":"LumenoGame2","userID":9,"payload":"spam"})");
+        QTest::newRow("moderation kick")
+            << "kickUser" << true
+            << cred(1026, R"(,"report":{"appName":"LumenoGame2","userID":9,"payload":"flood"})");
+        QTest::newRow("moderation mute")
+            << "muteUser" << true
+            << cred(1034, R"(,"report":{"appName":"LumenoGame2","userID":9,"payload":"rude"})");
         QTest::newRow("coin purchase")
             << "PurchaseWithCoins" << true << cred(1116, R"(,"product":{"sku":"cups_5"})");
         QTest::newRow("video ad") << "reportVideoAd" << true
