@@ -150,6 +150,12 @@ void reportLoss(qint64 id, bool unlessReported)
         PipelineState &st = state();
         if (st.driverId.load() != id)
             return;
+        // The dispatcher runs before the frame's delivery: what the pipeline received before it
+        // failed (a result, a last state) goes to the listeners first, so the loss is the last
+        // thing they hear of it and no page is entered after it.
+        DataTransportDriver::DeliverPendingMessages();
+        if (st.driverId.load() != id)
+            return;
         if (unlessReported && st.lossReportedFor.load() == id)
             return;
         DataTransportDriver::NotifyPipelineDisconnected();
