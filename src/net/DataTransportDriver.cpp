@@ -446,8 +446,9 @@ void DataTransportDriver::DeliverPendingMessages()
         batch.swap(s.queue);
     }
     for (const Received &received : batch) {
-        // Bodies of a pipeline that a newer one replaced are not delivered.
-        if (received.id != s.driverId.load())
+        // Bodies of a pipeline that a newer one replaced are not delivered, nor those that
+        // follow the report of its loss (a listener that could not handle one of them ends it).
+        if (received.id != s.driverId.load() || received.id == s.lossReportedFor.load())
             continue;
         const QByteArray &message = received.body;
         // The secondary listener is read again after the main one ran: a main listener that

@@ -115,6 +115,12 @@ private slots:
             << kPlaying + framed(R"({"request":2001,"gameSettings":{"winner":0,"givenScore":3}})")
                 + framed(R"({"state":4})")
             << 3 << true << 20000 << menu << false;
+        QTest::newRow("a good message after an undecodable one")
+            << kPlaying + framed(R"({"state":null})") + framed(R"({"state":203})") << 3 << false << 20000
+            << menu << true;
+        QTest::newRow("the result after an undecodable one")
+            << kPlaying + framed(R"({"toast":5})") + framed(R"({"state":4})") << 3 << false << 20000 << menu
+            << true;
     }
     void faultEndsTheMatchOnce()
     {
