@@ -3,9 +3,23 @@
 #include "protocol/FrameClock.h"
 #include "shell/router/SharedResources.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QSaveFile>
+#endif
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -87,6 +101,64 @@ bool isTextItem(QObject *o)
     return false;
 }
 
+// 32 bytes from the system's cryptographic source, as 64 lowercase hex digits.
+QByteArray freshSecret()
+{
+    std::array<quint32, 8> words {};
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    return QByteArray(reinterpret_cast<const char *>(words.data()), qsizetype(sizeof(words))).toHex();
+}
+
+// Compares in a time that depends on the length only, so that a caller cannot find the secret
+// a digit at a time by timing its guesses.
+bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    volatile unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference = difference | static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+// Replaces `path` with `bytes` in a file that only its owner may read or write, from the moment
+// it exists: written beside it under a new name, then renamed over it (a link at `path` is
+// replaced, never followed).
+QString writeOwnerOnly(const QString &path, const QByteArray &bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return QStringLiteral("cannot make the folder of ") + path;
+#ifdef Q_OS_UNIX
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray fresh = target + ".new";
+    ::unlink(fresh.constData());
+    const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return QStringLiteral("cannot write ") + path;
+    // The umask may only take rights away; this makes the rights exactly these.
+    bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        written = n > 0;
+        done += written ? n : 0;
+    }
+    written = ::fsync(fd) == 0 && written;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(fresh.constData(), target.constData()) != 0) {
+        ::unlink(fresh.constData());
+        return QStringLiteral("cannot write ") + path;
+    }
+    return {};
+#else
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.commit())
+        return QStringLiteral("cannot write ") + path;
+    return {};
+#endif
+}
+
 } // namespace
 
 AutomationBridge::AutomationBridge(QQuickWindow *window, QObject *parent)
@@ -95,11 +167,24 @@ AutomationBridge::AutomationBridge(QQuickWindow *window, QObject *parent)
 {
 }
 
-bool AutomationBridge::listen(quint16 port)
+AutomationBridge::~AutomationBridge()
 {
+    if (!m_secretPath.isEmpty())
+        QFile::remove(m_secretPath);
+}
+
+QString AutomationBridge::start(quint16 port, const QString &secretPath)
+{
+    m_secret = freshSecret();
+    const QString failure = writeOwnerOnly(secretPath, m_secret);
+    if (!failure.isEmpty())
+        return failure;
+    m_secretPath = secretPath;
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &AutomationBridge::onConnection);
-    return m_server->listen(QHostAddress::LocalHost, port);
+    if (!m_server->listen(QHostAddress::LocalHost, port))
+        return QStringLiteral("cannot listen on 127.0.0.1:") + QString::number(port);
+    return {};
 }
 
 quint16 AutomationBridge::port() const
@@ -110,15 +195,57 @@ quint16 AutomationBridge::port() const
 void AutomationBridge::onConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        // The socket reads at most one line's worth ahead of what the bridge has taken.
+        socket->setReadBufferSize(kMaxLineBytes + 1);
+        m_peers.insert(socket, Peer {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_peers.remove(socket); });
     }
+}
+
+bool AutomationBridge::isHello(const QByteArray &line) const
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(line);
+    const QJsonObject hello = doc.object();
+    return doc.isObject() && hello.value("cmd").toString() == QLatin1String("hello")
+        && hello.value("secret").isString() && sameBytes(hello.value("secret").toString().toUtf8(), m_secret);
+}
+
+void AutomationBridge::refuse(QTcpSocket *socket, const char *why)
+{
+    std::fprintf(stderr, "lumeno: automation: closed a connection: %s\n", why);
+    m_peers.remove(socket);
+    disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void AutomationBridge::onReadyRead(QTcpSocket *socket)
 {
-    while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine().trimmed();
+    if (!m_peers.contains(socket))
+        return;
+    // Taking everything the socket holds (never more than its read buffer) also lets it read on
+    // when its buffer was full.
+    QByteArray pending = std::exchange(m_peers[socket].pending, {}) + socket->readAll();
+    qsizetype from = 0;
+    for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n', from)) {
+        if (end - from > kMaxLineBytes) {
+            refuse(socket, "a line too long");
+            return;
+        }
+        const QByteArray line = pending.sliced(from, end - from).trimmed();
+        from = end + 1;
+        if (!m_peers[socket].greeted) {
+            if (!isHello(line)) {
+                refuse(socket, "it did not open with a hello and this run's secret");
+                return;
+            }
+            m_peers[socket].greeted = true;
+            socket->write(QJsonDocument(ok()).toJson(QJsonDocument::Compact) + '\n');
+            socket->flush();
+            continue;
+        }
         if (line.isEmpty())
             continue;
         QJsonParseError error {};
@@ -130,6 +257,12 @@ void AutomationBridge::onReadyRead(QTcpSocket *socket)
         if (doc.object().value("cmd").toString() == QLatin1String("quit"))
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }
+    pending.remove(0, from);
+    if (pending.size() > kMaxLineBytes) {
+        refuse(socket, "a line too long");
+        return;
+    }
+    m_peers[socket].pending = pending;
 }
 
 QObject *AutomationBridge::find(const QString &path) const

@@ -1,10 +1,18 @@
 #pragma once
 // The bridge that end-to-end tests drive the app through: one JSON object per line each way,
 // on 127.0.0.1 only, and only when the app is started with --automation PORT.
+//
+// Anything on this machine can reach a loopback port, a web page's request included, so a
+// connection must open with {"cmd":"hello","secret":S}, where S is the secret this run wrote to a
+// file only its owner can read. A connection whose first line is anything else, or any line
+// longer than kMaxLineBytes, is closed at once and nothing of it runs.
 
+#include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class QQuickItem;
 class QQuickWindow;
@@ -17,9 +25,15 @@ class AutomationBridge : public QObject
 {
     Q_OBJECT
 public:
+    // The longest line the bridge reads, without its newline.
+    static constexpr qsizetype kMaxLineBytes = 64 * 1024;
+
     AutomationBridge(QQuickWindow *window, QObject *parent = nullptr);
-    // Listens on loopback; false when the port is taken.
-    bool listen(quint16 port);
+    // Removes the secret file.
+    ~AutomationBridge() override;
+    // Writes a fresh secret to `secretPath` (owner read and write only), then listens on
+    // loopback. An error text when either fails (the port is taken, the file cannot be written).
+    QString start(quint16 port, const QString &secretPath);
     quint16 port() const;
 
     // One command, one reply (also used directly by in-process tests).
@@ -35,6 +49,9 @@ public:
 private:
     void onConnection();
     void onReadyRead(QTcpSocket *socket);
+    // Whether `line` is a hello carrying this run's secret.
+    bool isHello(const QByteArray &line) const;
+    void refuse(QTcpSocket *socket, const char *why);
     QJsonObject describe(QObject *object) const;
     QJsonObject click(const QString &name);
     QJsonObject type(const QString &name, const QString &text, bool submit);
@@ -44,6 +61,14 @@ private:
 
     QPointer<QQuickWindow> m_window;
     QTcpServer *m_server = nullptr;
+    QByteArray m_secret; // 64 hex digits
+    QString m_secretPath;
+    struct Peer
+    {
+        QByteArray pending; // the start of a line whose end has not come yet
+        bool greeted = false; // it opened with a hello carrying the secret
+    };
+    QHash<QTcpSocket *, Peer> m_peers;
     qint64 m_firstMainMenuMs = -1;
 };
 

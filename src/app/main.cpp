@@ -12,6 +12,7 @@
 #include "startup/Config.h"
 #include "startup/SharedData.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -113,12 +114,16 @@ int main(int argc, char **argv)
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (settings.automationPort >= 0) {
         auto *bridge = new lumeno::AutomationBridge(window, &app);
-        if (!bridge->listen(static_cast<quint16>(settings.automationPort))) {
-            std::fprintf(
-                stderr, "lumeno: cannot listen on 127.0.0.1:%d for automation\n", settings.automationPort);
+        // The secret's file, never the secret: standard output often ends up in a log.
+        const QString secretPath
+            = QDir(settings.dataDir).absoluteFilePath(QStringLiteral("automation-secret"));
+        const QString failure = bridge->start(static_cast<quint16>(settings.automationPort), secretPath);
+        if (!failure.isEmpty()) {
+            std::fprintf(stderr, "lumeno: automation: %s\n", qPrintable(failure));
             return 2;
         }
-        std::printf("lumeno: automation on 127.0.0.1:%u\n", bridge->port());
+        std::printf("lumeno: automation on 127.0.0.1:%u, secret in %s\n", bridge->port(),
+            qPrintable(QDir::toNativeSeparators(secretPath)));
         std::fflush(stdout);
         QObject::connect(lumeno::SharedResources::instance(), &lumeno::SharedResources::sceneShown, bridge,
             [bridge, &sinceStart, first = true](const QString &scene) mutable {

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRectF>
@@ -30,7 +31,8 @@ bool AppDriver::start(const QStringList &extraArguments)
     if (!m_app.waitForStarted(10000))
         return false;
 
-    const QRegularExpression announce(QStringLiteral("automation on 127\\.0\\.0\\.1:(\\d+)"));
+    const QRegularExpression announce(
+        QStringLiteral("automation on 127\\.0\\.0\\.1:(\\d+), secret in ([^\\n]+)\\n"));
     // A second start on the same data directory reads the new run's announcement only.
     m_socket.abort();
     const qsizetype runStart = m_log.size();
@@ -41,11 +43,20 @@ bool AppDriver::start(const QStringList &extraArguments)
         m_log += QString::fromUtf8(m_app.readAll());
         const auto match = announce.match(m_log, runStart);
         if (match.hasMatch()) {
-            m_socket.connectToHost(QStringLiteral("127.0.0.1"), match.captured(1).toUShort());
-            return m_socket.waitForConnected(5000);
+            m_port = match.captured(1).toUShort();
+            m_secretPath = match.captured(2).trimmed();
+            m_socket.connectToHost(QStringLiteral("127.0.0.1"), m_port);
+            return m_socket.waitForConnected(5000) && send(hello()).value("ok").toBool();
         }
     }
     return false;
+}
+
+QJsonObject AppDriver::hello() const
+{
+    QFile file(m_secretPath);
+    const QByteArray secret = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    return QJsonObject { { "cmd", "hello" }, { "secret", QString::fromLatin1(secret) } };
 }
 
 QJsonObject AppDriver::send(const QJsonObject &command, int timeoutMs)

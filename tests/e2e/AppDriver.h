@@ -1,6 +1,7 @@
 #pragma once
 // Starts the real app offscreen with the reference server inside it, and drives it through
-// the automation bridge: one JSON object per line each way.
+// the automation bridge: one JSON object per line each way, after a hello with the secret the
+// app wrote for this run.
 
 #include <QJsonObject>
 #include <QProcess>
@@ -18,6 +19,11 @@ public:
     // Starts lumeno with --local and --automation on a free port; extra arguments follow. After
     // quit() it starts again on the same data directory.
     bool start(const QStringList &extraArguments = {});
+    // The bridge's port and the file holding this run's secret, once started.
+    quint16 port() const { return m_port; }
+    QString secretPath() const { return m_secretPath; }
+    // The command that opens a connection to the bridge: a hello with this run's secret.
+    QJsonObject hello() const;
     // Sends one command and waits for its reply ({"ok":false,"error":"timeout"} when none).
     QJsonObject send(const QJsonObject &command, int timeoutMs = 5000);
 
@@ -52,4 +58,6 @@ private:
     QTcpSocket m_socket;
     QTemporaryDir m_data;
     QString m_log;
+    quint16 m_port = 0;
+    QString m_secretPath;
 };
