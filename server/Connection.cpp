@@ -14,6 +14,8 @@ namespace lumeno::server {
 namespace {
 constexpr qsizetype kReadPerPass = 256 * 1024; // then the other connections get their turn
 constexpr int kMaxIov = 64;
+constexpr qsizetype kMinInput = 4096;
+constexpr qsizetype kSmallInput = 64 * 1024;
 } // namespace
 
 Connection::Connection(IoWorker &worker, int fd, const QByteArray &peer)
@@ -31,8 +33,10 @@ Connection::~Connection()
         ::close(m_fd);
         m_worker.server().limits.release(m_peer);
     }
-    if (m_accounted > 0)
+    if (m_accounted > 0) {
         m_worker.server().pendingInputBytes.fetch_sub(m_accounted, std::memory_order_relaxed);
+        m_worker.released(m_accounted);
+    }
 }
 
 void Connection::ioReady(std::uint32_t events)
@@ -58,8 +62,11 @@ void Connection::readAvailable()
         const ssize_t n = ::recv(m_fd, scratch, size_t(IoWorker::kScratchSize), 0);
         if (n > 0) {
             taken += n;
-            if (!m_ignoreInput)
+            if (!m_ignoreInput) {
+                if (!reserveInput(n))
+                    return;
                 m_in.append(scratch, n);
+            }
             if (n < IoWorker::kScratchSize)
                 break;
             continue;
@@ -72,33 +79,76 @@ void Connection::readAvailable()
         onInput();
         if (gone())
             return;
-        if (m_inPos >= m_in.size()) {
-            m_in.clear();
-        } else if (m_inPos > 0) {
+        if (m_inPos > 0)
             m_in.remove(0, m_inPos);
-        }
         m_inPos = 0;
-        accountInput();
-        if (gone())
-            return;
+        shrinkInput();
     }
     if (closed)
         abort();
 }
 
-void Connection::accountInput()
+// Makes room for `more` bytes of input. The buffer is counted by its capacity, not its size,
+// and the growth is counted before it is allocated: a connection that would take the server
+// past its budget is closed without the allocation ever being made. So the newest large growth
+// is refused while the frames already held keep their place (a stalled frame goes with its
+// connection's request or partial-frame timeout), and small requests keep a share of their own.
+bool Connection::reserveInput(qsizetype more)
 {
-    const qint64 now = m_in.size();
-    const qint64 delta = now - m_accounted;
-    if (delta == 0)
-        return;
-    m_accounted = now;
-    const qint64 total
-        = m_worker.server().pendingInputBytes.fetch_add(delta, std::memory_order_relaxed) + delta;
-    if (delta > 0 && total > m_worker.server().options.maxPendingInputBytes) {
+    const qsizetype need = m_in.size() + more;
+    if (need <= m_in.capacity())
+        return true;
+    qsizetype cap = qMax(need, qMax<qsizetype>(kMinInput, m_in.capacity() * 2));
+    const qsizetype expected = expectedInput();
+    if (expected >= need)
+        cap = qMin(cap, expected);
+    if (!account(cap)) {
         qCInfo(lcServer) << "input budget spent: closing a connection with an unfinished frame";
         abort();
+        return false;
     }
+    m_in.reserve(cap);
+    return true;
+}
+
+// After frames were taken: an empty input holds no buffer, and one much larger than what it
+// still holds gives the rest back, so a connection that once carried a large frame does not
+// keep its memory (or its share of the budget).
+void Connection::shrinkInput()
+{
+    if (m_in.isEmpty())
+        m_in = QByteArray();
+    else if (m_in.capacity() > qMax<qsizetype>(kMinInput, 2 * m_in.size()))
+        m_in.squeeze();
+    account(m_in.capacity());
+}
+
+// Sets what this connection holds against the server-wide input budget; false (and nothing
+// changed) when a growth would take the total past the budget.
+bool Connection::account(qint64 bytes)
+{
+    std::atomic<qint64> &total = m_worker.server().pendingInputBytes;
+    const qint64 delta = bytes - m_accounted;
+    if (delta == 0)
+        return true;
+    if (delta < 0) {
+        total.fetch_sub(-delta, std::memory_order_relaxed);
+        m_worker.released(-delta);
+        m_accounted = bytes;
+        return true;
+    }
+    // Buffers past the small size may fill only seven eighths of the budget: the last eighth
+    // stays for ordinary requests, so large frames held at the limit never shut out a player
+    // who sends a small one.
+    const qint64 whole = m_worker.server().options.maxPendingInputBytes;
+    const qint64 budget = bytes > kSmallInput ? whole - whole / 8 : whole;
+    qint64 now = total.load(std::memory_order_relaxed);
+    do {
+        if (now + delta > budget)
+            return false;
+    } while (!total.compare_exchange_weak(now, now + delta, std::memory_order_relaxed));
+    m_accounted = bytes;
+    return true;
 }
 
 bool Connection::write(const QByteArray &bytes)

@@ -47,6 +47,11 @@ protected:
     void consume(qsizetype n) { m_inPos += n; }
     // Stops reading: later input is discarded.
     void ignoreInput() { m_ignoreInput = true; }
+    // The whole size of the frame or request now arriving, once its head tells it (0: not
+    // known yet). The input buffer never grows past it, so what is counted against the
+    // server-wide budget is what the frame really needs.
+    virtual qsizetype expectedInput() const { return 0; }
+    const QByteArray &peer() const { return m_peer; }
 
     IoWorker &m_worker;
 
@@ -54,7 +59,9 @@ private:
     void readAvailable();
     void flush();
     void updateWatch();
-    void accountInput();
+    bool reserveInput(qsizetype more);
+    void shrinkInput();
+    bool account(qint64 bytes);
 
     int m_fd;
     QByteArray m_peer;

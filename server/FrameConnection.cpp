@@ -42,9 +42,9 @@ void FrameConnection::onInput()
         return; // one frame in, one frame out; anything after that is ignored
     m_lastIn = m_worker.now();
     while (inputSize() >= frame::kPrefixSize && !gone()) {
-        const auto length = frame::decodePrefix(inputData());
+        const auto length = frame::decodePrefixStrict(inputData());
         if (!length) {
-            abort(); // damaged prefix or a frame above the bound
+            abort(); // damaged prefix or a frame above the bound, however its digits would wrap
             return;
         }
         const qsizetype total = frame::kPrefixSize + qsizetype(*length);
@@ -57,6 +57,14 @@ void FrameConnection::onInput()
             return;
     }
     m_partialSince = inputSize() == 0 ? -1 : (m_partialSince < 0 ? m_worker.now() : m_partialSince);
+}
+
+qsizetype FrameConnection::expectedInput() const
+{
+    if (inputSize() < frame::kPrefixSize || m_mode == Mode::Answered || m_mode == Mode::Closing)
+        return 0;
+    const auto length = frame::decodePrefixStrict(inputData());
+    return length ? frame::kPrefixSize + qsizetype(*length) : 0;
 }
 
 void FrameConnection::handleFrame(const QByteArray &body)

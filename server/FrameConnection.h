@@ -33,6 +33,7 @@ public:
 protected:
     void onInput() override;
     void onClosed() override;
+    qsizetype expectedInput() const override;
 
 private:
     void handleFrame(const QByteArray &body);

@@ -1,5 +1,6 @@
 #include "GameServer.h"
 
+#include "DatabaseUrl.h"
 #include "IoWorker.h"
 #include "Logging.h"
 #include "Lotteries.h"
@@ -207,6 +208,8 @@ public:
     explicit CoreThread(const ServerOptions &options)
         : m_options(options)
     {
+        // Resolved once, so the connection cap can leave room for every thread's descriptors.
+        m_options.ioThreads = threadsFor(m_options.ioThreads);
         setEventDispatcher(new EpollDispatcher);
     }
 
@@ -270,7 +273,8 @@ protected:
 private:
     void fail(const QString &why)
     {
-        error = why;
+        // A driver's message may quote the connection string.
+        error = scrubDatabaseSecret(why, m_options.db);
         ok = false;
         started.release();
     }
@@ -389,6 +393,12 @@ QString GameServer::errorString() const
 int GameServer::connectionCount() const
 {
     return m_core ? m_core->connections() : 0;
+}
+
+qint64 GameServer::pendingInputBytes() const
+{
+    const ServerContext *ctx = m_core ? m_core->context.load() : nullptr;
+    return ctx ? ctx->pendingInputBytes.load(std::memory_order_relaxed) : 0;
 }
 
 } // namespace lumeno::server

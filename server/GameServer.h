@@ -34,6 +34,8 @@ public:
     QString errorString() const;
     // Open connections across the I/O threads (request connections, pipelines, HTTP).
     int connectionCount() const;
+    // Bytes the I/O threads hold in unfinished incoming frames and request bodies.
+    qint64 pendingInputBytes() const;
 
 private:
     std::unique_ptr<CoreThread> m_core;

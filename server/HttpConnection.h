@@ -19,6 +19,10 @@ public:
 
 protected:
     void onInput() override;
+    qsizetype expectedInput() const override
+    {
+        return m_headerEnd < 0 ? 0 : m_headerEnd + 4 + qsizetype(m_contentLength);
+    }
 
 private:
     void finish(

@@ -1,5 +1,6 @@
 #include "IoWorker.h"
 
+#include "DatabaseUrl.h"
 #include "FrameConnection.h"
 #include "HttpConnection.h"
 #include "Logging.h"
@@ -10,6 +11,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -20,6 +23,8 @@ namespace lumeno::server {
 
 namespace {
 constexpr int kAcceptsPerPass = 256; // then the established connections get their turn
+// Freed input buffers worth a trim of the allocator's heaps.
+constexpr qint64 kTrimAfterBytes = 16LL << 20;
 } // namespace
 
 class IoWorker::Acceptor : public IoWatcher
@@ -46,6 +51,7 @@ IoWorker::IoWorker(ServerContext &server, int index, int gameFd, int httpFd)
     , m_dispatcher(EpollDispatcher::current())
     , m_tasks(this)
     , m_scratch(new char[kScratchSize])
+    , m_spareFd(::open("/dev/null", O_RDONLY | O_CLOEXEC))
 {
     m_clock.start();
     m_plainKeepAlive = frame::encode(QByteArrayLiteral("{\"gameRequest\":102,\"apiVersion\":1}"));
@@ -56,7 +62,8 @@ IoWorker::IoWorker(ServerContext &server, int index, int gameFd, int httpFd)
     // A commit on this thread never stops its pipelines for a checkpoint's fsync.
     m_store->leaveCheckpointsToTheWriter();
     if (!m_store->isOpen())
-        qCWarning(lcServer) << "store could not be opened:" << m_store->lastError();
+        qCWarning(lcServer) << "store could not be opened:"
+                            << scrubDatabaseSecret(m_store->lastError(), server.options.db);
     m_router = std::make_unique<Router>(server, *m_store);
     if (m_dispatcher) {
         m_gameAcceptor = std::make_unique<Acceptor>(*this, gameFd, false);
@@ -82,6 +89,8 @@ IoWorker::~IoWorker()
     reap();
     m_router.reset();
     m_store.reset();
+    if (m_spareFd >= 0)
+        ::close(m_spareFd);
 }
 
 void IoWorker::accept(int listenFd, bool http)
@@ -93,8 +102,19 @@ void IoWorker::accept(int listenFd, bool http)
         const int fd
             = ::accept4(listenFd, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EMFILE || errno == ENFILE)
-                qCWarning(lcServer) << "out of descriptors: a connection waits in the backlog";
+            if ((errno == EMFILE || errno == ENFILE) && m_spareFd >= 0) {
+                // Out of descriptors (something other than connections took them): the
+                // spare makes room to take the waiting connection and close it at once,
+                // instead of leaving it in the backlog with the listener ready forever.
+                ::close(m_spareFd);
+                const int refused = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (refused >= 0)
+                    ::close(refused);
+                m_spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                qCWarning(lcServer) << "out of descriptors: a connection was refused";
+                if (refused >= 0)
+                    continue;
+            }
             return; // EAGAIN: the backlog is empty
         }
         QByteArray address;
@@ -221,6 +241,12 @@ void IoWorker::sweep()
     std::vector<Connection *> all(m_all.begin(), m_all.end());
     for (Connection *c : all)
         c->sweep(t);
+    if (m_released >= kTrimAfterBytes) {
+        // Large buffers are mapped on their own and go back when freed; what the heaps kept
+        // of the frames' copies and decoded requests is returned here.
+        m_released = 0;
+        ::malloc_trim(0);
+    }
 }
 
 } // namespace lumeno::server

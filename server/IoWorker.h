@@ -69,6 +69,9 @@ public:
     // A closed connection: deleted once the current event is done with it.
     void retire(Connection *conn);
     void accept(int listenFd, bool http);
+    // Input buffer bytes a connection of this thread gave back; once enough has gone, the
+    // allocator is asked to return its free memory to the system.
+    void released(qint64 bytes) { m_released += bytes; }
 
 private:
     void sweep();
@@ -92,8 +95,10 @@ private:
     QTimer m_sweep;
     QElapsedTimer m_clock;
     std::unique_ptr<char[]> m_scratch;
+    int m_spareFd = -1; // held for refusing a connection when the process is out of descriptors
     QByteArray m_plainKeepAlive;
     std::atomic<int> m_count { 0 };
+    qint64 m_released = 0;
 };
 
 } // namespace lumeno::server

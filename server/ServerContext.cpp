@@ -9,21 +9,39 @@ namespace lumeno::server {
 
 namespace {
 // Without a configured cap, the open-file limit less what the store, the listeners and the
-// event loops need.
+// event loops need: per I/O thread two listeners, its epoll and wake-up descriptors, a spare
+// and its store's files (a database, its journal and shared memory, or one socket); and for
+// the process the core thread's and the writer's stores and loops, the logs and the signal
+// pipe. A configured cap never goes above that either, so a connection past the cap is
+// refused at accept instead of waiting in the backlog for a descriptor.
 int connectionCap(const ServerOptions &o)
 {
-    if (o.maxConnections > 0)
-        return o.maxConnections;
     rlimit lim {};
-    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY)
-        return 0;
-    return qMax(16, int(qMin<rlim_t>(lim.rlim_cur, 1 << 30)) - 128);
+    int cap = 0;
+    if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
+        const int reserve = 64 + 8 * qMax(1, o.ioThreads);
+        cap = qMax(16, int(qMin<rlim_t>(lim.rlim_cur, 1 << 30)) - reserve);
+    }
+    if (o.maxConnections > 0)
+        return cap > 0 ? qMin(cap, o.maxConnections) : o.maxConnections;
+    return cap;
 }
+
+// One address never takes more than a quarter of the total, so a single peer that holds idle
+// connections cannot shut every other player out (0 keeps its meaning: no cap of its own).
+int perAddressCap(const ServerOptions &o, int total)
+{
+    const int configured = o.maxConnectionsPerAddress;
+    if (configured <= 0 || total <= 0)
+        return configured;
+    return qMin(configured, qMax(1, total / 4));
+}
+
 } // namespace
 
 ServerContext::ServerContext(ServerOptions o)
     : options(std::move(o))
-    , limits(connectionCap(options), options.maxConnectionsPerAddress)
+    , limits(connectionCap(options), perAddressCap(options, connectionCap(options)))
 {
 }
 

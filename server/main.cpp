@@ -1,16 +1,22 @@
 // lumeno-server: the reference game server on its own.
 
 #include "BuiltInGames.h"
+#include "DatabaseUrl.h"
 #include "GameServer.h"
-#include "protocol/Logging.h"
 #include "loop/EpollDispatcher.h"
+#include "protocol/Logging.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,7 +35,8 @@ QList<QCommandLineOption> withDefaults(QList<QCommandLineOption> options)
             continue;
         const QStringList values = o.defaultValues();
         o.setDescription(o.description()
-            + QStringLiteral(" Default: %1.").arg(values.isEmpty() ? QStringLiteral("none") : values.join(QStringLiteral(", "))));
+            + QStringLiteral(" Default: %1.")
+                  .arg(values.isEmpty() ? QStringLiteral("none") : values.join(QStringLiteral(", "))));
     }
     return options;
 }
@@ -43,6 +50,13 @@ void onSignal(int)
 
 int main(int argc, char *argv[])
 {
+    // A frame or request body in progress is one large buffer per connection. A fixed mapping
+    // threshold keeps every such buffer in a mapping of its own that goes back to the system
+    // when it is freed (glibc would otherwise raise the threshold after the first large free
+    // and keep later buffers in heaps it rarely gives back); the trim threshold returns the
+    // heaps' free tops promptly.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
     // Every thread of the server runs on epoll, the main one included.
     QCoreApplication::setEventDispatcher(new lumeno::server::EpollDispatcher);
     QCoreApplication app(argc, argv);
@@ -59,7 +73,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Lumeno reference game server"));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption debug({ QStringLiteral("debug") }, QStringLiteral("Log everything, debugging lines included."));
+    const QCommandLineOption debug(
+        { QStringLiteral("debug") }, QStringLiteral("Log everything, debugging lines included."));
     parser.addOption(debug);
     const QCommandLineOption port({ QStringLiteral("port") }, QStringLiteral("Game port (0: any)."),
         QStringLiteral("N"), QStringLiteral("2345"));
@@ -68,8 +83,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption listen({ QStringLiteral("listen") }, QStringLiteral("Address to listen on."),
         QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption db({ QStringLiteral("db") },
-        QStringLiteral("SQLite file, or a postgresql://user:password@host/db URL."), QStringLiteral("FILE"),
-        QStringLiteral("lumeno-server.db"));
+        QStringLiteral("SQLite file, or a postgresql://user:password@host/db URL. A URL with a password "
+                       "is better given in the environment variable %1 or in the settings file, which keep "
+                       "it out of the process list; the command line wins over the variable, and the "
+                       "variable over the file. Default: lumeno-server.db.")
+            .arg(QLatin1String(lumeno::server::kDatabaseEnvVar)),
+        QStringLiteral("FILE"));
+    const QCommandLineOption settings({ QStringLiteral("settings") },
+        QStringLiteral("Settings file (INI) with the database under [server] db=...; keep it readable by "
+                       "the server's user only."),
+        QStringLiteral("FILE"));
     const QCommandLineOption botWait({ QStringLiteral("bot-wait-ms") },
         QStringLiteral("How long a lobby waits for people before bots sit down."), QStringLiteral("MS"),
         QStringLiteral("8000"));
@@ -102,8 +125,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption adVideo({ QStringLiteral("ad-video") },
         QStringLiteral("Web address of the in-house rewarded video; a path is served on the HTTP port."),
         QStringLiteral("URL"), QStringLiteral("/media/store-ad.webm"));
-    parser.addOptions(withDefaults({ port, httpPort, listen, db, botWait, admin, moderator, country, threads,
+    parser.addOptions(withDefaults({ port, httpPort, listen, botWait, admin, moderator, country, threads,
         maintenance, adVideo, perAddress, botMove, resultShow, cupRecharge, keepAlive }));
+    parser.addOption(db);
+    parser.addOption(settings);
     parser.process(app);
     lumeno::setLogVerbosity(parser.isSet(debug));
 
@@ -114,7 +139,22 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "lumeno-server: not an address: %s\n", qPrintable(parser.value(listen)));
         return 2;
     }
-    o.db = parser.value(db);
+    QString fromSettings;
+    if (parser.isSet(settings)) {
+        const QString path = parser.value(settings);
+        if (!QFileInfo::exists(path)) {
+            std::fprintf(stderr, "lumeno-server: no settings file %s\n", qPrintable(path));
+            return 2;
+        }
+        fromSettings = QSettings(path, QSettings::IniFormat).value(QStringLiteral("server/db")).toString();
+        const QFile::Permissions open = QFile::ReadGroup | QFile::ReadOther;
+        if (lumeno::server::redactDatabaseUrl(fromSettings) != fromSettings
+            && (QFileInfo(path).permissions() & open))
+            std::fprintf(stderr, "lumeno-server: warning: %s can be read by other users\n", qPrintable(path));
+    }
+    o.db = lumeno::server::chooseDatabase(parser.value(db),
+        QString::fromLocal8Bit(qgetenv(lumeno::server::kDatabaseEnvVar)), fromSettings,
+        QStringLiteral("lumeno-server.db"));
     o.botWaitMs = parser.value(botWait).toInt();
     o.admins = parser.values(admin);
     o.moderators = parser.values(moderator);
@@ -146,11 +186,13 @@ int main(int argc, char *argv[])
 
     GameServer server;
     if (!server.start(o)) {
-        std::fprintf(stderr, "lumeno-server: %s\n", qPrintable(server.errorString()));
+        std::fprintf(stderr, "lumeno-server: %s\n",
+            qPrintable(lumeno::server::scrubDatabaseSecret(server.errorString(), o.db)));
         return 1;
     }
     std::printf("lumeno-server listening on %s: game port %u, HTTP port %u, database %s\n",
-        qPrintable(server.address().toString()), server.port(), server.httpPort(), qPrintable(o.db));
+        qPrintable(server.address().toString()), server.port(), server.httpPort(),
+        qPrintable(lumeno::server::redactDatabaseUrl(o.db)));
     std::fflush(stdout);
     const int rc = app.exec();
     server.stop();

@@ -25,6 +25,20 @@ std::optional<std::uint32_t> decodePrefix(const char *prefix)
     return sum;
 }
 
+std::optional<std::uint32_t> decodePrefixStrict(const char *prefix)
+{
+    std::uint64_t sum = 0;
+    for (int i = 0; i < kPrefixSize; ++i) {
+        const auto digit = static_cast<unsigned char>(prefix[i]);
+        if (digit > 9)
+            return std::nullopt;
+        sum = sum * 10 + digit; // at most 9,999,999,999: far inside 64 bits
+    }
+    if (sum > kMaxBody)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(sum);
+}
+
 QByteArray encode(const QByteArray &body)
 {
     QByteArray out;

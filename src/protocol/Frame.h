@@ -22,6 +22,11 @@ std::array<char, kPrefixSize> encodePrefix(std::uint64_t n);
 // 32-bit number, is above kMaxBody: the frame is damaged.
 std::optional<std::uint32_t> decodePrefix(const char *prefix);
 
+// The server's strict reading of a prefix: every byte must be a digit value and the length is
+// computed in 64 bits, so no prefix can wrap around to a small length. No value when a byte
+// is not a digit or the length is above kMaxBody.
+std::optional<std::uint32_t> decodePrefixStrict(const char *prefix);
+
 // One whole frame for a body.
 QByteArray encode(const QByteArray &body);
 
