@@ -63,6 +63,7 @@ class TestAccountManager : public QObject
     std::unique_ptr<FakeServer> m_server;
     std::mutex m_mutex;
     QByteArray m_sessionReply; // empty: the server closes without a reply
+    static constexpr int kClientInfoUnanswered = 20;
     int m_clientInfoFailures = 0; // client-information requests to leave unanswered first
     int m_clientInfoRequests = 0;
     int m_sessionRequests = 0;
@@ -305,7 +306,8 @@ private slots:
         {
             std::lock_guard lock(m_mutex);
             m_sessionReply = reply;
-            m_clientInfoFailures = 2; // the client information is answered at the third try
+            // The client information is retried without a limit: answered only after many tries.
+            m_clientInfoFailures = kClientInfoUnanswered;
         }
         signIn(11);
         AccountManager::SetCoins(100, 0, 0);
@@ -346,7 +348,7 @@ private slots:
 
         if (clientInfo) {
             QVERIFY(waitUntil([] { return UserData::Uuid == QLatin1String("device-9"); }));
-            QCOMPARE(clientInfoRequests(), 3);
+            QCOMPARE(clientInfoRequests(), kClientInfoUnanswered + 1);
             QCOMPARE(SharedPreferences::GetString(AccountManager::Keys::UUID), QStringLiteral("device-9"));
         } else {
             QTest::qWait(50);
