@@ -4,8 +4,9 @@
 //
 // Anything on this machine can reach a loopback port, a web page's request included, so a
 // connection must open with {"cmd":"hello","secret":S}, where S is the secret this run wrote to a
-// file only its owner can read. A connection whose first line is anything else, or any line
-// longer than kMaxLineBytes, is closed at once and nothing of it runs.
+// file only its owner can read. A connection whose first line is anything else is closed at
+// once and nothing of it runs; a line longer than kMaxLineBytes closes it, and that line and
+// whatever follows never run.
 
 #include <QByteArray>
 #include <QHash>
