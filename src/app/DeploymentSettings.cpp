@@ -36,6 +36,8 @@ QString DeploymentSettings::usage()
         "  --local             start the reference game server inside the app and play on it\n"
         "  --local-moderator TAG  with --local: the player with this gamer tag is a moderator\n"
         "                      on the inside server (may be given more than once)\n"
+        "  --local-admin TAG   with --local: the player with this gamer tag is an administrator\n"
+        "                      on the inside server, who may also remove players from matches\n"
         "  --server HOST       game server host (default 127.0.0.1)\n"
         "  --port N            game server port (default 2345)\n"
         "  --http URL          HTTP API base address ending in /v1/\n"
@@ -53,6 +55,7 @@ QString DeploymentSettings::parse(const QStringList &arguments)
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption local(QStringLiteral("local"));
     const QCommandLineOption localModerator(QStringLiteral("local-moderator"), {}, QStringLiteral("tag"));
+    const QCommandLineOption localAdmin(QStringLiteral("local-admin"), {}, QStringLiteral("tag"));
     const QCommandLineOption server(QStringLiteral("server"), {}, QStringLiteral("host"));
     const QCommandLineOption port(QStringLiteral("port"), {}, QStringLiteral("n"));
     const QCommandLineOption http(QStringLiteral("http"), {}, QStringLiteral("url"));
@@ -60,7 +63,8 @@ QString DeploymentSettings::parse(const QStringList &arguments)
     const QCommandLineOption dataDirOpt(QStringLiteral("data-dir"), {}, QStringLiteral("dir"));
     const QCommandLineOption debugOpt(QStringLiteral("debug"));
     const QCommandLineOption automation(QStringLiteral("automation"), {}, QStringLiteral("port"));
-    p.addOptions({ local, localModerator, server, port, http, geoip, dataDirOpt, debugOpt, automation });
+    p.addOptions(
+        { local, localModerator, localAdmin, server, port, http, geoip, dataDirOpt, debugOpt, automation });
     if (!p.parse(arguments))
         return p.errorText();
     if (!p.positionalArguments().isEmpty())
@@ -95,6 +99,12 @@ QString DeploymentSettings::parse(const QStringList &arguments)
             return QStringLiteral("--local-moderator takes a gamer tag");
     if (!localModerators.isEmpty() && !this->local)
         return QStringLiteral("--local-moderator needs --local");
+    localAdmins = p.values(localAdmin);
+    for (const QString &tag : localAdmins)
+        if (tag.trimmed().isEmpty())
+            return QStringLiteral("--local-admin takes a gamer tag");
+    if (!localAdmins.isEmpty() && !this->local)
+        return QStringLiteral("--local-admin needs --local");
     return {};
 }
 

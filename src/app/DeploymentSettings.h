@@ -17,6 +17,7 @@ struct DeploymentSettings
     bool debug = false; // debug behaviour: socket link forced, assets checked every start
     bool local = false; // start the reference server inside the app and use it
     QStringList localModerators; // gamer tags the inside server treats as moderators
+    QStringList localAdmins; // gamer tags the inside server treats as administrators
     int automationPort = -1; // -1: no automation bridge; 0: any free port
 
     // Parses the command line (the ini file named by --data-dir, or the default data

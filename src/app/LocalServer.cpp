@@ -16,7 +16,8 @@ LocalServer::~LocalServer()
         m_server->stop();
 }
 
-QString LocalServer::start(const QString &dataDirectory, const QStringList &moderators)
+QString LocalServer::start(
+    const QString &dataDirectory, const QStringList &moderators, const QStringList &admins)
 {
     QDir().mkpath(dataDirectory);
     server::ServerOptions options;
@@ -26,6 +27,7 @@ QString LocalServer::start(const QString &dataDirectory, const QStringList &mode
     options.db = QDir(dataDirectory).filePath(QStringLiteral("local-server.db"));
     options.botWaitMs = 3000;
     options.moderators = moderators;
+    options.admins = admins;
     // The server's own rewarded video, on its HTTP port.
     options.adVideoLink = QStringLiteral("/media/store-ad.webm");
     // A draw every few hours, so the lotteries page shows its countdown ticking.

@@ -21,8 +21,10 @@ public:
     ~LocalServer();
 
     // Starts the server and points Config at it; an error text, or an empty string. The players
-    // with the gamer tags in `moderators` get the moderator's permission there.
-    QString start(const QString &dataDirectory, const QStringList &moderators = {});
+    // with the gamer tags in `moderators` get the moderator's permission there, those in
+    // `admins` the administrator's.
+    QString start(
+        const QString &dataDirectory, const QStringList &moderators = {}, const QStringList &admins = {});
     quint16 port() const;
     quint16 httpPort() const;
 

@@ -92,7 +92,7 @@ int main(int argc, char **argv)
 
     lumeno::LocalServer localServer;
     if (settings.local) {
-        const QString failure = localServer.start(settings.dataDir, settings.localModerators);
+        const QString failure = localServer.start(settings.dataDir, settings.localModerators, settings.localAdmins);
         if (!failure.isEmpty()) {
             std::fprintf(stderr, "lumeno: cannot start the local server: %s\n", qPrintable(failure));
             return 1;
