@@ -77,9 +77,11 @@ bool KeyFileSecretStore::write(const QString &name, const QByteArray &secret)
         return false;
     QFile::setPermissions(
         m_directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Flushed before the commit, which does not look at the result of the last buffered
+    // write: a short write on a full disk must not replace the key with a cut-off one.
     QSaveFile file(pathOf(name));
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly)
-        || file.write(secret) != secret.size() || !file.commit()) {
+        || file.write(secret) != secret.size() || !file.flush() || !file.commit()) {
         qCWarning(lcSecrets, "cannot write the key file %s", qUtf8Printable(pathOf(name)));
         return false;
     }

@@ -75,7 +75,9 @@ bool AssetFiles::Write(const QString &directory, const QString &fileName, const 
         qCWarning(lcAssets) << "cannot write" << file.fileName() << file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    // Flushed before the commit: QSaveFile's commit does not look at the result of the last
+    // buffered write, so on a full disk it would put a cut-off file in place of the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         qCWarning(lcAssets) << "cannot write" << file.fileName() << file.errorString();
         file.cancelWriting();
         return false;

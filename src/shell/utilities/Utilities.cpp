@@ -241,16 +241,20 @@ bool Utilities::WriteFileBytes(const QString &dir, const QString &name, const QB
         qCWarning(lcShell) << "refused to write a file named" << name;
         return false;
     }
-    if (!QDir().mkpath(dir))
+    if (!QDir().mkpath(dir)) {
+        qCWarning(lcShell) << "cannot create" << dir;
         return false;
+    }
     QSaveFile file(dir + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
+    // Flushed before the commit: QSaveFile's commit does not look at the result of the last
+    // buffered write, so on a full disk it would put a cut-off file in place of the old one.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
+        || !file.commit()) {
+        qCWarning(lcShell) << "cannot write" << file.fileName() << file.errorString();
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 std::optional<QByteArray> Utilities::GetMd5Hash(const QString &path)
