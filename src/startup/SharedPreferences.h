@@ -1,7 +1,9 @@
 #pragma once
-// The persistent key-value preferences (integers and texts) in an INI file in the data
-// directory, and the string-set preference stored as one JSON array text. Main thread only;
-// every write reaches the file at once.
+// The persistent key-value preferences (integers and texts) in a JSON file in the data
+// directory (an INI file of earlier versions is taken over once), and the string-set preference stored as one
+// JSON array text. Main thread only; every write reaches the file at once, replacing it whole (a new file,
+// then a rename). A write that cannot reach the file is logged and given up: the setters return false, and
+// the file and the values read afterwards stay as they were.
 
 #include <QSet>
 #include <QString>
@@ -17,20 +19,21 @@ public:
     // text decodes defaultValue instead, and a text that is not a JSON array gives no names.
     static QSet<QString> getStringSet(const QString &key, const QString &defaultValue);
     // Stores value, which is already a JSON array text.
-    static void setStringSet(const QString &key, const QString &value);
+    static bool setStringSet(const QString &key, const QString &value);
 
     static int GetInt(const QString &key, int defaultValue = 0);
-    static void SetInt(const QString &key, int value);
+    static bool SetInt(const QString &key, int value);
     static QString GetString(const QString &key, const QString &defaultValue = QString());
-    static void SetString(const QString &key, const QString &value);
+    static bool SetString(const QString &key, const QString &value);
     static bool Contains(const QString &key);
-    static void DeleteAll();
+    static bool DeleteAll();
 
-    // <data>/Preferences.ini
+    // <data>/Preferences.json
     static QString FilePath();
 
 private:
     static QSettings &store();
+    static bool commit();
 };
 
 } // namespace lumeno
