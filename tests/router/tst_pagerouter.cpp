@@ -313,6 +313,51 @@ private slots:
         QCOMPARE(SharedResources::CURRENT_PAGE, QStringLiteral("main_menu"));
     }
 
+    // Every slot's dialog showing at once: each press closes only the first in the order.
+    void backKeyClosesOpenDialogsOneByOne()
+    {
+        using Slot = SharedResources::BackSlot;
+        const QList<std::pair<Slot, QString>> order {
+            { Slot::YesOrNo, "yesno" },
+            { Slot::Waiting, "waiting" },
+            { Slot::Update, "update" },
+            { Slot::Message, "message" },
+            { Slot::PlayerCard, "card" },
+            { Slot::GoToStore, "store" },
+            { Slot::QuitGame, "quit" },
+            { Slot::AvatarChooser, "avatars" },
+            { Slot::MainMenuDialog, "menu" },
+            { Slot::SubmitInfo, "info" },
+            { Slot::Password, "password" },
+            { Slot::Prizes, "prizes" },
+        };
+        QStringList showing;
+        QStringList closed;
+        for (const auto &[slot, name] : order) {
+            showing << name;
+            SharedResources::SetBackHandler(slot, [&, name = name] {
+                if (!showing.removeOne(name))
+                    return false;
+                closed << name;
+                return true;
+            });
+        }
+        SharedResources::OnPageSelected("store");
+        step();
+        for (int press = 0; press < order.size(); ++press) {
+            SharedResources::instance()->backKeyPressed();
+            step();
+        }
+        QStringList expected;
+        for (const auto &entry : order)
+            expected << entry.second;
+        QCOMPARE(closed, expected);
+        QCOMPARE(SharedResources::CURRENT_PAGE, QStringLiteral("store"));
+        SharedResources::instance()->backKeyPressed();
+        step();
+        QCOMPARE(SharedResources::CURRENT_PAGE, QStringLiteral("main_menu"));
+    }
+
     void backKeyPageActions_data()
     {
         QTest::addColumn<QString>("page");

@@ -8,6 +8,7 @@
 #include "shell/dialogs/DialogAuthentication.h"
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/DialogLogin.h"
+#include "shell/dialogs/DialogMainMenu.h"
 #include "shell/dialogs/DialogPassword.h"
 #include "shell/dialogs/DialogPrizes.h"
 #include "shell/dialogs/DialogQuitGame.h"
@@ -157,6 +158,62 @@ private slots:
             QCOMPARE(dialog->IsShowing(), staysOpen);
         QCOMPARE(S::CURRENT_PAGE, pageAfter);
         QCOMPARE(env.cues.count("play tab"), 1);
+    }
+
+    // With every dialog of the kit showing, each press of the back key hides only the first of
+    // them in the shell's order; the page goes back once none is left.
+    void backKeyOrderWithAllDialogsOpen()
+    {
+        S::OnPageSelected(QStringLiteral("settings"));
+        step();
+        const QList<std::pair<QString, BaseDialog *>> order {
+            { "yes/no", S::yesOrNoDialog },
+            { "waiting", S::waitingDialog },
+            { "update", S::updateDialog },
+            { "message", S::messageDialog },
+            { "go to store", Dialogs::dialogGoToStore },
+            { "quit game", Dialogs::dialogQuitGame },
+            { "main menu", Dialogs::dialogMainMenu },
+            { "submit info", Dialogs::dialogSubmitInfo },
+            { "password", Dialogs::dialogPassword },
+            { "prizes", Dialogs::dialogPrizes },
+        };
+        Dialogs::dialogPrizes->Show(
+            3, [](bool) {}, [](const QList<Prize> &) {});
+        env.server.answer(Kind::Prizes, std::nullopt);
+        Dialogs::dialogPassword->Show("password", {});
+        Dialogs::dialogSubmitInfo->Show("info", {}, {}, 0, false);
+        Dialogs::dialogMainMenu->Show();
+        Dialogs::dialogQuitGame->Show();
+        Dialogs::dialogGoToStore->Show();
+        S::messageDialog->Show("note", {});
+        S::updateDialog->SetCancelable(true);
+        S::updateDialog->CloseButton();
+        S::updateDialog->Show();
+        S::waitingDialog->Show({}, true);
+        S::yesOrNoDialog->Show({}, {}, "?");
+
+        QStringList hidden;
+        for (int press = 0; press < order.size(); ++press) {
+            QStringList showing;
+            for (const auto &[name, dialog] : order)
+                if (dialog->IsShowing())
+                    showing << name;
+            S::instance()->backKeyPressed();
+            step();
+            for (const auto &[name, dialog] : order)
+                if (showing.contains(name) && !dialog->IsShowing())
+                    hidden << name;
+            QCOMPARE(S::CURRENT_PAGE, QStringLiteral("settings"));
+        }
+        QStringList expected;
+        for (const auto &entry : order)
+            expected << entry.first;
+        QCOMPARE(hidden, expected);
+
+        S::instance()->backKeyPressed();
+        step();
+        QCOMPARE(S::CURRENT_PAGE, QStringLiteral("main_menu"));
     }
 
     void yesOrNoButtons_data()
@@ -375,6 +432,8 @@ private slots:
         }
         QCOMPARE(done, 0);
         QVERIFY(d->IsShowing());
+        // The exchange ends while `done`, which the dialog's action counts in, still exists.
+        env.server.answer(Kind::Password, std::nullopt);
     }
 
     void passwordReplies_data()
