@@ -6,6 +6,8 @@
 #include <QLoggingCategory>
 
 #include <atomic>
+#include <cerrno>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcAnalytics, "lumeno.platform.analytics")
 
@@ -62,9 +64,28 @@ void JsonLinesAnalytics::AddResourceEvent(const ResourceEvent &event)
     const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact);
     if (m_path.isEmpty())
         return;
+    // Each line goes out in one write call (QFile would retry a short write, and the retry past
+    // a full disk or a size limit is what fails or kills): a line that does not go in whole is
+    // cut off again, so the log holds whole lines only. A line left unfinished anyway (a crash
+    // inside the call) is closed before the next one, which then starts on its own.
     QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(text + '\n') < 0)
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
         qCWarning(lcAnalytics, "cannot write %s", qUtf8Printable(m_path));
+        return;
+    }
+    const qint64 end = file.size();
+    QByteArray bytes;
+    if (end > 0 && file.seek(end - 1) && file.read(1) != "\n")
+        bytes += '\n';
+    bytes += text + '\n';
+    ssize_t written = -1;
+    do
+        written = ::write(file.handle(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    while (written < 0 && errno == EINTR);
+    if (written != bytes.size()) {
+        file.resize(end);
+        qCWarning(lcAnalytics, "cannot write %s", qUtf8Printable(m_path));
+    }
 }
 
 } // namespace lumeno::platform

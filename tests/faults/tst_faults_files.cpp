@@ -3,6 +3,7 @@
 // the signal ignored, so the write fails). Afterwards the real reader finds the old content
 // whole, a failed write is reported to its caller, and the next write succeeds.
 
+#include "platform/Analytics.h"
 #include "platform/SecretStore.h"
 #include "shell/utilities/Utilities.h"
 #include "startup/AssetFiles.h"
@@ -11,6 +12,9 @@
 #include "startup/SharedPreferences.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -76,7 +80,36 @@ bool write(const QString &writer, const QString &dataDir, const QByteArray &byte
             data.filePath(QStringLiteral("Profiles/Avatars")), QStringLiteral("7.jpg"), bytes);
     if (writer == QLatin1String("key file"))
         return keys(dataDir).write(kKeyName, bytes);
+    if (writer == QLatin1String("analytics log")) {
+        // The log reports a failure only in its own log; what shows it here is a log that did
+        // not grow.
+        const QString path = data.filePath(QStringLiteral("analytics.jsonl"));
+        const qint64 before = QFileInfo(path).size();
+        platform::JsonLinesAnalytics log;
+        log.setFile(path);
+        log.AddResourceEvent(platform::ResourceEvent { platform::ResourceFlow::Source, QStringLiteral("Coin"),
+            1, QStringLiteral("Reward"), QString::fromLatin1(bytes) });
+        return QFileInfo(path).size() > before;
+    }
     return false;
+}
+
+// The item of the log's last event, or "torn" when any line is not a whole event.
+std::optional<QByteArray> lastLoggedItem(const QString &path)
+{
+    const std::optional<QByteArray> log = Utilities::ReadFileBytes(path);
+    if (!log)
+        return std::nullopt;
+    if (!log->endsWith('\n'))
+        return QByteArray("torn");
+    QByteArray item;
+    for (const QByteArray &line : log->chopped(1).split('\n')) {
+        const QJsonDocument event = QJsonDocument::fromJson(line);
+        if (!event.isObject())
+            return QByteArray("torn");
+        item = event.object().value(QStringLiteral("itemId")).toString().toLatin1();
+    }
+    return item;
 }
 
 // What the client's reader makes of the file now: the digest of the content, or "none".
@@ -104,6 +137,10 @@ QByteArray read(const QString &writer, const QString &dataDir)
         bytes = Utilities::ReadFileBytes(data.filePath(QStringLiteral("Profiles/Avatars/7.jpg")));
     } else if (writer == QLatin1String("key file")) {
         bytes = keys(dataDir).read(kKeyName);
+    } else if (writer == QLatin1String("analytics log")) {
+        bytes = lastLoggedItem(data.filePath(QStringLiteral("analytics.jsonl")));
+        if (bytes == "torn")
+            return "torn";
     }
     return bytes ? digest(*bytes) : QByteArray("none");
 }
@@ -160,8 +197,8 @@ ChildRun child(const QString &writer, const QString &dataDir, const QString &act
     return ChildRun { p.exitStatus(), p.readAllStandardOutput().trimmed() };
 }
 
-const QStringList kWriters
-    = { "credential", "preferences", "asset", "avatar", "own picture", "player picture", "key file" };
+const QStringList kWriters = { "credential", "preferences", "asset", "avatar", "own picture",
+    "player picture", "key file", "analytics log" };
 
 } // namespace
 
@@ -202,8 +239,10 @@ private slots:
         QCOMPARE(child(writer, data, "read", large).out, oldDigest);
 
         const ChildRun interrupted = child(writer, data, "new-" + fault, large);
-        if (fault == QLatin1String("killed")) {
-            QCOMPARE(interrupted.status, QProcess::CrashExit);
+        // A writer that stops at what fits, in one call, is never killed (the signal comes with
+        // the first write past the limit); it must then say that it failed.
+        if (fault == QLatin1String("killed") && interrupted.status == QProcess::CrashExit) {
+            QCOMPARE(interrupted.out, QByteArray());
         } else {
             QCOMPARE(interrupted.status, QProcess::NormalExit);
             QCOMPARE(interrupted.out, QByteArray("failed"));
