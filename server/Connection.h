@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 #include "loop/EpollDispatcher.h"
 
@@ -52,6 +53,8 @@ protected:
     // server-wide budget is what the frame really needs.
     virtual qsizetype expectedInput() const { return 0; }
     const QByteArray &peer() const { return m_peer; }
+    // Expires when this connection is deleted: work that completes later holds it to know.
+    std::weak_ptr<void> lifeToken() const { return m_life; }
 
     IoWorker &m_worker;
 
@@ -65,6 +68,7 @@ private:
 
     int m_fd;
     QByteArray m_peer;
+    std::shared_ptr<char> m_life = std::make_shared<char>(0);
     QByteArray m_in;
     qsizetype m_inPos = 0;
     qint64 m_accounted = 0;

@@ -38,7 +38,7 @@ FrameConnection::FrameConnection(IoWorker &worker, int fd, const QByteArray &pee
 
 void FrameConnection::onInput()
 {
-    if (m_mode == Mode::Answered || m_mode == Mode::Closing)
+    if (m_mode == Mode::Answering || m_mode == Mode::Answered || m_mode == Mode::Closing)
         return; // one frame in, one frame out; anything after that is ignored
     m_lastIn = m_worker.now();
     while (inputSize() >= frame::kPrefixSize && !gone()) {
@@ -53,7 +53,7 @@ void FrameConnection::onInput()
         const QByteArray body(inputData() + frame::kPrefixSize, qsizetype(*length));
         consume(total);
         handleFrame(body);
-        if (m_mode == Mode::Answered || m_mode == Mode::Closing)
+        if (m_mode == Mode::Answering || m_mode == Mode::Answered || m_mode == Mode::Closing)
             return;
     }
     m_partialSince = inputSize() == 0 ? -1 : (m_partialSince < 0 ? m_worker.now() : m_partialSince);
@@ -61,7 +61,8 @@ void FrameConnection::onInput()
 
 qsizetype FrameConnection::expectedInput() const
 {
-    if (inputSize() < frame::kPrefixSize || m_mode == Mode::Answered || m_mode == Mode::Closing)
+    if (inputSize() < frame::kPrefixSize || m_mode == Mode::Answering || m_mode == Mode::Answered
+        || m_mode == Mode::Closing)
         return 0;
     const auto length = frame::decodePrefixStrict(inputData());
     return length ? frame::kPrefixSize + qsizetype(*length) : 0;
@@ -102,8 +103,14 @@ void FrameConnection::handleFirst(const QByteArray &body)
         handshake(*request);
         return;
     }
-    const DataClass reply = m_worker.router().handle(*request, false);
-    refuse(reply);
+    // Input that follows is ignored while the answer is made (it may take a while for a
+    // sign-in: hashing, or the throttle's wait).
+    m_mode = Mode::Answering;
+    ignoreInput();
+    m_worker.router().handleAsync(*request, false, peer(), lifeToken(), [this](const DataClass &reply) {
+        if (!gone())
+            refuse(reply);
+    });
 }
 
 // Sends one frame and closes: the answer of a request connection, or a refused handshake.
@@ -205,7 +212,9 @@ void FrameConnection::sweep(qint64 now)
     const ServerOptions &o = m_worker.server().options;
     switch (m_mode) {
     case Mode::Fresh:
-        // Nothing, or a trickle, within the request time: closed.
+    case Mode::Answering:
+        // Nothing, or a trickle, within the request time: closed; so is an answer that takes
+        // longer than that.
         if (now - m_openedAt > o.requestTimeoutMs)
             abort();
         return;

@@ -15,7 +15,7 @@ namespace lumeno::server {
 class FrameConnection : public Connection
 {
 public:
-    enum class Mode { Fresh, Answered, Pipe, Closing };
+    enum class Mode { Fresh, Answering, Answered, Pipe, Closing };
 
     FrameConnection(IoWorker &worker, int fd, const QByteArray &peer);
 

@@ -314,6 +314,8 @@ private:
         if (ok)
             exec();
         context = nullptr;
+        // A hashing job in progress hands its result to an I/O thread: it ends first.
+        ctx.hashing.stop();
         for (IoThread *t : m_threads) {
             t->quit();
             t->wait();

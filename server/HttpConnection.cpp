@@ -114,7 +114,13 @@ void HttpConnection::route(const QByteArray &method, const QByteArray &target, c
             finish(200, "application/json; charset=utf-8", Router::encode(r));
             return;
         }
-        finish(200, "application/json; charset=utf-8", m_worker.router().handleBody(body.mid(5), true));
+        m_answered = true; // what follows is ignored while the answer is made
+        ignoreInput();
+        m_worker.router().handleBodyAsync(
+            body.mid(5), true, peer(), lifeToken(), [this](const QByteArray &answer) {
+                if (!gone())
+                    finish(200, "application/json; charset=utf-8", answer);
+            });
         return;
     }
     if (method != "GET") {
@@ -196,7 +202,8 @@ QByteArray eulaPage(const QString &language)
             "<!DOCTYPE html><html lang=\"fa\" dir=\"rtl\"><head><meta charset=\"utf-8\">"
             "<title>قوانین لومنو</title></head><body>"
             "<h1>قوانین استفاده از لومنو</h1>"
-            "<p>با بازی در لومنو می‌پذیرید که با بازیکنان دیگر محترمانه "
+            "<p>با بازی در لومنو می‌پذیرید که با بازیکنان دیگر "
+            "محترمانه "
             "رفتار "
             "کنید، "
             "از "
@@ -204,7 +211,8 @@ QByteArray eulaPage(const QString &language)
             "توهین‌آمیز پرهیز کنید و از خطاها یا ابزارهای تقلب "
             "بهره "
             "نگیرید.</p>"
-            "<p>سکه‌ها، فنجان‌ها و بلیت‌ها فقط درون بازی ارزش دارند و "
+            "<p>سکه‌ها، فنجان‌ها و بلیت‌ها فقط درون بازی ارزش دارند "
+            "و "
             "قابل "
             "تبدیل "
             "به "

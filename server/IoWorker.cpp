@@ -65,6 +65,7 @@ IoWorker::IoWorker(ServerContext &server, int index, int gameFd, int httpFd)
         qCWarning(lcServer) << "store could not be opened:"
                             << scrubDatabaseSecret(m_store->lastError(), server.options.db);
     m_router = std::make_unique<Router>(server, *m_store);
+    m_router->setWorker(this);
     if (m_dispatcher) {
         m_gameAcceptor = std::make_unique<Acceptor>(*this, gameFd, false);
         m_httpAcceptor = std::make_unique<Acceptor>(*this, httpFd, true);

@@ -42,6 +42,8 @@ int perAddressCap(const ServerOptions &o, int total)
 ServerContext::ServerContext(ServerOptions o)
     : options(std::move(o))
     , limits(connectionCap(options), perAddressCap(options, connectionCap(options)))
+    , signIns(SignInThrottle::scaled(options.signInDelayMs))
+    , hashing(options.hashingThreads, options.maxQueuedHashes)
 {
 }
 

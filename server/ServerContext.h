@@ -5,7 +5,9 @@
 
 #include "ActivePlayers.h"
 #include "Avatars.h"
+#include "HashPool.h"
 #include "ServerOptions.h"
+#include "SignInThrottle.h"
 
 #include <QHash>
 #include <QMap>
@@ -105,6 +107,8 @@ struct ServerContext
     ConnectionLimits limits;
     // Bytes held in unfinished incoming frames across every connection.
     std::atomic<qint64> pendingInputBytes { 0 };
+    SignInThrottle signIns;
+    HashPool hashing; // stopped before the I/O threads end
     Hub *hub = nullptr; // lives on the core thread; reached through Hub::post only
     std::atomic<quint64> nextPipeId { 1 };
     std::atomic<int> connectionCounter { 0 };

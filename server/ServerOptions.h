@@ -41,6 +41,13 @@ struct ServerOptions
     QStringList admins;
     QStringList moderators;
     bool fastPasswordHashing = false; // minimum Argon2id limits; for tests only
+    // Password hashing runs on threads of its own, never on an I/O thread; sign-ins beyond
+    // the queue are answered at once with a failure.
+    int hashingThreads = 2;
+    int maxQueuedHashes = 64;
+    // The first delay of the sign-in throttle after a few failures; its other delays scale
+    // with it (0: no throttle).
+    qint64 signInDelayMs = 1000;
     qint64 credentialLifetimeMs = 30LL * 24 * 3600 * 1000;
 
     // Start-up answers.

@@ -322,7 +322,8 @@ int guess(Server &s, int guessers, int samples)
         guestMs.push_back(timedGuest(s.port, 2));
         QElapsedTimer t;
         t.start();
-        if (exchange(s.port, sessionAuth, 3).contains("\"response\":100"))
+        const QByteArray answer = exchange(s.port, sessionAuth, 3);
+        if (answer.contains("\"response\":100") || answer.contains("\"response\":200"))
             sessionMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const double seconds = double(window.elapsed()) / 1000.0;

@@ -56,6 +56,8 @@ void signInReply(RequestContext &ctx, DataClass &r, const AccountRow &row, const
     a.credential = token;
 }
 
+// The password is checked on the hashing pool; the credential is issued back on the request's
+// thread. An unknown tag is checked against a stand-in hash, so both cases take as long.
 void authenticateUser(RequestContext &ctx, DataClass &r)
 {
     const QString tag = ctx.request.account ? ctx.request.account->gamerTag : QString();
@@ -64,22 +66,34 @@ void authenticateUser(RequestContext &ctx, DataClass &r)
         reply::fail(r, ctx.text(Text::WrongCredentials));
         return;
     }
-    const auto row = ctx.store.accountByTag(tag);
-    if (!row || row->bot || row->passwordHash.isEmpty()) {
-        Secrets::verifyPassword(dummyHash(ctx.options().fastPasswordHashing), password);
-        reply::fail(r, ctx.text(Text::WrongCredentials));
-        return;
-    }
-    if (!Secrets::verifyPassword(row->passwordHash, password)) {
-        reply::fail(r, ctx.text(Text::WrongCredentials));
-        return;
-    }
-    const QString token = issueCredential(ctx, row->id);
-    if (token.isEmpty()) {
-        reply::fail(r, ctx.text(Text::SomethingWentWrong));
-        return;
-    }
-    signInReply(ctx, r, *row, token);
+    auto row = ctx.store.accountByTag(tag);
+    if (row && (row->bot || row->passwordHash.isEmpty()))
+        row.reset();
+    struct Check
+    {
+        QString hash;
+        QString password;
+        bool fast = false;
+        bool matches = false;
+    };
+    auto check = std::make_shared<Check>(
+        Check { row ? row->passwordHash : QString(), password, ctx.options().fastPasswordHashing, false });
+    ctx.slowWork = [check] {
+        const QString &hash = check->hash.isEmpty() ? dummyHash(check->fast) : check->hash;
+        check->matches = Secrets::verifyPassword(hash, check->password) && !check->hash.isEmpty();
+    };
+    ctx.slowFinish = [check, row](RequestContext &ctx, DataClass &r) {
+        if (!row || !check->matches) {
+            reply::fail(r, ctx.text(Text::WrongCredentials));
+            return;
+        }
+        const QString token = issueCredential(ctx, row->id);
+        if (token.isEmpty()) {
+            reply::fail(r, ctx.text(Text::SomethingWentWrong));
+            return;
+        }
+        signInReply(ctx, r, *row, token);
+    };
 }
 
 void registerGuest(RequestContext &ctx, DataClass &r)
@@ -159,6 +173,7 @@ void clientInfo(RequestContext &ctx, DataClass &r)
     r.client.emplace().uuid = uuid;
 }
 
+// The new password is hashed on the hashing pool, then stored back on the request's thread.
 void setPassword(RequestContext &ctx, DataClass &r)
 {
     const QString password = ctx.request.account ? ctx.request.account->password : QString();
@@ -166,21 +181,26 @@ void setPassword(RequestContext &ctx, DataClass &r)
         reply::fail(r, ctx.text(Text::PasswordRule, { kMinPasswordLength }));
         return;
     }
-    const QString hash = Secrets::hashPassword(password, ctx.options().fastPasswordHashing);
-    if (hash.isEmpty() || !ctx.store.begin()) {
-        reply::fail(r, ctx.text(Text::SomethingWentWrong));
-        return;
-    }
-    const int id = ctx.me->id;
-    QString token;
-    if (ctx.store.setPasswordHash(id, hash, true) && ctx.store.revokeCredentials(id))
-        token = issueCredential(ctx, id);
-    if (token.isEmpty() || !ctx.store.commit()) {
-        ctx.store.rollback();
-        reply::fail(r, ctx.text(Text::SomethingWentWrong));
-        return;
-    }
-    signInReply(ctx, r, *ctx.me, token);
+    auto hash = std::make_shared<QString>();
+    ctx.slowWork = [hash, password, fast = ctx.options().fastPasswordHashing] {
+        *hash = Secrets::hashPassword(password, fast);
+    };
+    ctx.slowFinish = [hash](RequestContext &ctx, DataClass &r) {
+        if (hash->isEmpty() || !ctx.store.begin()) {
+            reply::fail(r, ctx.text(Text::SomethingWentWrong));
+            return;
+        }
+        const int id = ctx.me->id;
+        QString token;
+        if (ctx.store.setPasswordHash(id, *hash, true) && ctx.store.revokeCredentials(id))
+            token = issueCredential(ctx, id);
+        if (token.isEmpty() || !ctx.store.commit()) {
+            ctx.store.rollback();
+            reply::fail(r, ctx.text(Text::SomethingWentWrong));
+            return;
+        }
+        signInReply(ctx, r, *ctx.me, token);
+    };
 }
 
 void completeAccount(RequestContext &ctx, DataClass &r)
@@ -202,30 +222,43 @@ void completeAccount(RequestContext &ctx, DataClass &r)
         reply::fail(r, ctx.text(Text::PasswordRule, { kMinPasswordLength }));
         return;
     }
-    const QString hash = Secrets::hashPassword(password, ctx.options().fastPasswordHashing);
-    if (hash.isEmpty()) {
-        reply::fail(r, ctx.text(Text::SomethingWentWrong));
-        return;
-    }
-    const auto holder = ctx.store.accountByTag(tag);
-    if ((holder && holder->id != ctx.me->id) || !ctx.store.completeAccount(ctx.me->id, tag, hash)) {
+    // A tag that is plainly taken is answered before any hashing.
+    if (const auto holder = ctx.store.accountByTag(tag); holder && holder->id != ctx.me->id) {
         reply::fail(r, ctx.text(Text::GamerTagTaken));
         return;
     }
-    // The age and sex of the completion form, when given and in range; the session reply
-    // returns them in `profile`.
-    if (ctx.request.profile) {
-        const int age
-            = ctx.request.profile->age >= 1 && ctx.request.profile->age <= 100 ? ctx.request.profile->age : 0;
-        const int sex
-            = ctx.request.profile->sex == 1 || ctx.request.profile->sex == 2 ? ctx.request.profile->sex : 0;
-        if (age > 0 || sex > 0)
-            ctx.store.setAgeAndSex(ctx.me->id, age, sex);
-    }
-    reply::ok(r);
-    AccountData &a = r.account.emplace();
-    a.id = ctx.me->id;
-    a.gamerTag = tag;
+    auto hash = std::make_shared<QString>();
+    ctx.slowWork = [hash, password, fast = ctx.options().fastPasswordHashing] {
+        *hash = Secrets::hashPassword(password, fast);
+    };
+    ctx.slowFinish = [hash, tag](RequestContext &ctx, DataClass &r) {
+        if (hash->isEmpty()) {
+            reply::fail(r, ctx.text(Text::SomethingWentWrong));
+            return;
+        }
+        // Checked again: the tag may have been taken while the password was hashed.
+        const auto holder = ctx.store.accountByTag(tag);
+        if ((holder && holder->id != ctx.me->id) || !ctx.store.completeAccount(ctx.me->id, tag, *hash)) {
+            reply::fail(r, ctx.text(Text::GamerTagTaken));
+            return;
+        }
+        // The age and sex of the completion form, when given and in range; the session reply
+        // returns them in `profile`.
+        if (ctx.request.profile) {
+            const int age = ctx.request.profile->age >= 1 && ctx.request.profile->age <= 100
+                ? ctx.request.profile->age
+                : 0;
+            const int sex = ctx.request.profile->sex == 1 || ctx.request.profile->sex == 2
+                ? ctx.request.profile->sex
+                : 0;
+            if (age > 0 || sex > 0)
+                ctx.store.setAgeAndSex(ctx.me->id, age, sex);
+        }
+        reply::ok(r);
+        AccountData &a = r.account.emplace();
+        a.id = ctx.me->id;
+        a.gamerTag = tag;
+    };
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <optional>
 
 namespace lumeno::server {
@@ -21,6 +22,12 @@ struct RequestContext
     qint64 now = 0;
     std::optional<AccountRow> me; // set for requests made under a valid credential
     bool http = false;
+    // A handler whose work includes password hashing leaves that part here instead of doing
+    // it: `slowWork` runs on the hashing pool and touches only what it captured; `slowFinish`
+    // then completes the reply on the request's own thread, with a fresh context (same
+    // request, account and time) and this thread's store.
+    std::function<void()> slowWork;
+    std::function<void(RequestContext &ctx, DataClass &reply)> slowFinish;
 
     const ServerOptions &options() const { return server.options; }
     CupRule cupRule() const { return CupRule { options().cupCap, options().cupIntervalMs() }; }

@@ -1,11 +1,16 @@
 #include "handlers/Router.h"
 
+#include "IoWorker.h"
 #include "Logging.h"
 #include "Secrets.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/WireNames.h"
+
+#include <QTimer>
+
+#include <chrono>
 
 namespace lumeno::server {
 
@@ -71,6 +76,25 @@ QByteArray Router::handleBody(const QByteArray &body, bool http)
     return encode(handle(*request, http));
 }
 
+void Router::handleBodyAsync(const QByteArray &body, bool http, const QByteArray &peer,
+    std::weak_ptr<void> alive, std::function<void(const QByteArray &reply)> done)
+{
+    std::optional<DataClass> request;
+    try {
+        request = JsonHelper::GetObject<DataClass>(body.isNull() ? QByteArray("") : body);
+    } catch (const std::exception &) {
+        request.reset();
+    }
+    if (!request) {
+        DataClass r = newReply();
+        reply::fail(r, ServerTexts::text(Text::RequestUnreadable, {}));
+        done(encode(r));
+        return;
+    }
+    handleAsync(*request, http, peer, std::move(alive),
+        [done = std::move(done)](const DataClass &reply) { done(encode(reply)); });
+}
+
 std::optional<AccountRow> Router::authenticate(const DataClass &request, qint64 now)
 {
     if (!request.account || request.account->id <= 0 || request.account->credential.isEmpty()
@@ -94,22 +118,35 @@ std::optional<AccountRow> Router::authenticate(const DataClass &request, qint64 
     return row;
 }
 
-DataClass Router::handle(const DataClass &request, bool http)
+struct Router::Pending
 {
-    DataClass r = newReply();
-    RequestContext ctx { m_server, m_store, request, Clock::instance().epochMs(), std::nullopt, http };
+    DataClass request;
+    bool http = false;
+    QByteArray peer;
+    std::weak_ptr<void> alive;
+    Done done;
+    qint64 now = 0;
+    std::optional<AccountRow> me;
+    std::function<void(RequestContext &, DataClass &)> finish;
+    QString throttledTag; // set once the sign-in throttle counts this attempt
+    bool throttled = false;
+};
+
+bool Router::run(RequestContext &ctx, DataClass &r)
+{
+    const DataClass &request = ctx.request;
     Handler handler = nullptr;
     if (request.request == Codes::REQUEST_AUTHENTICATE_SESSION) {
         if (ServerContext::prepareCodes().contains(request.subRequest)
             || request.subRequest == Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER
             || request.subRequest == Codes::REQUEST_PLAY_IN_LEAGUE) {
             reply::fail(r, ctx.text(Text::LobbiesOverPipeline));
-            return r;
+            return true;
         }
         ctx.me = authenticate(request, ctx.now);
         if (!ctx.me) {
             r.response = Codes::RESPONSE_CREDENTIAL_EXPIRED;
-            return r;
+            return true;
         }
         handler = m_table.session.value(request.subRequest);
     } else {
@@ -117,7 +154,7 @@ DataClass Router::handle(const DataClass &request, bool http)
     }
     if (!handler) {
         reply::fail(r, ctx.text(Text::UnknownRequest));
-        return r;
+        return true;
     }
     try {
         handler(ctx, r);
@@ -125,9 +162,118 @@ DataClass Router::handle(const DataClass &request, bool http)
         qCWarning(lcServer) << "handler failed:" << e.what();
         r = newReply();
         reply::fail(r, ctx.text(Text::SomethingWentWrong));
+        ctx.slowWork = nullptr;
     }
     m_store.finishAll();
+    return !ctx.slowWork;
+}
+
+namespace {
+void runFinish(Store &store, const std::function<void(RequestContext &, DataClass &)> &finish,
+    RequestContext &ctx, DataClass &r)
+{
+    try {
+        finish(ctx, r);
+    } catch (const std::exception &e) {
+        qCWarning(lcServer) << "handler failed:" << e.what();
+        r = Router::newReply();
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
+    }
+    store.finishAll();
+}
+} // namespace
+
+DataClass Router::handle(const DataClass &request, bool http)
+{
+    DataClass r = newReply();
+    RequestContext ctx { m_server, m_store, request, Clock::instance().epochMs(), std::nullopt, http };
+    if (!run(ctx, r)) {
+        ctx.slowWork();
+        RequestContext again { m_server, m_store, request, ctx.now, ctx.me, http };
+        runFinish(m_store, ctx.slowFinish, again, r);
+    }
     return r;
+}
+
+void Router::handleAsync(
+    const DataClass &request, bool http, const QByteArray &peer, std::weak_ptr<void> alive, Done done)
+{
+    if (!m_worker) {
+        done(handle(request, http));
+        return;
+    }
+    auto p = std::make_shared<Pending>();
+    p->request = request;
+    p->http = http;
+    p->peer = peer;
+    p->alive = std::move(alive);
+    p->done = std::move(done);
+    if (request.request == Codes::REQUEST_AUTHENTICATE_USER) {
+        signIn(p);
+        return;
+    }
+    start(p);
+}
+
+// A sign-in waits on this thread's loop until the throttle lets it be checked; the check
+// itself is like any other, so the right password gets in once the wait is over.
+void Router::signIn(const std::shared_ptr<Pending> &p)
+{
+    if (p->alive.expired())
+        return;
+    const QString tag = p->request.account ? p->request.account->gamerTag.left(64) : QString();
+    const qint64 now = Clock::instance().monotonicMs();
+    const qint64 at = m_server.signIns.readyAt(tag, p->peer, now);
+    if (at > now) {
+        QTimer::singleShot(std::chrono::milliseconds(at - now), m_worker, [this, p] { signIn(p); });
+        return;
+    }
+    m_server.signIns.begin(tag, p->peer, now);
+    p->throttled = true;
+    p->throttledTag = tag;
+    start(p);
+}
+
+void Router::start(const std::shared_ptr<Pending> &p)
+{
+    p->now = Clock::instance().epochMs();
+    DataClass r = newReply();
+    RequestContext ctx { m_server, m_store, p->request, p->now, std::nullopt, p->http };
+    if (run(ctx, r)) {
+        complete(p, r);
+        return;
+    }
+    p->me = ctx.me;
+    p->finish = std::move(ctx.slowFinish);
+    IoWorker *worker = m_worker;
+    const bool queued = m_server.hashing.submit([this, p, worker, work = std::move(ctx.slowWork)] {
+        work();
+        worker->post([this, p] { finishSlow(p); });
+    });
+    if (!queued) {
+        qCInfo(lcServer) << "password hashing queue full: a request is refused";
+        DataClass busy = newReply();
+        reply::fail(busy, ServerTexts::text(Text::SomethingWentWrong, p->request.language));
+        complete(p, busy);
+    }
+}
+
+void Router::finishSlow(const std::shared_ptr<Pending> &p)
+{
+    DataClass r = newReply();
+    RequestContext ctx { m_server, m_store, p->request, p->now, p->me, p->http };
+    runFinish(m_store, p->finish, ctx, r);
+    complete(p, r);
+}
+
+void Router::complete(const std::shared_ptr<Pending> &p, const DataClass &r)
+{
+    // The throttle learns the outcome even when the connection has gone meanwhile.
+    if (p->throttled)
+        m_server.signIns.end(
+            p->throttledTag, p->peer, r.response == Codes::RESPONSE_OK, Clock::instance().monotonicMs());
+    if (!p->alive.expired())
+        p->done(r);
 }
 
 namespace reply {

@@ -1,0 +1,134 @@
+#include "SignInThrottle.h"
+
+#include <array>
+
+namespace lumeno::server {
+
+namespace {
+constexpr int kPruneEvery = 1024;
+}
+
+SignInThrottle::Policies SignInThrottle::scaled(qint64 firstDelayMs)
+{
+    Policies p;
+    const auto scale = [firstDelayMs](Policy &policy) {
+        policy.maxDelayMs = policy.maxDelayMs * firstDelayMs / 1000;
+        policy.firstDelayMs = policy.firstDelayMs * firstDelayMs / 1000;
+    };
+    scale(p.tagFromAddress);
+    scale(p.address);
+    scale(p.tag);
+    return p;
+}
+
+SignInThrottle::SignInThrottle()
+    : SignInThrottle(Policies {})
+{
+}
+
+SignInThrottle::SignInThrottle(Policies policies)
+    : m_policies(policies)
+{
+}
+
+qint64 SignInThrottle::delayAfter(const Policy &policy, int failures)
+{
+    if (failures < policy.freeFailures)
+        return 0;
+    const int doublings = qMin(failures - policy.freeFailures, 40);
+    qint64 delay = policy.firstDelayMs;
+    for (int i = 0; i < doublings && delay < policy.maxDelayMs; ++i)
+        delay *= 2;
+    return qMin(delay, policy.maxDelayMs);
+}
+
+std::array<SignInThrottle::Key, 3> SignInThrottle::keys(const QString &tag, const QByteArray &address) const
+{
+    const QByteArray folded = tag.toCaseFolded().toUtf8();
+    return { Key { "p" + folded + '\0' + address, &m_policies.tagFromAddress },
+        Key { "a" + address, &m_policies.address }, Key { "t" + folded, &m_policies.tag } };
+}
+
+qint64 SignInThrottle::readyAtLocked(const Key &key, qint64 now) const
+{
+    const auto it = m_entries.constFind(key.name);
+    if (it == m_entries.cend())
+        return now;
+    const Entry &e = *it;
+    const bool forgotten
+        = e.inFlight == 0 && now - qMax(e.lastFailure, e.lastStart) > m_policies.forgetAfterMs;
+    if (forgotten)
+        return now;
+    if (key.policy->oneAtATime) {
+        // An attempt being checked counts as a failure until it is known not to be one, so a
+        // burst sent at once is taken one by one.
+        const qint64 delay = delayAfter(*key.policy, e.failures + e.inFlight);
+        return delay == 0 ? now : qMax(e.lastFailure, e.lastStart) + delay;
+    }
+    const qint64 delay = delayAfter(*key.policy, e.failures);
+    return delay == 0 ? now : e.lastFailure + delay;
+}
+
+qint64 SignInThrottle::readyAt(const QString &tag, const QByteArray &address, qint64 now) const
+{
+    std::lock_guard lock(m_mutex);
+    qint64 at = now;
+    for (const Key &key : keys(tag, address))
+        at = qMax(at, readyAtLocked(key, now));
+    return at;
+}
+
+void SignInThrottle::begin(const QString &tag, const QByteArray &address, qint64 now)
+{
+    std::lock_guard lock(m_mutex);
+    if (++m_sincePrune >= kPruneEvery)
+        prune(now);
+    for (const Key &key : keys(tag, address)) {
+        Entry &e = m_entries[key.name];
+        if (e.inFlight == 0 && now - qMax(e.lastFailure, e.lastStart) > m_policies.forgetAfterMs)
+            e.failures = 0;
+        ++e.inFlight;
+        e.lastStart = now;
+    }
+}
+
+void SignInThrottle::end(const QString &tag, const QByteArray &address, bool signedIn, qint64 now)
+{
+    std::lock_guard lock(m_mutex);
+    const auto all = keys(tag, address);
+    for (const Key &key : all) {
+        auto it = m_entries.find(key.name);
+        if (it == m_entries.end())
+            continue;
+        it->inFlight = qMax(0, it->inFlight - 1);
+        if (!signedIn) {
+            ++it->failures;
+            it->lastFailure = now;
+        } else if (key.policy != &m_policies.address) {
+            // The right password clears its tag. An address's count only fades with time, so a
+            // guesser cannot wipe it by signing in to an account of its own between guesses.
+            it->failures = 0;
+        }
+        if (it->failures == 0 && it->inFlight == 0)
+            m_entries.erase(it);
+    }
+}
+
+int SignInThrottle::trackedKeys() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_entries.size());
+}
+
+void SignInThrottle::prune(qint64 now)
+{
+    m_sincePrune = 0;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->inFlight == 0 && now - qMax(it->lastFailure, it->lastStart) > m_policies.forgetAfterMs)
+            it = m_entries.erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace lumeno::server

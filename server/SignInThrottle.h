@@ -1,0 +1,75 @@
+#pragma once
+// Failed password sign-ins slow down what comes after them: per gamer tag from one address, per
+// address over every tag, and per gamer tag over every address. A delay grows with the failures
+// and is capped; it never refuses: an attempt that comes early waits for its turn and is then
+// checked like any other, so the owner with the right password still gets in, and an address
+// that never failed is not slowed by another's guessing (beyond the mild cap of the tag's own
+// throttle). Thread-safe; the time is always passed in (monotonic milliseconds).
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <mutex>
+
+namespace lumeno::server {
+
+class SignInThrottle
+{
+public:
+    struct Policy
+    {
+        int freeFailures = 3; // this many failures cost nothing
+        qint64 firstDelayMs = 1000; // the delay after them, doubled with every further failure
+        qint64 maxDelayMs = 8000; // and never longer than this
+        bool oneAtATime = true; // attempts under the key are checked one after another
+    };
+    struct Policies
+    {
+        Policy tagFromAddress;
+        Policy address { 10, 1000, 8000, true };
+        Policy tag { 10, 500, 4000, false };
+        qint64 forgetAfterMs = 15 * 60 * 1000; // failures this old no longer count
+    };
+    // Every delay of the default policies scaled to a first delay of `firstDelayMs`.
+    static Policies scaled(qint64 firstDelayMs);
+
+    SignInThrottle();
+    explicit SignInThrottle(Policies policies);
+
+    // The delay after `failures` failures under a policy.
+    static qint64 delayAfter(const Policy &policy, int failures);
+
+    // When an attempt for `tag` from `address` may be checked (at or before `now`: at once).
+    qint64 readyAt(const QString &tag, const QByteArray &address, qint64 now) const;
+    // The attempt is being checked now / its outcome is known.
+    void begin(const QString &tag, const QByteArray &address, qint64 now);
+    void end(const QString &tag, const QByteArray &address, bool signedIn, qint64 now);
+
+    int trackedKeys() const;
+
+private:
+    struct Entry
+    {
+        int failures = 0;
+        int inFlight = 0;
+        qint64 lastFailure = 0;
+        qint64 lastStart = 0;
+    };
+    struct Key
+    {
+        QByteArray name;
+        const Policy *policy;
+    };
+    std::array<Key, 3> keys(const QString &tag, const QByteArray &address) const;
+    qint64 readyAtLocked(const Key &key, qint64 now) const;
+    void prune(qint64 now);
+
+    const Policies m_policies;
+    mutable std::mutex m_mutex;
+    QHash<QByteArray, Entry> m_entries;
+    int m_sincePrune = 0;
+};
+
+} // namespace lumeno::server

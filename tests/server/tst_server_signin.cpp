@@ -1,0 +1,192 @@
+// Password sign-in under guessing: the throttle's delays (per gamer tag from one address, per
+// address, per gamer tag), the owner still getting in, and other requests answered while
+// passwords are being hashed.
+
+#include "ServerFixture.h"
+#include "SignInThrottle.h"
+
+#include <memory>
+#include <vector>
+
+using namespace lumeno;
+using namespace lumeno::test;
+using server::SignInThrottle;
+
+namespace {
+
+std::unique_ptr<QTcpSocket> sendFrom(quint16 port, const QString &from, const DataClass &request)
+{
+    auto s = std::make_unique<QTcpSocket>();
+    s->bind(QHostAddress(from), 0);
+    s->connectToHost(QHostAddress::LocalHost, port);
+    if (s->waitForConnected(3000)) {
+        s->write(frame::encode(*JsonHelper::GetUtf8(request)));
+        s->waitForBytesWritten(1000);
+    }
+    return s;
+}
+
+std::optional<DataClass> replyOf(QTcpSocket &s, int timeoutMs = 5000)
+{
+    const QByteArray body = readFrame(s, timeoutMs);
+    if (body.isNull())
+        return std::nullopt;
+    return JsonHelper::GetObject<DataClass>(QString::fromUtf8(body));
+}
+
+DataClass signIn(const QString &tag, const QString &password)
+{
+    DataClass d = envelope(Codes::REQUEST_AUTHENTICATE_USER);
+    d.account.emplace();
+    d.account->gamerTag = tag;
+    d.account->password = password;
+    return d;
+}
+
+} // namespace
+
+class TestServerSignIn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void throttleDelays_data();
+    void throttleDelays();
+    void ownerGetsInWhileGuessesAreThrottled_data();
+    void ownerGetsInWhileGuessesAreThrottled();
+    void otherRequestsAreAnsweredWhilePasswordsHash();
+};
+
+void TestServerSignIn::throttleDelays_data()
+{
+    // Each step: "fail N TAG ADDRESS", "ok TAG ADDRESS" or "begin TAG ADDRESS", all at time 0;
+    // then an attempt for `probe` ("TAG ADDRESS") at time `at` must wait `wait` ms.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<qint64>("at");
+    QTest::addColumn<qint64>("wait");
+    const qint64 quarterHour = 15 * 60 * 1000;
+    QTest::newRow("two failures cost nothing") << QStringList { "fail 2 Sara x" } << "Sara x" << 0LL << 0LL;
+    QTest::newRow("after the third: one second")
+        << QStringList { "fail 3 Sara x" } << "Sara x" << 0LL << 1000LL;
+    QTest::newRow("doubling") << QStringList { "fail 5 Sara x" } << "Sara x" << 0LL << 4000LL;
+    QTest::newRow("capped") << QStringList { "fail 9 Sara x" } << "Sara x" << 0LL << 8000LL;
+    QTest::newRow("gamer tags compare without case")
+        << QStringList { "fail 5 sara x" } << "SARA x" << 0LL << 4000LL;
+    QTest::newRow("the delay runs out") << QStringList { "fail 5 Sara x" } << "Sara x" << 4000LL << 0LL;
+    QTest::newRow("another address is not slowed")
+        << QStringList { "fail 9 Sara x" } << "Sara y" << 0LL << 0LL;
+    QTest::newRow("another tag from the guessing address")
+        << QStringList { "fail 9 Sara x" } << "Omid x" << 0LL << 0LL;
+    QTest::newRow("an address that guessed many times")
+        << QStringList { "fail 12 Sara x" } << "Omid x" << 0LL << 4000LL;
+    QStringList spread;
+    for (int i = 0; i < 12; ++i)
+        spread << QStringLiteral("fail 1 Sara a%1").arg(i);
+    QTest::newRow("a tag guessed from many addresses") << spread << "Sara z" << 0LL << 2000LL;
+    QTest::newRow("the right password clears the tag")
+        << QStringList { "fail 5 Sara x", "ok Sara x" } << "Sara x" << 0LL << 0LL;
+    QStringList sprayThenOwn;
+    for (int i = 0; i < 12; ++i)
+        sprayThenOwn << QStringLiteral("fail 1 Tag%1 x").arg(i);
+    sprayThenOwn << "ok Mine x";
+    QTest::newRow("a success does not clear the address") << sprayThenOwn << "Omid x" << 0LL << 4000LL;
+    QTest::newRow("an attempt being checked counts until it is known")
+        << QStringList { "fail 3 Sara x", "begin Sara x" } << "Sara x" << 0LL << 2000LL;
+    QTest::newRow("forgotten after a quiet quarter hour")
+        << QStringList { "fail 9 Sara x" } << "Sara x" << quarterHour + 1 << 0LL;
+}
+
+void TestServerSignIn::throttleDelays()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, probe);
+    QFETCH(qint64, at);
+    QFETCH(qint64, wait);
+    SignInThrottle throttle;
+    for (const QString &step : steps) {
+        const QStringList w = step.split(QLatin1Char(' '));
+        if (w[0] == QLatin1String("fail")) {
+            for (int i = 0; i < w[1].toInt(); ++i) {
+                throttle.begin(w[2], w[3].toUtf8(), 0);
+                throttle.end(w[2], w[3].toUtf8(), false, 0);
+            }
+        } else if (w[0] == QLatin1String("ok")) {
+            throttle.begin(w[1], w[2].toUtf8(), 0);
+            throttle.end(w[1], w[2].toUtf8(), true, 0);
+        } else {
+            throttle.begin(w[1], w[2].toUtf8(), 0);
+        }
+    }
+    const QStringList p = probe.split(QLatin1Char(' '));
+    QCOMPARE(qMax<qint64>(0, throttle.readyAt(p[0], p[1].toUtf8(), at) - at), wait);
+}
+
+void TestServerSignIn::ownerGetsInWhileGuessesAreThrottled_data()
+{
+    QTest::addColumn<QString>("ownerFrom");
+    QTest::newRow("from the guessing address, after the delay") << QStringLiteral("127.0.0.1");
+    QTest::newRow("from another address") << QStringLiteral("127.0.0.2");
+}
+
+void TestServerSignIn::ownerGetsInWhileGuessesAreThrottled()
+{
+    QFETCH(QString, ownerFrom);
+    ServerFixture f;
+    f.options.signInDelayMs = 10; // delays of 10 ms, 20 ms, ... instead of seconds
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    QVERIFY(f.member(QStringLiteral("Sara2026"), QStringLiteral("right1234")).id > 0);
+    std::optional<DataClass> first;
+    for (int i = 0; i < 6; ++i) {
+        auto s = sendFrom(f.port(), QStringLiteral("127.0.0.1"),
+            signIn(QStringLiteral("Sara2026"), QStringLiteral("wrong999")));
+        const auto r = replyOf(*s);
+        QVERIFY(r);
+        // A throttled attempt is answered like any wrong password, only later.
+        QCOMPARE(r->response, Codes::RESPONSE_NOK);
+        QVERIFY(!r->account || r->account->credential.isEmpty());
+        if (!first)
+            first = r;
+        QCOMPARE(r->message, first->message);
+    }
+    auto owner
+        = sendFrom(f.port(), ownerFrom, signIn(QStringLiteral("Sara2026"), QStringLiteral("right1234")));
+    const auto r = replyOf(*owner);
+    QVERIFY(r);
+    QCOMPARE(r->response, Codes::RESPONSE_OK);
+    QVERIFY(r->account && !r->account->credential.isEmpty());
+}
+
+void TestServerSignIn::otherRequestsAreAnsweredWhilePasswordsHash()
+{
+    ServerFixture f;
+    f.options.ioThreads = 1; // the one thread that answers every request
+    f.options.fastPasswordHashing = false; // real Argon2id: tens of milliseconds per check
+    f.options.hashingThreads = 1;
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    QVERIFY(f.member(QStringLiteral("Sara2026"), QStringLiteral("right1234")).id > 0);
+    std::vector<std::unique_ptr<QTcpSocket>> guesses;
+    for (int i = 0; i < 6; ++i)
+        guesses.push_back(sendFrom(f.port(), QStringLiteral("127.0.0.%1").arg(10 + i),
+            signIn(QStringLiteral("Sara2026"), QStringLiteral("wrong999"))));
+    auto guest
+        = sendFrom(f.port(), QStringLiteral("127.0.0.2"), envelope(Codes::REQUEST_REGISTER_GUEST_USER));
+    const auto g = replyOf(*guest);
+    QVERIFY(g);
+    QCOMPARE(g->response, Codes::RESPONSE_OK);
+    // The guest was answered while sign-ins were still being checked.
+    int unanswered = 0;
+    for (auto &s : guesses) {
+        s->waitForReadyRead(0);
+        unanswered += s->bytesAvailable() == 0 ? 1 : 0;
+    }
+    QVERIFY2(unanswered > 0, "the guest registration waited for every password check");
+    for (auto &s : guesses) {
+        const auto r = replyOf(*s, 10000);
+        QVERIFY(r);
+        QCOMPARE(r->response, Codes::RESPONSE_NOK);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestServerSignIn)
+#include "tst_server_signin.moc"
