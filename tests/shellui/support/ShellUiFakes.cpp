@@ -40,6 +40,20 @@ bool ScriptedServer::answer(Kind kind, Reply reply)
     return true;
 }
 
+void ScriptedServer::failWaiting()
+{
+    // A failure may make its caller ask again; those requests fail in the next round.
+    for (int round = 0; round < 4; ++round) {
+        bool failed = false;
+        for (int kind = 0; kind < KindCount; ++kind) {
+            for (auto n = m_waiting[kind].size(); n > 0; --n)
+                failed = answer(static_cast<Kind>(kind), std::nullopt) || failed;
+        }
+        if (!failed)
+            return;
+    }
+}
+
 void ScriptedServer::reset()
 {
     for (auto &queue : m_script)
@@ -152,6 +166,8 @@ void ShellUiEnvironment::setUp(const QString &language)
 
 void ShellUiEnvironment::tearDown()
 {
+    // While the services the callers use are still in place.
+    server.failWaiting();
     DialogKit::hideAllForTests();
     ShellRequests::install(nullptr);
     AccountAccess::install(nullptr);

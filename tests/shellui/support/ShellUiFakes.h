@@ -33,6 +33,9 @@ public:
     bool answer(Kind kind, Reply reply);
     int requests(Kind kind) const { return m_requests[kind]; }
     int waiting(Kind kind) const { return static_cast<int>(m_waiting[kind].size()); }
+    // Fails every request still waiting, as the transport fails what is in flight when it
+    // closes, so that each coroutine awaiting one runs to its end and frees its frame.
+    void failWaiting();
     void reset();
 
     QStringList sent; // "AuthenticateUser tag password", "SetPassword p", "getLotteryPrizes 7"
