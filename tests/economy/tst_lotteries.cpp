@@ -91,8 +91,15 @@ class TestLotteries : public QObject
     Q_OBJECT
 
     ScriptedServer server;
-    // Kept for the whole run: a countdown thread may read it up to a tick after its panel went.
-    ManualClock &clock = *new ManualClock;
+    // Never destroyed: a countdown thread may read it up to a tick after its panel went, even
+    // after the last test. Held by a static, so it is not a leak.
+    ManualClock &clock = sharedClock();
+
+    static ManualClock &sharedClock()
+    {
+        static ManualClock *const clock = new ManualClock;
+        return *clock;
+    }
 
 private slots:
     void initTestCase()
