@@ -1,6 +1,7 @@
 // The same server on PostgreSQL: a throwaway cluster is made in a temporary directory (skipped
 // where PostgreSQL is not installed), and accounts, sessions, friendships and a restart run
-// against it through the QPSQL driver.
+// against it through the QPSQL driver. The cluster's postmaster is a child of the test that the
+// kernel stops when the test goes, however it ends (a failed check, a crash, kill -9).
 
 #include "ServerFixture.h"
 
@@ -11,6 +12,12 @@
 #include <QThread>
 #include <QtTest>
 
+#include <memory>
+
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace lumeno;
@@ -37,6 +44,122 @@ int freePort()
     return probe.serverPort();
 }
 
+// Whether a process is gone; a zombie nobody reaps counts as gone.
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
+}
+
+// Runs a PostgreSQL tool; as root it runs as the postgres user, which PostgreSQL requires.
+bool runTool(const QString &bin, const QString &name, const QStringList &args, QString *output = nullptr)
+{
+    QProcess p;
+    const QString program = bin + QLatin1Char('/') + name;
+    if (::geteuid() == 0)
+        p.start(QStringLiteral("runuser"), QStringList { "-u", "postgres", "--", program } + args);
+    else
+        p.start(program, args);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll());
+    return ok;
+}
+
+// A postmaster run in the foreground as a child of this process (not daemonized by pg_ctl). The
+// child asks the kernel for SIGQUIT when its parent dies - PostgreSQL's immediate shutdown,
+// which takes every backend with it - so the cluster never outlives the process that started it.
+class Cluster
+{
+public:
+    ~Cluster() { stop(); }
+
+    bool start(const QString &bin, const QString &data, int port, const QString &log, QString *error)
+    {
+        uid_t uid = 0;
+        gid_t gid = 0;
+        if (::geteuid() == 0) {
+            const passwd *pw = ::getpwnam("postgres");
+            if (!pw) {
+                *error = QStringLiteral("no postgres user");
+                return false;
+            }
+            uid = pw->pw_uid;
+            gid = pw->pw_gid;
+        }
+        const pid_t parent = ::getpid();
+        m_process = std::make_unique<QProcess>();
+        m_process->setStandardOutputFile(log, QIODevice::Append);
+        m_process->setStandardErrorFile(log, QIODevice::Append);
+        // Runs in the child between fork and exec: only async-signal-safe calls.
+        m_process->setChildProcessModifier([uid, gid, parent] {
+            if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+                ::_exit(126);
+            // After the change of user, which clears the setting.
+            ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
+            if (::getppid() != parent) // the parent died before the request took effect
+                ::_exit(126);
+        });
+        m_process->start(bin + QStringLiteral("/postgres"),
+            { "-D", data, "-p", QString::number(port), "-k", QFileInfo(data).absolutePath(), "-c",
+                "listen_addresses=127.0.0.1" });
+        if (!m_process->waitForStarted(10000)) {
+            *error = m_process->errorString();
+            return false;
+        }
+        for (int i = 0; i < 600; ++i) {
+            if (runTool(bin, QStringLiteral("pg_isready"),
+                    { "-q", "-h", "127.0.0.1", "-p", QString::number(port) }))
+                return true;
+            if (m_process->state() != QProcess::Running) {
+                *error = QStringLiteral("postgres stopped at start, see ") + log;
+                return false;
+            }
+            QThread::msleep(100);
+        }
+        *error = QStringLiteral("postgres did not accept connections, see ") + log;
+        return false;
+    }
+
+    // A fast shutdown: open sessions are closed, the data is written.
+    void stop()
+    {
+        if (!m_process)
+            return;
+        if (m_process->state() == QProcess::Running) {
+            ::kill(static_cast<pid_t>(m_process->processId()), SIGINT);
+            if (!m_process->waitForFinished(30000))
+                m_process->kill();
+        }
+        m_process.reset();
+    }
+
+    qint64 pid() const { return m_process ? m_process->processId() : 0; }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
+
+// The test process's second role: starts the cluster, says "ready", and waits to be killed.
+int holdCluster(const QString &bin, const QString &data, int port, const QString &log)
+{
+    Cluster cluster;
+    QString error;
+    if (!cluster.start(bin, data, port, log, &error)) {
+        fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    printf("ready %lld\n", static_cast<long long>(cluster.pid()));
+    fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
 } // namespace
 
 class TestServerPostgres : public QObject
@@ -46,23 +169,14 @@ class TestServerPostgres : public QObject
     QString m_bin;
     QTemporaryDir m_dir;
     int m_port = 0;
-    bool m_running = false;
+    Cluster m_cluster;
 
-    // Runs a PostgreSQL tool; as root it runs as the postgres user, which PostgreSQL requires.
+    QString data() const { return m_dir.filePath(QStringLiteral("cluster")); }
+    QString log() const { return m_dir.filePath(QStringLiteral("log")); }
+
     bool tool(const QString &name, const QStringList &args, QString *output = nullptr)
     {
-        QProcess p;
-        const QString program = m_bin + QLatin1Char('/') + name;
-        if (::geteuid() == 0)
-            p.start(QStringLiteral("runuser"), QStringList { "-u", "postgres", "--", program } + args);
-        else
-            p.start(program, args);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        const bool ok
-            = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        if (output)
-            *output = QString::fromLocal8Bit(p.readAll());
-        return ok;
+        return runTool(m_bin, name, args, output);
     }
 
     QString url() const { return QStringLiteral("postgresql://lumeno@127.0.0.1:%1/lumeno").arg(m_port); }
@@ -76,7 +190,7 @@ private slots:
         if (::geteuid() == 0 && QStandardPaths::findExecutable(QStringLiteral("runuser")).isEmpty())
             QSKIP("running as root without runuser");
         QVERIFY(m_dir.isValid());
-        const QString data = m_dir.filePath(QStringLiteral("cluster"));
+        const QString data = this->data();
         QDir().mkpath(data);
         if (::geteuid() == 0)
             QVERIFY(QProcess::execute(QStringLiteral("chown"), { "-R", "postgres", m_dir.path() }) == 0);
@@ -84,25 +198,13 @@ private slots:
         QVERIFY2(tool(QStringLiteral("initdb"), { "-D", data, "-A", "trust", "-U", "lumeno" }, &out),
             qPrintable(out));
         m_port = freePort();
-        QVERIFY2(
-            tool(QStringLiteral("pg_ctl"),
-                { "-D", data, "-w", "-l", m_dir.filePath(QStringLiteral("log")), "-o",
-                    QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1").arg(m_port).arg(m_dir.path()),
-                    "start" },
-                &out),
-            qPrintable(out));
-        m_running = true;
+        QVERIFY2(m_cluster.start(m_bin, data, m_port, log(), &out), qPrintable(out));
         QVERIFY2(tool(QStringLiteral("createdb"),
                      { "-h", "127.0.0.1", "-p", QString::number(m_port), "-U", "lumeno", "lumeno" }, &out),
             qPrintable(out));
     }
 
-    void cleanupTestCase()
-    {
-        if (m_running)
-            tool(QStringLiteral("pg_ctl"),
-                { "-D", m_dir.filePath(QStringLiteral("cluster")), "-m", "fast", "stop" });
-    }
+    void cleanupTestCase() { m_cluster.stop(); }
 
     void accountsFriendsAndRestart()
     {
@@ -140,7 +242,52 @@ private slots:
         QCOMPARE(reply->response, Codes::RESPONSE_OK);
         QCOMPARE(reply->account->id, a.id);
     }
+
+    // A test killed with SIGKILL runs no clean-up of its own: its cluster must stop anyway.
+    void clusterStopsWithAKilledTest()
+    {
+        m_cluster.stop();
+        const int port = freePort();
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--hold-cluster"), m_bin, data(), QString::number(port), log() });
+        QVERIFY(holder.waitForStarted());
+        QByteArray line;
+        while (!line.endsWith('\n') && holder.waitForReadyRead(60000))
+            line += holder.readAllStandardOutput();
+        QVERIFY2(line.startsWith("ready "), line.constData());
+        const qint64 postmaster = line.mid(6).trimmed().toLongLong();
+        QVERIFY(postmaster > 0 && !processGone(postmaster));
+        QVERIFY(tool(QStringLiteral("pg_isready"), { "-q", "-h", "127.0.0.1", "-p", QString::number(port) }));
+
+        ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished());
+        bool gone = false;
+        for (int i = 0; i < 300 && !gone; ++i) {
+            gone = processGone(postmaster);
+            if (!gone)
+                QThread::msleep(100);
+        }
+        if (!gone)
+            ::kill(static_cast<pid_t>(postmaster), SIGQUIT);
+        QVERIFY2(gone, "the cluster outlived the process that started it");
+
+        // The other tests may run after this one.
+        QString error;
+        QVERIFY2(m_cluster.start(m_bin, data(), m_port, log(), &error), qPrintable(error));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestServerPostgres)
+int main(int argc, char **argv)
+{
+    if (argc == 6 && qstrcmp(argv[1], "--hold-cluster") == 0) {
+        QCoreApplication app(argc, argv);
+        return holdCluster(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+            QByteArray(argv[4]).toInt(), QString::fromLocal8Bit(argv[5]));
+    }
+    QCoreApplication app(argc, argv);
+    TestServerPostgres test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_server_postgres.moc"
