@@ -53,6 +53,8 @@ private slots:
     void settingsSeats();
     void secondSettingsKeepsCells();
     void addThenRemove();
+    void removeEmptiesOnlyItsSeat_data();
+    void removeEmptiesOnlyItsSeat();
     void addBeforeCellsIsDropped();
     void removeBeforeSettingsRetries();
     void latePictureForChangedSeat();
@@ -178,6 +180,37 @@ void TestMatchMaking::addThenRemove()
     QCOMPARE(page.seats()->at(1).status, LocalizationManager::GetLocalizedValue(QStringLiteral("Searching")));
     page.tapSeat(1);
     QCOMPARE(f.profiles.size(), 1);
+}
+
+void TestMatchMaking::removeEmptiesOnlyItsSeat_data()
+{
+    QTest::addColumn<int>("seats");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QList<int>>("idsAfter");
+    QTest::newRow("first seat") << 2 << 0 << QList<int> { -1, 101 };
+    QTest::newRow("second seat") << 2 << 1 << QList<int> { 100, -1 };
+    QTest::newRow("last of four") << 4 << 3 << QList<int> { 100, 101, 102, -1 };
+    QTest::newRow("first of four") << 4 << 0 << QList<int> { -1, 101, 102, 103 };
+    QTest::newRow("beyond the cells: nothing") << 2 << 2 << QList<int> { 100, 101 };
+    QTest::newRow("negative seat: nothing") << 2 << -1 << QList<int> { 100, 101 };
+}
+
+void TestMatchMaking::removeEmptiesOnlyItsSeat()
+{
+    QFETCH(int, seats);
+    QFETCH(int, removed);
+    QFETCH(QList<int>, idsAfter);
+    MatchFixture f;
+    MatchMaking page;
+    f.deliver(MatchFixture::settings(ids(seats), tags(seats)));
+    f.deliver(MatchFixture::seat(Codes::GAME_REQUEST_GB_REMOVE_PLAYER, removed));
+    QCOMPARE(*SharedData::playerIDs, idsAfter);
+    const QString searching = LocalizationManager::GetLocalizedValue(QStringLiteral("Searching"));
+    for (int k = 0; k < seats; ++k) {
+        const bool empty = idsAfter[k] == -1;
+        QCOMPARE(page.seats()->at(k).status, empty ? searching : QStringLiteral("player%1").arg(k));
+        QCOMPARE(page.seats()->at(k).playerId, idsAfter[k]);
+    }
 }
 
 void TestMatchMaking::addBeforeCellsIsDropped()
