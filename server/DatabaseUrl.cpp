@@ -13,8 +13,9 @@ bool isUrl(const QString &database)
     return database.contains(QLatin1String("://"));
 }
 
-// The passwords a URL carries, raw and percent-decoded, for scrubbing.
-QStringList passwordsOf(const QString &database)
+} // namespace
+
+QStringList databasePasswords(const QString &database)
 {
     QStringList out;
     if (!isUrl(database))
@@ -52,7 +53,6 @@ QStringList passwordsOf(const QString &database)
     }
     return out;
 }
-} // namespace
 
 QString redactDatabaseUrl(const QString &database)
 {
@@ -96,7 +96,7 @@ QString scrubDatabaseSecret(const QString &text, const QString &database)
     QString out = text;
     if (!database.isEmpty() && isUrl(database))
         out.replace(database, redactDatabaseUrl(database));
-    for (const QString &password : passwordsOf(database))
+    for (const QString &password : databasePasswords(database))
         out.replace(password, kMask);
     return out;
 }

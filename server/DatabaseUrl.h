@@ -5,6 +5,7 @@
 // it in the process list).
 
 #include <QString>
+#include <QStringList>
 
 namespace lumeno::server {
 
@@ -19,6 +20,9 @@ QString redactDatabaseUrl(const QString &database);
 // `text` (an error or a log line) with every appearance of the database URL's password replaced
 // by "***", for messages that a driver or a library wrote.
 QString scrubDatabaseSecret(const QString &text, const QString &database);
+
+// The passwords a database URL carries (as written, and percent-decoded where that differs).
+QStringList databasePasswords(const QString &database);
 
 // Which database to use: the command line wins, then the environment variable, then the
 // settings file; empty values count as not given.

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -155,6 +156,18 @@ int main(int argc, char *argv[])
     o.db = lumeno::server::chooseDatabase(parser.value(db),
         QString::fromLocal8Bit(qgetenv(lumeno::server::kDatabaseEnvVar)), fromSettings,
         QStringLiteral("lumeno-server.db"));
+    if (parser.isSet(db)) {
+        // The process list shows the command line: a password given there is masked in it as
+        // soon as it has been read (it was visible until now; the variable or the settings
+        // file never show it).
+        for (const QString &password : lumeno::server::databasePasswords(parser.value(db))) {
+            const QByteArray raw = password.toLocal8Bit();
+            for (int i = 1; i < argc && !raw.isEmpty(); ++i)
+                for (char *at = std::strstr(argv[i], raw.constData()); at;
+                     at = std::strstr(at, raw.constData()))
+                    std::memset(at, '*', size_t(raw.size()));
+        }
+    }
     o.botWaitMs = parser.value(botWait).toInt();
     o.admins = parser.values(admin);
     o.moderators = parser.values(moderator);
