@@ -61,11 +61,19 @@ int main(int argc, char *argv[])
     // Every thread of the server runs on epoll, the main one included.
     QCoreApplication::setEventDispatcher(new lumeno::server::EpollDispatcher);
     QCoreApplication app(argc, argv);
-    // Pipelines are descriptors: take all the process may have.
+    // Pipelines are descriptors: take all the process may have. A process allowed to raise its
+    // hard limit (one with the resource capability) goes up to the system's per-process
+    // maximum; any other takes its hard limit. The connection caps are set below the result.
     rlimit files {};
-    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = files.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &files);
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        QFile nrOpen(QStringLiteral("/proc/sys/fs/nr_open"));
+        const rlim_t ceiling
+            = nrOpen.open(QIODevice::ReadOnly) ? nrOpen.readAll().trimmed().toULongLong() : 0;
+        rlimit wanted { qMax(files.rlim_max, ceiling), qMax(files.rlim_max, ceiling) };
+        if (wanted.rlim_max <= files.rlim_max || ::setrlimit(RLIMIT_NOFILE, &wanted) != 0) {
+            files.rlim_cur = files.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
     }
     QCoreApplication::setApplicationName(QStringLiteral("lumeno-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMENO_VERSION));
