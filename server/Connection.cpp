@@ -23,7 +23,8 @@ Connection::Connection(IoWorker &worker, int fd, const QByteArray &peer)
     , m_fd(fd)
     , m_peer(peer)
 {
-    worker.dispatcher()->watch(m_fd, EPOLLIN | EPOLLRDHUP, this);
+    m_watchMask = EPOLLIN | EPOLLRDHUP;
+    worker.dispatcher()->watch(m_fd, m_watchMask, this);
 }
 
 Connection::~Connection()
@@ -48,6 +49,12 @@ void Connection::ioReady(std::uint32_t events)
         if (gone())
             return;
     }
+    if (m_peerFinished) {
+        // Only the answer is awaited; a peer that is now gone altogether ends the wait.
+        if (events & (EPOLLHUP | EPOLLERR))
+            abort();
+        return;
+    }
     if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
         readAvailable();
 }
@@ -57,6 +64,7 @@ void Connection::readAvailable()
     // Reads go through the thread's scratch buffer, so an idle connection holds no buffer.
     char *scratch = m_worker.scratch();
     qsizetype taken = 0;
+    bool finished = false; // the peer has sent all it will send
     bool closed = false;
     while (taken < kReadPerPass) {
         const ssize_t n = ::recv(m_fd, scratch, size_t(IoWorker::kScratchSize), 0);
@@ -71,7 +79,9 @@ void Connection::readAvailable()
                 break;
             continue;
         }
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+        if (n == 0)
+            finished = true;
+        else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             closed = true;
         break;
     }
@@ -84,7 +94,14 @@ void Connection::readAvailable()
         m_inPos = 0;
         shrinkInput();
     }
-    if (closed)
+    if (finished && awaitingAnswer()) {
+        // A peer that shut its sending side after its request still reads the answer being
+        // made; nothing more is read from it.
+        m_peerFinished = true;
+        updateWatch();
+        return;
+    }
+    if (closed || finished)
         abort();
 }
 
@@ -222,11 +239,14 @@ void Connection::flush()
 
 void Connection::updateWatch()
 {
-    const bool want = !m_out.empty();
-    if (want == m_watchingOut || gone())
+    if (gone())
         return;
-    m_watchingOut = want;
-    m_worker.dispatcher()->watch(m_fd, EPOLLIN | EPOLLRDHUP | (want ? EPOLLOUT : 0u), this);
+    const std::uint32_t mask = (m_peerFinished ? 0u : std::uint32_t(EPOLLIN | EPOLLRDHUP))
+        | (m_out.empty() ? 0u : std::uint32_t(EPOLLOUT));
+    if (mask == m_watchMask)
+        return;
+    m_watchMask = mask;
+    m_worker.dispatcher()->watch(m_fd, mask, this);
 }
 
 void Connection::closeAfterWrite()

@@ -53,6 +53,9 @@ protected:
     // server-wide budget is what the frame really needs.
     virtual qsizetype expectedInput() const { return 0; }
     const QByteArray &peer() const { return m_peer; }
+    // True while an answer to what was read is still being made elsewhere: a peer that shuts
+    // its sending side meanwhile is kept until the answer has been written.
+    virtual bool awaitingAnswer() const { return false; }
     // Expires when this connection is deleted: work that completes later holds it to know.
     std::weak_ptr<void> lifeToken() const { return m_life; }
 
@@ -75,7 +78,8 @@ private:
     std::deque<QByteArray> m_out;
     qsizetype m_outPos = 0; // sent part of m_out.front()
     qint64 m_queued = 0;
-    bool m_watchingOut = false;
+    std::uint32_t m_watchMask = 0; // what the descriptor is watched for
+    bool m_peerFinished = false;
     bool m_closeAfterWrite = false;
     bool m_ignoreInput = false;
 };

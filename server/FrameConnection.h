@@ -34,6 +34,7 @@ protected:
     void onInput() override;
     void onClosed() override;
     qsizetype expectedInput() const override;
+    bool awaitingAnswer() const override { return m_mode == Mode::Answering; }
 
 private:
     void handleFrame(const QByteArray &body);

@@ -115,9 +115,11 @@ void HttpConnection::route(const QByteArray &method, const QByteArray &target, c
             return;
         }
         m_answered = true; // what follows is ignored while the answer is made
+        m_waiting = true;
         ignoreInput();
         m_worker.router().handleBodyAsync(
             body.mid(5), true, peer(), lifeToken(), [this](const QByteArray &answer) {
+                m_waiting = false;
                 if (!gone())
                     finish(200, "application/json; charset=utf-8", answer);
             });
@@ -211,7 +213,8 @@ QByteArray eulaPage(const QString &language)
             "توهین‌آمیز پرهیز کنید و از خطاها یا ابزارهای تقلب "
             "بهره "
             "نگیرید.</p>"
-            "<p>سکه‌ها، فنجان‌ها و بلیت‌ها فقط درون بازی ارزش دارند "
+            "<p>سکه‌ها، فنجان‌ها و بلیت‌ها فقط درون بازی ارزش "
+            "دارند "
             "و "
             "قابل "
             "تبدیل "

@@ -19,6 +19,7 @@ public:
 
 protected:
     void onInput() override;
+    bool awaitingAnswer() const override { return m_waiting; }
     qsizetype expectedInput() const override
     {
         return m_headerEnd < 0 ? 0 : m_headerEnd + 4 + qsizetype(m_contentLength);
@@ -35,6 +36,7 @@ private:
     qint64 m_contentLength = 0;
     QByteArray m_range; // the Range header's value, if any
     bool m_answered = false;
+    bool m_waiting = false; // for the reply of a request being made elsewhere
 };
 
 // The licence page in a language ("en" or "fa"; anything else gets English).

@@ -6,6 +6,7 @@
 #include "SignInThrottle.h"
 
 #include <memory>
+#include <sys/socket.h>
 #include <vector>
 
 using namespace lumeno;
@@ -55,6 +56,8 @@ private slots:
     void ownerGetsInWhileGuessesAreThrottled_data();
     void ownerGetsInWhileGuessesAreThrottled();
     void otherRequestsAreAnsweredWhilePasswordsHash();
+    void answerReachesAPeerThatShutItsSendingSide_data();
+    void answerReachesAPeerThatShutItsSendingSide();
 };
 
 void TestServerSignIn::throttleDelays_data()
@@ -186,6 +189,50 @@ void TestServerSignIn::otherRequestsAreAnsweredWhilePasswordsHash()
         QVERIFY(r);
         QCOMPARE(r->response, Codes::RESPONSE_NOK);
     }
+}
+
+void TestServerSignIn::answerReachesAPeerThatShutItsSendingSide_data()
+{
+    QTest::addColumn<bool>("http");
+    QTest::addColumn<bool>("signIn"); // answered later, after the password check; else at once
+    QTest::addColumn<int>("response");
+    QTest::newRow("sign-in") << false << true << int(Codes::RESPONSE_OK);
+    QTest::newRow("guest registration") << false << false << int(Codes::RESPONSE_OK);
+    QTest::newRow("sign-in over HTTP") << true << true << int(Codes::RESPONSE_OK);
+}
+
+void TestServerSignIn::answerReachesAPeerThatShutItsSendingSide()
+{
+    QFETCH(bool, http);
+    QFETCH(bool, signIn);
+    QFETCH(int, response);
+    ServerFixture f;
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    QVERIFY(f.member(QStringLiteral("Sara2026"), QStringLiteral("right1234")).id > 0);
+    const DataClass request = signIn ? ::signIn(QStringLiteral("Sara2026"), QStringLiteral("right1234"))
+                                     : envelope(Codes::REQUEST_REGISTER_GUEST_USER);
+    const QByteArray json = *JsonHelper::GetUtf8(request);
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, http ? f.server.httpPort() : f.port());
+    QVERIFY(s.waitForConnected(3000));
+    const QByteArray body = "json=" + json;
+    s.write(http ? "POST /v1/ HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
+                + "\r\n\r\n" + body
+                 : frame::encode(json));
+    QVERIFY(s.waitForBytesWritten(1000));
+    ::shutdown(int(s.socketDescriptor()), SHUT_WR);
+    std::optional<DataClass> r;
+    if (http) {
+        QByteArray in;
+        while (s.waitForReadyRead(5000))
+            in += s.readAll();
+        in += s.readAll();
+        r = JsonHelper::GetObject<DataClass>(QString::fromUtf8(in.mid(in.indexOf("\r\n\r\n") + 4)));
+    } else {
+        r = replyOf(s);
+    }
+    QVERIFY(r);
+    QCOMPARE(r->response, response);
 }
 
 QTEST_GUILESS_MAIN(TestServerSignIn)
