@@ -4,7 +4,8 @@
 // Each start-up run is paired with a run of bench_empty_window, the peer: an empty Qt Quick
 // window's first frame and its memory, timed the same way from main().
 //
-//   bench_startup [runs] [--no-pages]     (default 5 runs; offscreen, software renderer)
+//   bench_startup [runs] [--no-pages] [--only CARD]
+//       (default 5 runs; offscreen, software renderer; --only: that game's page alone, e.g. Mensch)
 //
 // With LUMENO_BENCH_METRICS=FILE the figures also go to FILE as "key=value" lines.
 
@@ -81,8 +82,11 @@ bool pageRun(AppDriver &app, const Game &g, int settleMs, QJsonObject &stats)
             app.click(QStringLiteral("MessageDialog/Button Confirm"));
         QThread::msleep(100);
     }
-    if (app.page() != QLatin1String(g.page))
+    if (app.page() != QLatin1String(g.page)) {
+        std::fprintf(stderr, "%s: still on %s, dialogs %s\n", g.card, qPrintable(app.page()),
+            qPrintable(app.dialogs().join(QLatin1Char(','))));
         return false;
+    }
     QThread::msleep(1000); // the page's fade-in
     app.send({ { "cmd", "stats" }, { "reset", true } });
     QThread::msleep(settleMs);
@@ -97,6 +101,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const bool pages = !args.contains(QStringLiteral("--no-pages"));
+    const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
+    const QString only = onlyAt > 0 && onlyAt + 1 < args.size() ? args[onlyAt + 1] : QString();
     const int runs = argc > 1 && argv[1][0] != '-' ? std::max(1, std::atoi(argv[1])) : 5;
 
     // One first start makes a signed-in guest in a data directory the runs share.
@@ -172,13 +178,15 @@ int main(int argc, char **argv)
     if (!pages)
         return 0;
 
-    // Each game's match page, one start of the app after another on the same data directory.
+    // Each game's match page, in a start of the app of its own.
     std::printf("\nmatch pages (the player idle, the server's bots playing):\n");
     for (const Game &g : kGames) {
+        if (!only.isEmpty() && only != QLatin1String(g.card))
+            continue;
         AppDriver run;
         QJsonObject s;
-        if (!run.start({ QStringLiteral("--data-dir"), data })
-            || !run.waitForPage(QStringLiteral("main_menu")) || !pageRun(run, g, 4000, s)) {
+        // A new guest each time: every match takes its entry fee in cups, and a guest's cups run out.
+        if (!run.start() || !run.signInAsGuest() || !pageRun(run, g, 4000, s)) {
             std::printf("  %-13s did not reach its match page\n", g.card);
             run.quit();
             continue;
