@@ -58,6 +58,11 @@ class TestBattleBrainsMatch : public QObject
             QVERIFY2(app.switchToPersian(), qPrintable(app.log()));
 
         QVERIFY(app.waitForVisible(QStringLiteral("PlayButton")));
+        QString player; // the header's gamer tag, once the account's own has replaced "..."
+        QVERIFY(AppDriver::eventually([&] {
+            player = text(app, QStringLiteral("gamerTag"));
+            return !player.isEmpty() && player != QLatin1String("...");
+        }));
         QVERIFY(app.click(QStringLiteral("PlayButton")));
         QVERIFY(app.waitForVisible(QStringLiteral("BattleBrains")));
         QVERIFY(app.click(QStringLiteral("BattleBrains")));
@@ -117,7 +122,19 @@ class TestBattleBrainsMatch : public QObject
         QVERIFY(app.waitForVisible(QStringLiteral("dialogWinner")));
         QTest::qWait(1500); // the awards count up
         app.screenshot(QStringLiteral("bb-result-") + language);
-        QVERIFY(!text(app, QStringLiteral("dialogWinnerGamertag")).isEmpty());
+        // The player's own win, with the winner's awards of the local server (10 cups, 20 coins).
+        QString winner = text(app, QStringLiteral("dialogWinnerGamertag"));
+        if (winner.endsWith(QLatin1String("...")))
+            winner.chop(3);
+        QVERIFY2(!winner.isEmpty() && player.startsWith(winner),
+            qPrintable(winner + QLatin1String(" / ") + player));
+        QCOMPARE(text(app, QStringLiteral("dialogWinnerStatus")),
+            language == QLatin1String("fa") ? QStringLiteral("تو بردی!") : QStringLiteral("You Won!"));
+        QVERIFY2(
+            AppDriver::eventually(
+                [&] { return latinDigits(text(app, QStringLiteral("dialogWinnerCup"))) == "+10"; }, 5000),
+            qPrintable(text(app, QStringLiteral("dialogWinnerCup"))));
+        QCOMPARE(latinDigits(text(app, QStringLiteral("dialogWinnerCoin"))), QStringLiteral("+20"));
         QVERIFY2(app.waitForPage(QStringLiteral("main_menu"), 30000), qPrintable(app.log()));
     }
 

@@ -322,15 +322,21 @@ void TestMatchMaking::resultDialog_data()
     QTest::addColumn<int>("coins");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("ownSeat");
     QTest::newRow("own win, 25 and 0") << 0 << 25 << 0 << "YouWon"
-                                       << "won";
+                                       << "won" << 0;
     QTest::newRow("loss") << 1 << 2 << 0 << "TryHarderNextTime"
-                          << "lost";
+                          << "lost" << 0;
     QTest::newRow("win with coins") << 0 << 10 << 20 << "YouWon"
-                                    << "won";
+                                    << "won" << 0;
     // A level match is a result of its own, not "nothing pending".
     QTest::newRow("draw") << Codes::WINNER_DRAW << 2 << 0 << "ItsADraw"
-                          << "draw";
+                          << "draw" << 0;
+    // The outcome follows the own seat, which is neither 0 nor the own user id here.
+    QTest::newRow("own win from the second seat") << 1 << 25 << 5 << "YouWon"
+                                                  << "won" << 1;
+    QTest::newRow("loss from the second seat") << 0 << 2 << 0 << "TryHarderNextTime"
+                                               << "lost" << 1;
 }
 
 void TestMatchMaking::resultDialog()
@@ -340,11 +346,15 @@ void TestMatchMaking::resultDialog()
     QFETCH(int, coins);
     QFETCH(QString, status);
     QFETCH(QString, outcome);
+    QFETCH(int, ownSeat);
     const bool won = outcome == QLatin1String("won");
     const bool draw = outcome == QLatin1String("draw");
     MatchFixture f;
     MatchMaking page;
-    f.deliver(MatchFixture::settings({ 100, 101 }, { "me", "opponent_long" }));
+    const int userId = SharedData::UserData::UserId;
+    const auto restoreUser = qScopeGuard([userId] { SharedData::UserData::UserId = userId; });
+    SharedData::UserData::UserId = 100 + ownSeat;
+    f.deliver(MatchFixture::settings({ 100, 101 }, { "me", "opponent_long" }, ownSeat));
     SharedData::Winner = winner;
     SharedData::GivenScore = score;
     SharedData::GivenCoins = coins;

@@ -44,12 +44,20 @@ void TestWinnerEvents::resultsPage_data()
     QTest::addColumn<QString>("coins");
     QTest::addColumn<QString>("score");
     QTest::addColumn<QString>("tickets");
+    QTest::addColumn<int>("ownSeat");
     QTest::newRow("winner") << 0 << "YouWon" << true << "20"
                             << "10"
-                            << "1";
+                            << "1" << 0;
     QTest::newRow("loser") << 1 << "TryHarderNextTime" << false << "5"
                            << "2"
-                           << "0";
+                           << "0" << 0;
+    // The own seat is neither 0 nor the own user id (102) here.
+    QTest::newRow("winner in the third seat") << 2 << "YouWon" << true << "20"
+                                              << "10"
+                                              << "1" << 2;
+    QTest::newRow("loser in the third seat") << 0 << "TryHarderNextTime" << false << "5"
+                                             << "2"
+                                             << "0" << 2;
 }
 
 void TestWinnerEvents::resultsPage()
@@ -60,10 +68,14 @@ void TestWinnerEvents::resultsPage()
     QFETCH(QString, coins);
     QFETCH(QString, score);
     QFETCH(QString, tickets);
+    QFETCH(int, ownSeat);
     MatchFixture f;
     SharedData::playerIDs = QList<int> { 100, -1, 102 };
     SharedData::gamerTags = QList<QString> { QStringLiteral("me"), QString(), QStringLiteral("longer_name") };
-    SharedData::position = 0;
+    SharedData::position = ownSeat;
+    const int userId = SharedData::UserData::UserId;
+    const auto restoreUser = qScopeGuard([userId] { SharedData::UserData::UserId = userId; });
+    SharedData::UserData::UserId = SharedData::playerIDs->at(ownSeat);
     SharedData::Winner = winner;
     SharedData::WinnerCoins = 20;
     SharedData::WinnerScore = 10;
