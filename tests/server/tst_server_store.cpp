@@ -1,8 +1,12 @@
 // The store's scoped transaction: its writes reach the database only through commit(); an early
-// return or an exception rolls them back and leaves the connection ready for the next one.
+// return or an exception rolls them back and leaves the connection ready for the next one. A
+// match's award batch is one such transaction.
 
 #include "store/Store.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -81,6 +85,70 @@ private slots:
         Transaction next(store);
         QVERIFY(next);
         QCOMPARE(store.account(id)->coins, committed ? 60 : 10);
+    }
+
+    // A match's awards are stored all together or not at all: a write that fails for the second
+    // player (the database refuses it, as a full disk would) leaves the first player's balance,
+    // score and tickets as they were too.
+    void awardBatchIsAllOrNothing_data()
+    {
+        QTest::addColumn<QString>("failingWrite"); // a trigger's table and event; empty: none
+        QTest::newRow("every write succeeds") << QString();
+        QTest::newRow("second balance fails") << "UPDATE ON accounts";
+        QTest::newRow("second score event fails") << "INSERT ON score_events";
+        QTest::newRow("second ticket fails") << "INSERT ON lottery_tickets";
+    }
+
+    void awardBatchIsAllOrNothing()
+    {
+        QFETCH(QString, failingWrite);
+        const QString file
+            = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".db"));
+        Store store(file, QStringLiteral("awards"));
+        QVERIFY2(store.isOpen(), qPrintable(store.lastError()));
+        QCOMPARE(store.migrate(), Store::kSchemaVersion);
+        const int winner = store.createAccount(QStringLiteral("ana"), {}, true, false, 10, 5, {}, {}, 1);
+        const int loser = store.createAccount(QStringLiteral("bob"), {}, true, false, 10, 5, {}, {}, 1);
+        const int lottery = store.createLottery(QStringLiteral("weekly"), 0, 1LL << 50, {});
+        QVERIFY(winner > 0 && loser > 0 && lottery > 0);
+        if (!failingWrite.isEmpty()) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("faults"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            const QString column
+                = failingWrite.endsWith(QLatin1String("accounts")) ? "NEW.id" : "NEW.account_id";
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 FOR EACH ROW WHEN %2 = %3 "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                .arg(failingWrite, column)
+                                .arg(loser)),
+                qPrintable(q.lastError().text()));
+            q = QSqlQuery();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("faults"));
+        }
+
+        const QList<Award> awards {
+            { winner, 20, 10, 1 },
+            { loser, 0, 2, 1 },
+        };
+        const bool stored = failingWrite.isEmpty();
+        QCOMPARE(store.applyAwards(awards, 1000), stored);
+
+        const AccountRow w = *store.account(winner);
+        const AccountRow l = *store.account(loser);
+        QCOMPARE(w.coins, stored ? 30 : 10);
+        QCOMPARE(w.coinsChargedTotal, stored ? 20 : 0);
+        QCOMPARE(w.score, stored ? 10 : 0);
+        QCOMPARE(l.coins, 10);
+        QCOMPARE(l.score, stored ? 2 : 0);
+        QCOMPARE(store.ranking(0).size(), stored ? 2 : 0);
+        QCOMPARE(store.ticketsOf(lottery, winner), stored ? 1 : 0);
+        QCOMPARE(store.ticketsOf(lottery, loser), stored ? 1 : 0);
+        // The failed batch left no transaction open behind it.
+        Transaction next(store);
+        QVERIFY(next);
     }
 };
 
