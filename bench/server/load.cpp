@@ -1015,7 +1015,9 @@ std::optional<DataClass> blockingExchange(quint16 port, const QByteArray &body)
 // ---------------------------------------------------------------------------------------------
 // The bare echo server of --echo-baseline: one thread per core it may run on, each with its own
 // listening socket on the shared port (SO_REUSEPORT) and its own epoll loop, writing back every
-// byte it reads. It runs until it is killed.
+// byte it reads. A connection whose first frame is a request ("request": in it) is an exchange:
+// once its echo is out the echo server closes it, as the game server closes an exchange after its
+// reply. It runs until it is killed.
 
 void echoLoop(int listenFd)
 {
@@ -1024,7 +1026,14 @@ void echoLoop(int listenFd)
     lev.events = EPOLLIN;
     lev.data.fd = listenFd;
     epoll_ctl(ep, EPOLL_CTL_ADD, listenFd, &lev);
-    std::unordered_map<int, std::string> unsent;
+    struct Conn
+    {
+        std::string out;
+        bool writable = false; // EPOLLOUT is asked for
+        bool seen = false; // the first bytes have come
+        bool exchange = false;
+    };
+    std::unordered_map<int, Conn> conns;
     epoll_event evs[512];
     char buf[65536];
     auto watch = [ep](int fd, bool writable) {
@@ -1052,7 +1061,8 @@ void echoLoop(int listenFd)
                 continue;
             }
             bool closed = (evs[i].events & (EPOLLHUP | EPOLLERR)) != 0;
-            std::string &out = unsent[fd];
+            Conn &c = conns[fd];
+            std::string &out = c.out;
             if (evs[i].events & (EPOLLIN | EPOLLRDHUP)) {
                 for (;;) {
                     const ssize_t r = ::read(fd, buf, sizeof buf);
@@ -1064,8 +1074,11 @@ void echoLoop(int listenFd)
                         closed = true;
                     break;
                 }
+                if (!c.seen && !out.empty()) {
+                    c.seen = true;
+                    c.exchange = out.find("\"request\":") != std::string::npos;
+                }
             }
-            const bool had = !out.empty();
             while (!closed && !out.empty()) {
                 const ssize_t w = ::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
                 if (w <= 0) {
@@ -1074,12 +1087,13 @@ void echoLoop(int listenFd)
                 }
                 out.erase(0, size_t(w));
             }
-            if (closed) {
+            if (closed || (c.exchange && out.empty())) {
                 epoll_ctl(ep, EPOLL_CTL_DEL, fd, nullptr);
                 ::close(fd);
-                unsent.erase(fd);
-            } else if (had || !out.empty()) {
-                watch(fd, !out.empty());
+                conns.erase(fd);
+            } else if (c.writable != !out.empty()) {
+                c.writable = !out.empty();
+                watch(fd, c.writable);
             }
         }
     }
@@ -1399,7 +1413,8 @@ int main(int argc, char *argv[])
             stats.connectRetries = 0;
             stats.exchangeMs.clear();
             std::atomic<long> started { 0 };
-            const std::string bare = echo ? framed("{\"response\":100}") : framed("{\"request\":777}");
+            const std::string bare
+                = echo ? framed("{\"request\":777,\"response\":100}") : framed("{\"request\":777}");
             auto startOne = [&](Driver &d) {
                 const long n = started.fetch_add(1);
                 if (n >= exchanges)
