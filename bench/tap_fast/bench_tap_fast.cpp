@@ -293,6 +293,7 @@ void serverPart(const QStringList &rates, int matches, int cap)
         metric(key + "_p50_ms", percentile(all, 0.5));
         metric(key + "_p99_ms", percentile(all, 0.99));
         metric(key + "_sent_per_s", done ? floodPerSecond / done : 0.0);
+        metric(key + "_samples", double(all.size()));
     }
 }
 
