@@ -5,6 +5,7 @@
 #include "RaceEngine.h"
 #include "ServerFixture.h"
 
+#include "protocol/Timings.h"
 #include "startup/Config.h"
 
 using namespace lumeno;
@@ -65,6 +66,7 @@ private slots:
     void refusedHandshakes_data();
     void refusedHandshakes();
     void keepAliveCarriesTheLobbyState();
+    void defaultKeepAliveComesBeforeTheClientGivesUp();
     void chatRoom();
 
 private:
@@ -270,6 +272,18 @@ void TestServerLobby::keepAliveCarriesTheLobbyState()
         }
     }
     QCOMPARE(acks, 3);
+}
+
+// The client drops a pipeline that stays silent for its silence bound; the server's keep-alive
+// must reach it first. The sweep that sends it runs at least once a second, so a keep-alive may go
+// out up to a second after it is due. The fixtures set their own value; this is the shipped one.
+void TestServerLobby::defaultKeepAliveComesBeforeTheClientGivesUp()
+{
+    const int keepAlive = server::ServerOptions {}.keepAliveMs;
+    const int silence = Timings {}.pipelineSilenceMs;
+    QVERIFY(keepAlive > 0);
+    QVERIFY2(keepAlive + 1000 < silence,
+        qPrintable(QStringLiteral("%1 ms against %2 ms").arg(keepAlive).arg(silence)));
 }
 
 void TestServerLobby::chatRoom()
