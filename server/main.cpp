@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
         QStringLiteral("FILE"));
     const QCommandLineOption settings({ QStringLiteral("settings") },
         QStringLiteral("Settings file (INI) with the database under [server] db=...; keep it readable by "
-                       "the server's user only."),
+                       "the server's user only. Default: none."),
         QStringLiteral("FILE"));
     const QCommandLineOption botWait({ QStringLiteral("bot-wait-ms") },
         QStringLiteral("How long a lobby waits for people before bots sit down."), QStringLiteral("MS"),
