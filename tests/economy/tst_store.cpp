@@ -242,6 +242,12 @@ private slots:
             << "Bazaar" << product(QStringLiteral("product"), 1, 500, 20000.0f, QStringLiteral("x"))
             << "coinTire1" << QStringLiteral("سکه ۵۰۰") << QStringLiteral("20000 تومان") << false
             << int(Action::None);
+        QTest::newRow("a price too long for the shortest digits stays in plain digits")
+            << "EN"
+            << "Bazaar" << product(QStringLiteral("product"), 1, 500000, 10000000.0f, QStringLiteral("x"))
+            << "coinTire1"
+            << "500000 Coins"
+            << "10000000 Toman" << false << int(Action::None);
         QTest::newRow("video row is free")
             << "EN"
             << "GooglePlay" << product(QStringLiteral("video_ad"), 1, 10, 0.0f, QStringLiteral("x"))

@@ -152,7 +152,8 @@ StoreListItem StoreListController::HandleOnItemLoadedHandler(int index) const
 QString StoreListController::DefaultFloat(float value)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Plain digits, never an exponent: a price of 10000000 Toman reads "10000000", not "1e+07".
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return result.ec == std::errc() ? QString::fromLatin1(buffer, result.ptr - buffer)
                                     : QString::number(double(value), 'g', 7);
 }
