@@ -8,8 +8,10 @@
 namespace lumeno {
 
 namespace {
-std::mutex g_mutex;
-std::deque<std::function<void()>> g_queue;
+// Never destroyed: a pipeline reader may still post when the process exits, after the
+// destructors of namespace-scope objects have run.
+std::mutex &g_mutex = *new std::mutex;
+std::deque<std::function<void()>> &g_queue = *new std::deque<std::function<void()>>;
 } // namespace
 
 void Dispatcher::Post(std::function<void()> action)
