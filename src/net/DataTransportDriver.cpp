@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -213,8 +214,25 @@ int runReader(const std::shared_ptr<PipelineSocket> &socket, qint64 id, int sile
     }
 }
 
+// At exit the readers that ended are joined and those still blocked on a connection are let go,
+// so that no reader thread is left neither joined nor detached.
+void releaseReadersAtExit()
+{
+    PipelineState &s = state();
+    std::lock_guard lock(s.readersMutex);
+    for (Reader &reader : s.readers) {
+        if (reader.done->load())
+            reader.thread.join();
+        else
+            reader.thread.detach();
+    }
+    s.readers.clear();
+}
+
 void startReader(std::shared_ptr<PipelineSocket> socket, qint64 id, int silenceMs)
 {
+    static const bool releasedAtExit = std::atexit(releaseReadersAtExit) == 0;
+    Q_UNUSED(releasedAtExit);
     PipelineState &s = state();
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(s.readersMutex);
