@@ -39,8 +39,9 @@ protected:
 
 struct Recorder : IoWatcher
 {
-    int calls = 0;
-    std::uint32_t last = 0;
+    // Written on the loop's thread, read by the test's.
+    std::atomic<int> calls { 0 };
+    std::atomic<std::uint32_t> last { 0 };
     void ioReady(std::uint32_t events) override
     {
         ++calls;
@@ -194,8 +195,8 @@ void TestServerEventLoop::socketNotifierAndWatchedDescriptor()
     QCOMPARE(::write(notified[1], "x", 1), 1);
     QCOMPARE(::write(watched[1], "y", 1), 1);
     QTRY_COMPARE(activations.load(), 1);
-    QTRY_COMPARE(recorder.calls, 1);
-    QVERIFY(recorder.last & EPOLLIN);
+    QTRY_COMPARE(recorder.calls.load(), 1);
+    QVERIFY(recorder.last.load() & EPOLLIN);
 
     // Once unwatched, the descriptor is quiet even with data waiting.
     QMetaObject::invokeMethod(
@@ -206,7 +207,7 @@ void TestServerEventLoop::socketNotifierAndWatchedDescriptor()
     QTRY_COMPARE(activations.load(), 2);
     QMetaObject::invokeMethod(
         thread.context, [] {}, Qt::BlockingQueuedConnection);
-    QCOMPARE(recorder.calls, 1);
+    QCOMPARE(recorder.calls.load(), 1);
     thread.quit();
     QVERIFY(thread.wait(5000));
     for (int fd : { notified[0], notified[1], watched[0], watched[1] })
