@@ -24,3 +24,12 @@ endif()
 # Frame pointers keep the reports' stacks whole; -g gives them file and line in every build type.
 add_compile_options(${_lumeno_sanitize_flags} -fno-omit-frame-pointer -g)
 add_link_options(${_lumeno_sanitize_flags})
+
+# Under ThreadSanitizer every program links first the library that tells the sanitizer about the
+# hand-overs Qt makes under its own locks (sanitizers/TsanQtHandOffs.cpp).
+if(LUMENO_SANITIZE STREQUAL "thread")
+    find_package(Qt6 REQUIRED COMPONENTS Core)
+    add_library(lumeno_tsan_qt_handoffs SHARED ${CMAKE_CURRENT_LIST_DIR}/sanitizers/TsanQtHandOffs.cpp)
+    target_link_libraries(lumeno_tsan_qt_handoffs PRIVATE Qt6::Core ${CMAKE_DL_LIBS})
+    link_libraries(lumeno_tsan_qt_handoffs)
+endif()
