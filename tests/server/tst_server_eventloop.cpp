@@ -23,7 +23,8 @@ class LoopThread : public QThread
 {
 public:
     LoopThread() { setEventDispatcher(new EpollDispatcher); }
-    QObject *context = nullptr;
+    // Set again after the loop ends, on the thread's side of its wait().
+    std::atomic<QObject *> context { nullptr };
     std::atomic<bool> ready { false };
 
 protected:
