@@ -83,16 +83,9 @@ void FrameConnection::handleFrame(const QByteArray &body)
 
 void FrameConnection::handleFirst(const QByteArray &body)
 {
-    std::optional<DataClass> request;
-    try {
-        request = JsonHelper::GetObject<DataClass>(body.isNull() ? QByteArray("") : body);
-    } catch (const std::exception &) {
-        request.reset();
-    }
+    const std::optional<DataClass> request = Router::decodeRequest(body);
     if (!request) {
-        DataClass r = Router::newReply();
-        reply::fail(r, ServerTexts::text(Text::RequestUnreadable, {}));
-        refuse(r);
+        refuse(Router::unreadableReply());
         return;
     }
     const int sub = request->subRequest;

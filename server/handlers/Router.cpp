@@ -60,35 +60,36 @@ QByteArray Router::encode(const DataClass &reply)
     return JsonHelper::GetUtf8(reply).value_or(QByteArrayLiteral("{\"response\":-100,\"apiVersion\":1}"));
 }
 
+std::optional<DataClass> Router::decodeRequest(const QByteArray &body)
+{
+    try {
+        return JsonHelper::GetObject<DataClass>(body.isNull() ? QByteArray("") : body);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+DataClass Router::unreadableReply()
+{
+    DataClass r = newReply();
+    reply::fail(r, ServerTexts::text(Text::RequestUnreadable, {}));
+    return r;
+}
+
 QByteArray Router::handleBody(const QByteArray &body, bool http)
 {
-    std::optional<DataClass> request;
-    try {
-        request = JsonHelper::GetObject<DataClass>(body.isNull() ? QByteArray("") : body);
-    } catch (const std::exception &) {
-        request.reset();
-    }
-    if (!request) {
-        DataClass r = newReply();
-        reply::fail(r, ServerTexts::text(Text::RequestUnreadable, {}));
-        return encode(r);
-    }
+    const std::optional<DataClass> request = decodeRequest(body);
+    if (!request)
+        return encode(unreadableReply());
     return encode(handle(*request, http));
 }
 
 void Router::handleBodyAsync(const QByteArray &body, bool http, const QByteArray &peer,
     std::weak_ptr<void> alive, std::function<void(const QByteArray &reply)> done)
 {
-    std::optional<DataClass> request;
-    try {
-        request = JsonHelper::GetObject<DataClass>(body.isNull() ? QByteArray("") : body);
-    } catch (const std::exception &) {
-        request.reset();
-    }
+    const std::optional<DataClass> request = decodeRequest(body);
     if (!request) {
-        DataClass r = newReply();
-        reply::fail(r, ServerTexts::text(Text::RequestUnreadable, {}));
-        done(encode(r));
+        done(encode(unreadableReply()));
         return;
     }
     handleAsync(*request, http, peer, std::move(alive),

@@ -41,6 +41,10 @@ public:
 
     static QByteArray encode(const DataClass &reply);
     static DataClass newReply();
+    // The request a body holds; nothing when it is not one.
+    static std::optional<DataClass> decodeRequest(const QByteArray &body);
+    // The answer to a body that holds no request.
+    static DataClass unreadableReply();
 
 private:
     struct Pending;
