@@ -154,7 +154,8 @@ public:
     {
         setEventDispatcher(new EpollDispatcher);
     }
-    IoWorker *worker = nullptr;
+    // Set on the thread itself, read by the core thread while it runs.
+    std::atomic<IoWorker *> worker { nullptr };
     QSemaphore started;
 
 protected:
@@ -225,8 +226,8 @@ public:
     {
         int n = 0;
         for (IoThread *t : m_threads)
-            if (t->worker)
-                n += t->worker->connections();
+            if (IoWorker *w = t->worker.load())
+                n += w->connections();
         return n;
     }
 
@@ -295,7 +296,7 @@ private:
                 t->start();
                 t->started.acquire();
                 m_threads.push_back(t);
-                ctx.workers.push_back(t->worker);
+                ctx.workers.push_back(t->worker.load());
             }
             bool storesOk = true;
             for (IoWorker *w : ctx.workers)
