@@ -157,6 +157,50 @@ bool AppDriver::eventually(const std::function<bool()> &condition, int timeoutMs
     return condition();
 }
 
+QString AppDriver::ownGamerTag()
+{
+    QString tag;
+    eventually([&] {
+        tag = text(QStringLiteral("gamerTag"));
+        return !tag.isEmpty() && tag != QLatin1String("...");
+    });
+    return tag == QLatin1String("...") ? QString() : tag;
+}
+
+QString AppDriver::latinDigits(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9)
+            c = QChar('0' + (c.unicode() - 0x06F0));
+    }
+    return text;
+}
+
+AppDriver::Result AppDriver::checkResult(const QString &player, bool persian)
+{
+    Result r;
+    QString winner = text(QStringLiteral("dialogWinnerGamertag"));
+    if (winner.endsWith(QLatin1String("...")))
+        winner.chop(3);
+    r.draw = winner.isEmpty();
+    r.won = !r.draw && player.startsWith(winner);
+    const QString status = r.draw ? (persian ? QStringLiteral("مساوی شد!") : QStringLiteral("It's a draw!"))
+        : r.won                   ? (persian ? QStringLiteral("تو بردی!") : QStringLiteral("You Won!"))
+                : (persian ? QStringLiteral("تو باختی !") : QStringLiteral("Try harder next time."));
+    const QString cups = r.won ? QStringLiteral("+10") : QStringLiteral("+2");
+    const QString coins = r.won ? QStringLiteral("+20") : QStringLiteral("0");
+    const QString shown = text(QStringLiteral("dialogWinnerStatus"));
+    const QString about = QStringLiteral(" (winner %1, player %2)").arg(winner, player);
+    if (shown != status)
+        r.why = QStringLiteral("status \"%1\", expected \"%2\"").arg(shown, status) + about;
+    else if (!eventually([&] { return latinDigits(text(QStringLiteral("dialogWinnerCup"))) == cups; }, 5000))
+        r.why = QStringLiteral("cups %1, expected %2").arg(text(QStringLiteral("dialogWinnerCup")), cups)
+            + about;
+    else if (const QString c = latinDigits(text(QStringLiteral("dialogWinnerCoin"))); c != coins)
+        r.why = QStringLiteral("coins %1, expected %2").arg(c, coins) + about;
+    return r;
+}
+
 bool AppDriver::signInAsGuest()
 {
     return waitForVisible(QStringLiteral("YesOrNoDialog/Confirm"))

@@ -44,6 +44,21 @@ public:
     // Switches the interface to Persian through the settings page (from the main menu's
     // settings button, or opened by name from any other page) and waits for the main menu.
     bool switchToPersian();
+    // The header's gamer tag once the account's own has replaced "..." (empty if it never does).
+    QString ownGamerTag();
+    // The result dialog read for `player`: the winner's tag (shortened with "...", empty for a
+    // draw) gives the outcome, and the status text in the interface's language and that side's
+    // awards from the local server (10 cups and 20 coins to the winner, 2 cups to the others;
+    // the cups counted up within 5 s) must agree with it. `why` says what did not.
+    struct Result
+    {
+        bool won = false;
+        bool draw = false;
+        QString why;
+    };
+    Result checkResult(const QString &player, bool persian);
+    // Persian digits read as Latin ones.
+    static QString latinDigits(QString text);
     QStringList texts();
     QStringList dialogs();
     // Saves a screenshot as <build dir>/e2e-screenshots/<name>.png and returns the path.

@@ -58,11 +58,8 @@ class TestBattleBrainsMatch : public QObject
             QVERIFY2(app.switchToPersian(), qPrintable(app.log()));
 
         QVERIFY(app.waitForVisible(QStringLiteral("PlayButton")));
-        QString player; // the header's gamer tag, once the account's own has replaced "..."
-        QVERIFY(AppDriver::eventually([&] {
-            player = text(app, QStringLiteral("gamerTag"));
-            return !player.isEmpty() && player != QLatin1String("...");
-        }));
+        const QString player = app.ownGamerTag();
+        QVERIFY(!player.isEmpty());
         QVERIFY(app.click(QStringLiteral("PlayButton")));
         QVERIFY(app.waitForVisible(QStringLiteral("BattleBrains")));
         QVERIFY(app.click(QStringLiteral("BattleBrains")));
@@ -122,19 +119,10 @@ class TestBattleBrainsMatch : public QObject
         QVERIFY(app.waitForVisible(QStringLiteral("dialogWinner")));
         QTest::qWait(1500); // the awards count up
         app.screenshot(QStringLiteral("bb-result-") + language);
-        // The player's own win, with the winner's awards of the local server (10 cups, 20 coins).
-        QString winner = text(app, QStringLiteral("dialogWinnerGamertag"));
-        if (winner.endsWith(QLatin1String("...")))
-            winner.chop(3);
-        QVERIFY2(!winner.isEmpty() && player.startsWith(winner),
-            qPrintable(winner + QLatin1String(" / ") + player));
-        QCOMPARE(text(app, QStringLiteral("dialogWinnerStatus")),
-            language == QLatin1String("fa") ? QStringLiteral("تو بردی!") : QStringLiteral("You Won!"));
-        QVERIFY2(
-            AppDriver::eventually(
-                [&] { return latinDigits(text(app, QStringLiteral("dialogWinnerCup"))) == "+10"; }, 5000),
-            qPrintable(text(app, QStringLiteral("dialogWinnerCup"))));
-        QCOMPARE(latinDigits(text(app, QStringLiteral("dialogWinnerCoin"))), QStringLiteral("+20"));
+        // The player's own win, with the winner's awards of the local server.
+        const AppDriver::Result result = app.checkResult(player, language == QLatin1String("fa"));
+        QVERIFY2(result.why.isEmpty(), qPrintable(result.why));
+        QVERIFY(result.won);
         QVERIFY2(app.waitForPage(QStringLiteral("main_menu"), 30000), qPrintable(app.log()));
     }
 

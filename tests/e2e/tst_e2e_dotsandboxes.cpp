@@ -20,11 +20,8 @@ private slots:
         QVERIFY2(app.signInAsGuest(), qPrintable(app.log()));
 
         QVERIFY(app.waitForVisible(QStringLiteral("PlayButton")));
-        QString player; // the header's gamer tag, once the account's own has replaced "..."
-        QVERIFY(AppDriver::eventually([&] {
-            player = app.text(QStringLiteral("gamerTag"));
-            return !player.isEmpty() && player != QLatin1String("...");
-        }));
+        const QString player = app.ownGamerTag();
+        QVERIFY(!player.isEmpty());
         QVERIFY(app.click(QStringLiteral("PlayButton")));
         QVERIFY(app.waitForVisible(QStringLiteral("DotsAndBoxes")));
         app.screenshot(QStringLiteral("match-game-panel"));
@@ -70,27 +67,10 @@ private slots:
         QVERIFY(app.waitForVisible(QStringLiteral("dialogWinner")));
         QTest::qWait(1500); // the awards count up
         app.screenshot(QStringLiteral("match-result"));
-        // The outcome is the player's own: the winner's tag (shortened, and never a bot's for the
-        // guest) decides whether the dialog must say won or lost and show that side's awards.
-        const QString winner
-            = app.send({ { "cmd", "find" }, { "name", "dialogWinnerGamertag" } }).value("text").toString();
-        auto unshortened
-            = [](QString tag) { return tag.endsWith(QLatin1String("...")) ? tag.chopped(3) : tag; };
-        const bool draw = winner.isEmpty();
-        const bool won = !draw && player.startsWith(unshortened(winner));
-        const QString status
-            = app.send({ { "cmd", "find" }, { "name", "dialogWinnerStatus" } }).value("text").toString();
-        QCOMPARE(status,
-            draw      ? QStringLiteral("It's a draw!")
-                : won ? QStringLiteral("You Won!")
-                      : QStringLiteral("Try harder next time."));
-        // The local server's awards: 10 cups and 20 coins to the winner, 2 cups to the others.
-        const QString cups = won ? QStringLiteral("+10") : QStringLiteral("+2");
-        const QString coins = won ? QStringLiteral("+20") : QStringLiteral("0");
-        QVERIFY2(
-            AppDriver::eventually([&] { return app.text(QStringLiteral("dialogWinnerCup")) == cups; }, 5000),
-            qPrintable(app.text(QStringLiteral("dialogWinnerCup")) + QLatin1String(" for ") + winner));
-        QCOMPARE(app.text(QStringLiteral("dialogWinnerCoin")), coins);
+        // The outcome is the player's own: the winner's tag decides whether the dialog must say
+        // won, lost or draw and show that side's awards.
+        const AppDriver::Result result = app.checkResult(player, false);
+        QVERIFY2(result.why.isEmpty(), qPrintable(result.why));
         // The awarded score, counted up by now ("+2"): the header shows it back on the menu.
         QString awarded
             = app.send({ { "cmd", "find" }, { "name", "dialogWinnerCup" } }).value("text").toString();

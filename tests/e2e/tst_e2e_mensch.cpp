@@ -59,11 +59,8 @@ private slots:
         AppDriver app;
         QVERIFY2(app.start(), qPrintable(app.log()));
         QVERIFY2(app.signInAsGuest(), qPrintable(app.log()));
-        QString player; // the header's gamer tag, once the account's own has replaced "..."
-        QVERIFY(AppDriver::eventually([&] {
-            player = app.text(QStringLiteral("gamerTag"));
-            return !player.isEmpty() && player != QLatin1String("...");
-        }));
+        const QString player = app.ownGamerTag();
+        QVERIFY(!player.isEmpty());
         QVERIFY2(openMensch(app), qPrintable(app.log()));
         QTest::qWait(400); // the page's fade-out ends
         app.screenshot(QStringLiteral("mensch-start"));
@@ -97,25 +94,10 @@ private slots:
         QVERIFY(app.waitForVisible(QStringLiteral("dialogWinner")));
         QTest::qWait(1500); // the awards count up
         app.screenshot(QStringLiteral("mensch-result"));
-        // The outcome is the player's own: the winner's tag (shortened, empty for a draw) decides
-        // whether the dialog must say won, lost or draw and show that side's awards.
-        QString winner = app.text(QStringLiteral("dialogWinnerGamertag"));
-        if (winner.endsWith(QLatin1String("...")))
-            winner.chop(3);
-        const bool draw = winner.isEmpty();
-        const bool won = !draw && player.startsWith(winner);
-        QCOMPARE(app.text(QStringLiteral("dialogWinnerStatus")),
-            draw      ? QStringLiteral("It's a draw!")
-                : won ? QStringLiteral("You Won!")
-                      : QStringLiteral("Try harder next time."));
-        // The local server's awards: 10 cups and 20 coins to the winner, 2 cups to the others.
-        const QString cups = won ? QStringLiteral("+10") : QStringLiteral("+2");
-        const QString coins = won ? QStringLiteral("+20") : QStringLiteral("0");
-        QVERIFY2(
-            AppDriver::eventually([&] { return app.text(QStringLiteral("dialogWinnerCup")) == cups; }, 5000),
-            qPrintable(app.text(QStringLiteral("dialogWinnerCup")) + QLatin1String(" for ") + winner
-                + QLatin1String(" / ") + player));
-        QCOMPARE(app.text(QStringLiteral("dialogWinnerCoin")), coins);
+        // The outcome is the player's own: the winner's tag decides whether the dialog must say
+        // won, lost or draw and show that side's awards.
+        const AppDriver::Result result = app.checkResult(player, false);
+        QVERIFY2(result.why.isEmpty(), qPrintable(result.why));
         QVERIFY2(app.waitForPage(QStringLiteral("main_menu"), 30000), qPrintable(app.log()));
     }
 

@@ -62,11 +62,8 @@ private slots:
             QVERIFY2(app.switchToPersian(), qPrintable(app.log()));
 
         QVERIFY(app.waitForVisible(QStringLiteral("PlayButton")));
-        QString player; // the header's gamer tag, once the account's own has replaced "..."
-        QVERIFY(AppDriver::eventually([&] {
-            player = app.text(QStringLiteral("gamerTag"));
-            return !player.isEmpty() && player != QLatin1String("...");
-        }));
+        const QString player = app.ownGamerTag();
+        QVERIFY(!player.isEmpty());
         QVERIFY(app.click(QStringLiteral("PlayButton")));
         QVERIFY(app.waitForVisible(QStringLiteral("TapFast")));
         QVERIFY(app.click(QStringLiteral("TapFast")));
@@ -114,37 +111,10 @@ private slots:
         QVERIFY(app.waitForVisible(QStringLiteral("dialogWinner")));
         QTest::qWait(1500); // the awards count up
         app.screenshot(QStringLiteral("tapfast-%1-result").arg(lang));
-        // The outcome is the player's own: the winner's tag (shortened, empty for a draw) decides
-        // whether the dialog must say won, lost or draw and show that side's awards.
-        QString winner = app.text(QStringLiteral("dialogWinnerGamertag"));
-        if (winner.endsWith(QLatin1String("...")))
-            winner.chop(3);
-        const bool draw = winner.isEmpty();
-        const bool won = !draw && player.startsWith(winner);
-        const QString status = app.text(QStringLiteral("dialogWinnerStatus"));
-        if (draw)
-            QCOMPARE(status, persian ? QStringLiteral("مساوی شد!") : QStringLiteral("It's a draw!"));
-        else if (won)
-            QCOMPARE(status, persian ? QStringLiteral("تو بردی!") : QStringLiteral("You Won!"));
-        else
-            QCOMPARE(
-                status, persian ? QStringLiteral("تو باختی !") : QStringLiteral("Try harder next time."));
-        // The local server's awards: 10 cups and 20 coins to the winner, 2 cups to the others.
-        // Persian shows the awards in its own digits.
-        auto latinDigits = [](QString text) {
-            for (QChar &c : text) {
-                if (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9)
-                    c = QChar('0' + (c.unicode() - 0x06F0));
-            }
-            return text;
-        };
-        const QString cups = won ? QStringLiteral("+10") : QStringLiteral("+2");
-        const QString coins = won ? QStringLiteral("+20") : QStringLiteral("0");
-        QVERIFY2(AppDriver::eventually(
-                     [&] { return latinDigits(app.text(QStringLiteral("dialogWinnerCup"))) == cups; }, 5000),
-            qPrintable(app.text(QStringLiteral("dialogWinnerCup")) + QLatin1String(" for ") + winner
-                + QLatin1String(" / ") + player));
-        QCOMPARE(latinDigits(app.text(QStringLiteral("dialogWinnerCoin"))), coins);
+        // The outcome is the player's own: the winner's tag decides whether the dialog must say
+        // won, lost or draw and show that side's awards.
+        const AppDriver::Result result = app.checkResult(player, persian);
+        QVERIFY2(result.why.isEmpty(), qPrintable(result.why));
     }
 };
 
