@@ -178,6 +178,36 @@ private:
     bool m_closed = false;
 };
 
+// A pipeline's game messages, each as its envelope and its game record.
+template <class Game> struct GameMessages
+{
+    QList<DataClass> envelopes;
+    QList<Game> games;
+};
+
+// Reads game messages (acknowledge requests skipped) until `stop(envelope, game record)` holds
+// or the time runs out.
+template <class Game, class Pred> GameMessages<Game> readGameUntil(Pipe &p, Pred stop, int timeoutMs = 5000)
+{
+    GameMessages<Game> heard;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QByteArray body = p.next(timeoutMs - int(t.elapsed()));
+        if (body.isNull())
+            break;
+        const auto d = JsonHelper::GetObject<DataClass>(QString::fromUtf8(body));
+        const auto g = JsonHelper::GetObject<Game>(QString::fromUtf8(body));
+        if (!d || !g || d->gameRequest == Codes::GAME_REQUEST_GB_ACKNOWLEDGE)
+            continue;
+        heard.envelopes.append(*d);
+        heard.games.append(*g);
+        if (stop(*d, *g))
+            break;
+    }
+    return heard;
+}
+
 class ServerFixture
 {
     QTemporaryDir m_dir; // first: it must outlive the server

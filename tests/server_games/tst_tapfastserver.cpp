@@ -15,32 +15,11 @@ using lumeno::server::Text;
 
 namespace {
 
-struct Heard
-{
-    QList<DataClass> envelopes;
-    QList<TF_Data> games;
-};
+using Heard = GameMessages<TF_Data>;
 
-// Reads until `stop(envelope, game record)` holds or the time runs out.
 template <class Pred> Heard readUntil(Pipe &p, Pred stop, int timeoutMs = 5000)
 {
-    Heard heard;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QByteArray body = p.next(timeoutMs - int(t.elapsed()));
-        if (body.isNull())
-            break;
-        const auto d = JsonHelper::GetObject<DataClass>(QString::fromUtf8(body));
-        const auto g = JsonHelper::GetObject<TF_Data>(QString::fromUtf8(body));
-        if (!d || !g || d->gameRequest == Codes::GAME_REQUEST_GB_ACKNOWLEDGE)
-            continue;
-        heard.envelopes.append(*d);
-        heard.games.append(*g);
-        if (stop(*d, *g))
-            break;
-    }
-    return heard;
+    return readGameUntil<TF_Data>(p, stop, timeoutMs);
 }
 
 void tap(Pipe &p, int number)
