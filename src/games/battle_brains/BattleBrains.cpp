@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <functional>
 
 namespace lumeno {
 
@@ -280,44 +281,40 @@ bool BattleBrains::stepLane(Lane &lane, double dt)
     return lane.x != x || lane.y != y || lane.opacity != opacity;
 }
 
-QVariantList BattleBrains::characterX() const
+namespace {
+// One field of every lane, in lane order, for the page's bindings.
+template <class Lanes, class Field> QVariantList laneColumn(const Lanes &lanes, Field field)
 {
     QVariantList out;
-    for (const Lane &l : m_lanes)
-        out.append(l.x);
+    for (const auto &lane : lanes)
+        out.append(std::invoke(field, lane));
     return out;
+}
+} // namespace
+
+QVariantList BattleBrains::characterX() const
+{
+    return laneColumn(m_lanes, &Lane::x);
 }
 
 QVariantList BattleBrains::characterY() const
 {
-    QVariantList out;
-    for (const Lane &l : m_lanes)
-        out.append(l.y);
-    return out;
+    return laneColumn(m_lanes, &Lane::y);
 }
 
 QVariantList BattleBrains::characterOpacity() const
 {
-    QVariantList out;
-    for (const Lane &l : m_lanes)
-        out.append(l.opacity);
-    return out;
+    return laneColumn(m_lanes, &Lane::opacity);
 }
 
 QVariantList BattleBrains::starLit() const
 {
-    QVariantList out;
-    for (const Lane &l : m_lanes)
-        out.append(l.star);
-    return out;
+    return laneColumn(m_lanes, &Lane::star);
 }
 
 QVariantList BattleBrains::tubeVisible() const
 {
-    QVariantList out;
-    for (const Lane &l : m_lanes)
-        out.append(l.tube);
-    return out;
+    return laneColumn(m_lanes, &Lane::tube);
 }
 
 void BattleBrains::back()
