@@ -146,9 +146,15 @@ void FrameConnection::handshake(const DataClass &request)
             refuse(r);
             return;
         }
+    }
+    info.id = server.nextPipeId.fetch_add(1);
+    if (!info.gameKey.isEmpty()) {
+        // The fee and its record in one transaction: a process that ends before the match
+        // settles it leaves the record, and the next start gives the cups back.
         const int fee = me->premiumUntil > now ? 0 : server.entryFee(info.gameKey);
         const CupRule rule { server.options.cupCap, server.options.cupIntervalMs() };
-        if (fee > 0 && !m_worker.store().spendCups(me->id, fee, rule, now)) {
+        const EntryFee record { server.options.nodeId, info.id, me->id, fee, info.gameKey, now };
+        if (fee > 0 && !m_worker.store().takeEntryFee(record, rule, now)) {
             r.response = Codes::RESPONSE_LOW_POINTS;
             r.message = ServerTexts::text(Text::NeedCup, info.language);
             refuse(r);
@@ -156,7 +162,6 @@ void FrameConnection::handshake(const DataClass &request)
         }
         info.cupsPaid = qMax(0, fee);
     }
-    info.id = server.nextPipeId.fetch_add(1);
     info.worker = &m_worker;
     becomePipe(info);
 }

@@ -254,6 +254,17 @@ protected:
                 fail(QStringLiteral("cannot prepare the database: %1").arg(store.lastError()));
                 return;
             }
+            // The matches this node's previous run left unfinished give their fees back before
+            // anyone can join a new one.
+            const int refunded = store.refundUnsettledFees(ctx.options.nodeId);
+            if (refunded < 0) {
+                fail(
+                    QStringLiteral("cannot settle the entry fees left unsettled: %1").arg(store.lastError()));
+                return;
+            }
+            if (refunded > 0)
+                qCInfo(lcServer) << "gave back" << refunded
+                                 << "entry fees of matches the last run left unfinished";
             StoreWriter writer(
                 ctx.options.db, QStringLiteral("lumeno-server-%1-writer-%2").arg(id).arg(quintptr(this)));
             if (!writer.open()) {

@@ -37,6 +37,12 @@ struct ServerOptions
     // ("postgresql://user:password@host:port/dbname").
     QString db = QStringLiteral("lumeno-server.db");
 
+    // This server process's name in the store's records of entry fees. A process settles, at
+    // start, the fees its previous run with the same name left unsettled; every node of a
+    // cluster that shares one database needs a name of its own that stays the same across
+    // its restarts.
+    QString nodeId = QStringLiteral("local");
+
     // Accounts and sessions.
     QStringList admins;
     QStringList moderators;

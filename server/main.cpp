@@ -134,8 +134,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption adVideo({ QStringLiteral("ad-video") },
         QStringLiteral("Web address of the in-house rewarded video; a path is served on the HTTP port."),
         QStringLiteral("URL"), QStringLiteral("/media/store-ad.webm"));
+    const QCommandLineOption nodeId({ QStringLiteral("node-id") },
+        QStringLiteral("This server's name in the database's records of entry fees; at start it gives back "
+                       "the fees its previous run under the same name left unsettled. Each server sharing a "
+                       "database needs its own."),
+        QStringLiteral("NAME"), QStringLiteral("local"));
     parser.addOptions(withDefaults({ port, httpPort, listen, botWait, admin, moderator, country, threads,
-        maintenance, adVideo, perAddress, botMove, resultShow, cupRecharge, keepAlive }));
+        maintenance, adVideo, perAddress, botMove, resultShow, cupRecharge, keepAlive, nodeId }));
     parser.addOption(db);
     parser.addOption(settings);
     parser.process(app);
@@ -188,6 +193,11 @@ int main(int argc, char *argv[])
     o.keepAliveMs = qBound(100, parser.value(keepAlive).toInt(), 10000);
     o.maintenanceMessage = parser.value(maintenance);
     o.adVideoLink = parser.value(adVideo);
+    o.nodeId = parser.value(nodeId);
+    if (o.nodeId.isEmpty()) {
+        std::fprintf(stderr, "lumeno-server: the node name must not be empty\n");
+        return 2;
+    }
     registerBuiltInGames(o);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)

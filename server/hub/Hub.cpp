@@ -229,6 +229,20 @@ void Hub::joinLobby(Pipe &p)
     }
 }
 
+FeeKey Hub::feeKey(quint64 pipe) const
+{
+    return FeeKey { m_server.options.nodeId, pipe };
+}
+
+void Hub::refundFee(quint64 pipe)
+{
+    const FeeKey key = feeKey(pipe);
+    write([key](Store &store) {
+        if (store.refundEntryFee(key) < 0)
+            qCWarning(lcServer) << "an entry fee could not be given back; the next start gives it";
+    });
+}
+
 void Hub::lobbyOpenChanged(Lobby *lobby, bool open)
 {
     auto slot = m_gatheringSlot.find(lobby);
@@ -269,9 +283,7 @@ void Hub::detached(quint64 id)
     if (Lobby *l = m_lobbies.value(p.lobbyId)) {
         l->onLost(p.seat);
     } else if (p.info.cupsPaid > 0 && p.lobbyId == 0) {
-        const int user = p.info.userId;
-        const int cups = p.info.cupsPaid;
-        write([user, cups](Store &store) { store.refundCups(user, cups); });
+        refundFee(id);
     }
 }
 

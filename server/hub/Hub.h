@@ -70,6 +70,10 @@ public:
     void write(std::function<void(Store &)> job);
     void write(std::function<bool(Store &)> job, std::function<void(bool)> done);
     ServerContext &server() { return m_server; }
+    // The name of the entry fee taken at a pipeline's handshake.
+    FeeKey feeKey(quint64 pipe) const;
+    // Gives a pipeline's entry fee back (the player left before the match began).
+    void refundFee(quint64 pipe);
     const PipeInfo *pipe(quint64 id) const;
 
     int lobbyCount() const { return int(m_lobbies.size()); }

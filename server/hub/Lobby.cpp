@@ -121,6 +121,8 @@ int Lobby::seatHuman(const PipeInfo &info)
     s.language = info.language;
     s.score = info.score;
     s.cupsPaid = info.cupsPaid;
+    if (s.cupsPaid > 0)
+        m_fees.append(info.id);
 
     DataClass hello = base();
     hello.response = Codes::RESPONSE_OK;
@@ -337,9 +339,8 @@ void Lobby::onLost(int seat)
     case Phase::Gathering: {
         // Leaving before the match gives the cups back.
         if (s.cupsPaid > 0) {
-            const int user = s.userId;
-            const int cups = s.cupsPaid;
-            m_hub.write([user, cups](Store &store) { store.refundCups(user, cups); });
+            m_hub.refundFee(s.pipe);
+            m_fees.removeOne(s.pipe);
         }
         s = Seat {};
         seatChanged(seat, false);
@@ -385,6 +386,19 @@ bool Lobby::anyHuman() const
 
 void Lobby::abandon()
 {
+    // Every player left: a match that had begun keeps their fees (those who left while it
+    // gathered had theirs back already).
+    if (!m_fees.isEmpty()) {
+        QList<FeeKey> kept;
+        for (quint64 pipe : std::as_const(m_fees))
+            kept.append(m_hub.feeKey(pipe));
+        m_fees.clear();
+        m_hub.write([kept](Store &store) {
+            Transaction tx(store);
+            if (!tx || !store.keepEntryFees(kept) || !tx.commit())
+                qCWarning(lcServer) << "the fees of an abandoned match could not be settled";
+        });
+    }
     m_phase = Phase::Closed;
     m_botTimer->stop();
     m_readyTimer->stop();
@@ -499,10 +513,22 @@ void Lobby::finish(int winnerSeat)
     }
     // Stored on the writer's thread; the result is announced once the store has answered, with
     // what was really given.
+    // The match's fees are kept in the awards' transaction; when that fails they go back.
+    QList<FeeKey> fees;
+    for (quint64 pipe : std::as_const(m_fees))
+        fees.append(m_hub.feeKey(pipe));
+    m_fees.clear();
     const qint64 now = nowMs();
     Hub *hub = &m_hub;
     const int id = m_id;
-    m_hub.write([awards, now](Store &store) { return store.applyAwards(awards, now); },
+    m_hub.write(
+        [awards, now, fees](Store &store) {
+            if (store.applyAwards(awards, now, fees))
+                return true;
+            for (const FeeKey &key : fees)
+                store.refundEntryFee(key);
+            return false;
+        },
         [hub, id](bool stored) {
             if (Lobby *lobby = hub->lobby(id))
                 lobby->sendResults(stored);

@@ -54,6 +54,12 @@ const char *const kSchemaV1[] = {
     "action TEXT NOT NULL, payload TEXT, at BIGINT NOT NULL)",
 };
 
+// Version 2: the entry fees not settled yet, one row per paid seat.
+const char *const kSchemaV2[] = {
+    "CREATE TABLE entry_fees (node TEXT NOT NULL, pipe BIGINT NOT NULL, account_id INTEGER NOT NULL, "
+    "cups INTEGER NOT NULL, game_key TEXT NOT NULL, taken_at BIGINT NOT NULL, PRIMARY KEY (node, pipe))",
+};
+
 } // namespace
 
 Store::Store(const QString &database, const QString &connectionName)
@@ -184,21 +190,33 @@ int Store::migrate()
     } else if (!runPlain(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"))) {
         return 0;
     }
-    if (version < 1) {
-        const QString id = m_postgres ? QStringLiteral("SERIAL PRIMARY KEY")
-                                      : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-        const QString blob = m_postgres ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
-        for (const char *statement : kSchemaV1) {
+    const QString id = m_postgres ? QStringLiteral("SERIAL PRIMARY KEY")
+                                  : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    const QString blob = m_postgres ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    auto apply = [&](auto &statements) {
+        for (const char *statement : statements) {
             QString sql = QString::fromLatin1(statement);
             sql.replace(QLatin1String("%ID%"), id).replace(QLatin1String("%BLOB%"), blob);
             if (!runPlain(sql))
-                return 0;
+                return false;
         }
-        if (!runPlain(QStringLiteral("DELETE FROM schema_version"))
-            || !exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), kSchemaVersion))
+        return true;
+    };
+    const int found = version;
+    if (version < 1) {
+        if (!apply(kSchemaV1))
             return 0;
-        version = kSchemaVersion;
+        version = 1;
     }
+    if (version < 2) {
+        if (!apply(kSchemaV2))
+            return 0;
+        version = 2;
+    }
+    if (version != found
+        && (!runPlain(QStringLiteral("DELETE FROM schema_version"))
+            || !exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), version)))
+        return 0;
     if (!tx.commit())
         return 0;
     return version;

@@ -94,6 +94,27 @@ struct Award
     int lotteryTickets = 0;
 };
 
+// An entry fee taken at a pipeline's handshake and not settled yet. `node` is the server
+// process that took it (ServerOptions::nodeId) and `pipe` that process's pipeline id: the pair
+// names the fee. A fee is settled exactly once: given back (the player left before the match,
+// or the process that held the match ended without finishing it) or kept (the match ended, or
+// was left by every player).
+struct EntryFee
+{
+    QString node;
+    quint64 pipe = 0;
+    int accountId = 0;
+    int cups = 0;
+    QString gameKey;
+    qint64 takenAt = 0;
+};
+
+struct FeeKey
+{
+    QString node;
+    quint64 pipe = 0;
+};
+
 // Recharge rule for cups: one cup per interval while below the cap.
 struct CupRule
 {
@@ -116,7 +137,7 @@ public:
 
     // Creates or upgrades the schema; returns the version in force.
     int migrate();
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // Transactions: IMMEDIATE on SQLite, so two writers never deadlock on a lock upgrade.
     bool begin();
@@ -150,9 +171,6 @@ public:
     QList<AccountRow> bots();
     // Applies the cup recharge that is due (inside the caller's transaction).
     bool rechargeCups(AccountRow &row, const CupRule &rule, qint64 now);
-    // Spends cups if the account holds enough; false otherwise. Runs its own transaction.
-    bool spendCups(int id, int amount, const CupRule &rule, qint64 now);
-    bool refundCups(int id, int amount);
     // Spends coins (false when too few); inside the caller's transaction.
     bool spendCoins(int id, int amount);
     bool addCups(int id, int amount);
@@ -189,8 +207,26 @@ public:
     bool addScoreEvent(int accountId, int points, qint64 at);
     QList<RankRow> ranking(qint64 since);
 
-    // Match awards, all in one transaction.
-    bool applyAwards(const QList<Award> &awards, qint64 now);
+    // Match awards, all in one transaction; the match's entry fees are kept (their records
+    // cleared) in the same transaction.
+    bool applyAwards(const QList<Award> &awards, qint64 now, const QList<FeeKey> &fees = {});
+
+    // Entry fees (StoreEntryFees.cpp).
+    // Spends fee.cups (after the due recharge) and records the fee, in one transaction; false
+    // when the account holds too few cups or the write failed (nothing changed then).
+    bool takeEntryFee(const EntryFee &fee, const CupRule &rule, qint64 now);
+    // Gives one fee back and clears its record, in one transaction. A fee already settled gives
+    // nothing. Returns the cups given back, or -1 when the write failed.
+    int refundEntryFee(const FeeKey &key);
+    // Clears the records of fees the match keeps (in the caller's transaction, or its own).
+    bool keepEntryFees(const QList<FeeKey> &keys);
+    // Gives back every fee still recorded for `node`: at start for the process's own matches
+    // that the previous run left unfinished, or by a live node for a dead one's. Each fee comes
+    // back once, however many settle the same node at the same time. Returns the number of
+    // fees given back, or -1 when the write failed (nothing changed then).
+    int refundUnsettledFees(const QString &node);
+    // The fees recorded for `node` (every node's when empty), oldest first.
+    QList<EntryFee> entryFees(const QString &node = QString());
 
     // Lotteries
     std::optional<LotteryRow> runningLottery();
@@ -249,6 +285,7 @@ private:
 
     std::optional<AccountRow> readAccount(QSqlQuery &q);
     LotteryRow readLottery(QSqlQuery &q);
+    std::optional<QList<EntryFee>> readEntryFees(const QString &node);
 
     QString m_name;
     QHash<QString, QSqlQuery> m_prepared;

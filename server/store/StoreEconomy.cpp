@@ -30,31 +30,6 @@ bool Store::rechargeCups(AccountRow &row, const CupRule &rule, qint64 now)
         row.cups, row.cupsChargedTotal, row.cupsChargedAt, row.id);
 }
 
-bool Store::spendCups(int id, int amount, const CupRule &rule, qint64 now)
-{
-    Transaction tx(*this);
-    if (!tx)
-        return false;
-    auto acc = account(id);
-    if (!acc || !rechargeCups(*acc, rule, now) || acc->cups < amount)
-        return false;
-    if (affected(QStringLiteral("UPDATE accounts SET cups = cups - ? WHERE id = ? AND cups >= ?"), amount, id,
-            amount)
-        != 1)
-        return false;
-    // Dropping below the cap starts the recharge clock now.
-    if (acc->cups >= rule.cap && acc->cups - amount < rule.cap
-        && !exec(QStringLiteral("UPDATE accounts SET cups_charged_at = ? WHERE id = ?"), now, id))
-        return false;
-    return tx.commit();
-}
-
-bool Store::refundCups(int id, int amount)
-{
-    Transaction tx(*this);
-    return tx && addCups(id, amount) && tx.commit();
-}
-
 bool Store::spendCoins(int id, int amount)
 {
     return affected(QStringLiteral("UPDATE accounts SET coins = coins - ?, coins_spent_total = "
@@ -95,7 +70,7 @@ bool Store::addAdView(int accountId, qint64 day)
         accountId, day);
 }
 
-bool Store::applyAwards(const QList<Award> &awards, qint64 now)
+bool Store::applyAwards(const QList<Award> &awards, qint64 now, const QList<FeeKey> &fees)
 {
     Transaction tx(*this);
     if (!tx)
@@ -112,6 +87,8 @@ bool Store::applyAwards(const QList<Award> &awards, qint64 now)
         if (a.lotteryTickets > 0 && running && !addTickets(running->id, a.accountId, a.lotteryTickets))
             return false;
     }
+    if (!keepEntryFees(fees))
+        return false;
     return tx.commit();
 }
 

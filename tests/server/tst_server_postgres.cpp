@@ -4,6 +4,7 @@
 // kernel stops when the test goes, however it ends (a failed check, a crash, kill -9).
 
 #include "ServerFixture.h"
+#include "store/Store.h"
 
 #include <QDir>
 #include <QProcess>
@@ -12,7 +13,10 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <grp.h>
 #include <pwd.h>
@@ -22,6 +26,9 @@
 
 using namespace lumeno;
 using namespace lumeno::test;
+using lumeno::server::CupRule;
+using lumeno::server::EntryFee;
+using lumeno::server::Store;
 
 namespace {
 
@@ -241,6 +248,42 @@ private slots:
         QVERIFY(reply);
         QCOMPARE(reply->response, Codes::RESPONSE_OK);
         QCOMPARE(reply->account->id, a.id);
+    }
+
+    // Two nodes settle a dead node's entry fees at the same moment: each fee comes back once.
+    void deadNodesFeesAreGivenBackOnce()
+    {
+        constexpr int kPlayers = 40;
+        QList<int> ids;
+        {
+            Store store(url(), QStringLiteral("fees-setup"));
+            QVERIFY2(store.isOpen(), qPrintable(store.lastError()));
+            QCOMPARE(store.migrate(), Store::kSchemaVersion);
+            const CupRule rule { 5, 600000 };
+            for (int i = 0; i < kPlayers; ++i) {
+                const int id = store.createAccount(
+                    QStringLiteral("feeplayer%1").arg(i), {}, true, false, 0, 5, {}, {}, 1);
+                QVERIFY(id > 0);
+                QVERIFY(store.takeEntryFee(EntryFee { "dead", quint64(i + 1), id, 1, "dots", 1 }, rule, 1));
+                ids.append(id);
+            }
+        }
+        std::atomic<int> given[2] = { 0, 0 };
+        std::vector<std::thread> settlers;
+        for (int n = 0; n < 2; ++n) {
+            settlers.emplace_back([this, n, &given] {
+                Store store(url(), QStringLiteral("settler-%1").arg(n));
+                given[n] = store.refundUnsettledFees(QStringLiteral("dead"));
+            });
+        }
+        for (std::thread &t : settlers)
+            t.join();
+        QVERIFY(given[0] >= 0 && given[1] >= 0);
+        QCOMPARE(given[0] + given[1], kPlayers);
+        Store store(url(), QStringLiteral("fees-check"));
+        for (int id : ids)
+            QCOMPARE(store.account(id)->cups, 5);
+        QVERIFY(store.entryFees(QStringLiteral("dead")).isEmpty());
     }
 
     // A test killed with SIGKILL runs no clean-up of its own: its cluster must stop anyway.
