@@ -69,6 +69,8 @@ constexpr std::array kTexts = {
     Entry { Text::Warned, "A moderator has warned you.", "یه ناظر بهت اخطار داد." },
     Entry { Text::Removed, "A moderator has removed you.", "یه ناظر بیرونت کرد." },
     Entry { Text::NotEnoughCoinsForBomb, "Not enough coins for the bomb.", "سکه ت برای بمب کافی نیست." },
+    Entry { Text::BombsUsedUp, "You have used all %1 bombs of this match.",
+        "همه %1 بمب این بازی رو استفاده کردی." },
     Entry { Text::HintAlreadyUsed, "You have already used the hint in this match.",
         "راهنما رو توی این بازی قبلا استفاده کردی." },
     Entry { Text::NotEnoughCoinsForHint, "You do not have enough coins for the hint.",

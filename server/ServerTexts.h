@@ -53,6 +53,7 @@ enum class Text {
     Warned,
     Removed,
     NotEnoughCoinsForBomb,
+    BombsUsedUp, // %1: the bombs a player has in one match
     HintAlreadyUsed,
     NotEnoughCoinsForHint,
     ActivityChatRoom,

@@ -1,7 +1,11 @@
+#include "BuiltInGames.h"
 #include "DotsAndBoxesEngine.h"
 #include "FakeMatchContext.h"
+#include "ServerOptions.h"
+#include "ServerTexts.h"
 #include "protocol/Codes.h"
 #include "protocol/DataClass.h"
+#include "protocol/GameCatalogue.h"
 
 #include <QTest>
 
@@ -19,10 +23,37 @@ QByteArray lineMessage(int gameRequest, int row, int column)
     return *JsonHelper::GetUtf8(d);
 }
 
+// A context whose store answers a payment when the test says so, as the server's store answers
+// later on the hub's thread.
+struct PayingContext : FakeMatchContext
+{
+    QList<QPair<int, int>> charged; // seat, coins
+    QList<std::function<void(bool)>> pending;
+    bool payAtOnce = false;
+    void spendCoins(int seat, int coins, std::function<void(bool)> done) override
+    {
+        charged.append({ seat, coins });
+        if (payAtOnce)
+            done(true);
+        else
+            pending.append(std::move(done));
+    }
+};
+
+// The engine the server offers for Dots and Boxes, made as the server makes it.
+std::unique_ptr<GameEngine> shippedEngine()
+{
+    ServerOptions options;
+    registerBuiltInGames(options);
+    const QString key
+        = GameCatalogue::kGames[GameCatalogue::indexOf(WireNames::GAME_NAME_DOTS_AND_BOXES)].keyString();
+    return options.engines.value(key)();
+}
+
 // An engine whose first turn belongs to seat 0 (the fake's first random draw is even).
 struct Match
 {
-    FakeMatchContext ctx;
+    PayingContext ctx;
     DotsAndBoxesEngine engine;
     explicit Match(DotsAndBoxesEngine::Options o = {})
         : engine(o)
@@ -49,6 +80,8 @@ private slots:
     void timeoutPlaysForIdlePlayer();
     void bomb_data();
     void bomb();
+    void bombsPerPlayerAreBounded();
+    void shippedBombIsChargedAndAMatchOfBombsEnds();
     void chatRelay_data();
     void chatRelay();
     void botsFinishTheMatch();
@@ -56,11 +89,12 @@ private slots:
 
 void TestDotsAndBoxesEngine::settingsCarryDimensionAndPrice()
 {
-    DotsAndBoxesEngine engine({ .dimension = 9, .turnMs = 1000, .bombPrice = 15, .spendCoins = {} });
+    DotsAndBoxesEngine engine({ .dimension = 9, .turnMs = 1000, .bombPrice = 15, .bombsPerPlayer = 3 });
     GameSettings gs;
     engine.fillSettings(gs);
     QCOMPARE(gs.gameDimension, 9);
     QCOMPARE(gs.powerUpPrice->value(DotsAndBoxesEngine::kBombPriceKey), 15);
+    QCOMPARE(gs.powerUpPrice->value(DotsAndBoxesEngine::kBombsPerPlayerKey), 3);
     QCOMPARE(engine.playingState(), Codes::LOBBY_STATE_DB_PLAYING);
 }
 
@@ -68,7 +102,7 @@ void TestDotsAndBoxesEngine::startAnnouncesTurnAndTimer()
 {
     FakeMatchContext ctx;
     ctx.bots = { true, true };
-    DotsAndBoxesEngine engine({ .dimension = 9, .turnMs = 5000, .bombPrice = 0, .spendCoins = {} });
+    DotsAndBoxesEngine engine({ .dimension = 9, .turnMs = 5000, .bombPrice = 0 });
     engine.start(ctx);
     const QList<DB_Data> m = ctx.messages();
     QCOMPARE(m.size(), 2);
@@ -165,14 +199,7 @@ void TestDotsAndBoxesEngine::bomb()
     QFETCH(bool, canPay);
     QFETCH(bool, ownTurn);
     QFETCH(bool, exploded);
-    QList<QPair<int, int>> charged;
-    DotsAndBoxesEngine::Options o;
-    o.bombPrice = 12;
-    o.spendCoins = [&](int id, int coins) {
-        charged.append({ id, coins });
-        return canPay;
-    };
-    Match m(o);
+    Match m({ .dimension = 9, .turnMs = 20000, .bombPrice = 12, .bombsPerPlayer = 2 });
     // Seat on turn wins the box (3,3), then the other seat bombs it.
     for (const auto &l : QList<QPair<int, int>> { { 2, 3 }, { 4, 3 }, { 3, 2 }, { 3, 4 } })
         m.engine.onPlayerMessage(m.ctx, m.turn(), lineMessage(1, l.first, l.second));
@@ -183,18 +210,32 @@ void TestDotsAndBoxesEngine::bomb()
     const int bomber = ownTurn ? m.turn() : 1 - m.turn();
     m.ctx.sent.clear();
     m.engine.onPlayerMessage(m.ctx, bomber, lineMessage(Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS, 3, 3));
-    const QList<DB_Data> out = m.ctx.messages();
     if (!ownTurn) {
-        QVERIFY(charged.isEmpty());
-        QVERIFY(out.isEmpty());
+        QVERIFY(m.ctx.charged.isEmpty());
+        QVERIFY(m.ctx.sent.isEmpty());
         return;
     }
-    QCOMPARE(charged, (QList<QPair<int, int>> { { 500 + bomber, 12 } }));
+    QCOMPARE(m.ctx.charged, (QList<QPair<int, int>> { { bomber, 12 } }));
+    // While the store works the turn waits: its clock is stopped and a line is not played.
+    QVERIFY(!m.ctx.timers.contains(DotsAndBoxesEngine::kTurnTimer));
+    m.engine.onPlayerMessage(m.ctx, bomber, lineMessage(1, 8, 7));
+    m.engine.onTimer(m.ctx, DotsAndBoxesEngine::kTurnTimer);
+    QVERIFY(m.ctx.sent.isEmpty());
+    QVERIFY(!m.engine.rules().filled(8, 7));
+    m.ctx.pending.takeFirst()(canPay);
+    const QList<DB_Data> out = m.ctx.messages();
     if (!exploded) {
         QVERIFY(out.isEmpty());
         QCOMPARE(m.ctx.direct.size(), 1);
-        QVERIFY(JsonHelper::GetObject<DataClass>(m.ctx.direct[0].second)->toast);
+        const DataClass refusal = *JsonHelper::GetObject<DataClass>(m.ctx.direct[0].second);
+        QCOMPARE(refusal.gameRequest, Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS);
+        QCOMPARE(refusal.response, Codes::RESPONSE_NOK);
+        QCOMPARE(refusal.toast->message, ServerTexts::text(Text::NotEnoughCoinsForBomb, u""));
         QCOMPARE(m.engine.rules().owner(3, 3), owner);
+        QVERIFY(m.engine.rules().filled(2, 3));
+        // The turn is still the bomber's, and its clock runs again.
+        QCOMPARE(m.turn(), bomber);
+        QVERIFY(m.ctx.timers.contains(DotsAndBoxesEngine::kTurnTimer));
         return;
     }
     QCOMPARE(out[0].gameRequest, Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS);
@@ -206,6 +247,72 @@ void TestDotsAndBoxesEngine::bomb()
     QCOMPARE(out[1].gameRequest, Codes::GAME_REQUEST_GB_CHANGE_TURN);
     QCOMPARE(out[1].currentTurn, 1 - bomber);
     QVERIFY(!m.engine.rules().filled(2, 3));
+}
+
+void TestDotsAndBoxesEngine::bombsPerPlayerAreBounded()
+{
+    Match m({ .dimension = 9, .turnMs = 20000, .bombPrice = 10, .bombsPerPlayer = 2 });
+    m.ctx.payAtOnce = true;
+    const int bomber = m.turn();
+    int bombs = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // The other player hands the turn back with a line each time.
+        if (m.turn() != bomber)
+            m.engine.onPlayerMessage(m.ctx, m.turn(), lineMessage(1, 0, 1 + 2 * attempt));
+        m.ctx.direct.clear();
+        m.engine.onPlayerMessage(m.ctx, bomber, lineMessage(Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS, 1, 1));
+        bombs += m.turn() != bomber ? 1 : 0;
+    }
+    QCOMPARE(bombs, 2);
+    QCOMPARE(m.ctx.charged.size(), 2); // the third is never charged
+    QCOMPARE(m.ctx.direct.size(), 1);
+    const DataClass refusal = *JsonHelper::GetObject<DataClass>(m.ctx.direct[0].second);
+    QCOMPARE(refusal.response, Codes::RESPONSE_NOK);
+    QCOMPARE(refusal.toast->message, ServerTexts::text(Text::BombsUsedUp, u"", { 2 }));
+}
+
+void TestDotsAndBoxesEngine::shippedBombIsChargedAndAMatchOfBombsEnds()
+{
+    // Seat 0 is a player who bombs the other's best box whenever the bomb is allowed; seat 1 is
+    // a bot. The match still ends, and every bomb that went off was charged.
+    PayingContext ctx;
+    ctx.payAtOnce = true;
+    ctx.bots = { false, true };
+    std::unique_ptr<GameEngine> engine = shippedEngine();
+    GameSettings gs;
+    engine->fillSettings(gs);
+    const int price = gs.powerUpPrice->value(DotsAndBoxesEngine::kBombPriceKey);
+    QVERIFY(price > 0);
+    QVERIFY(gs.powerUpPrice->value(DotsAndBoxesEngine::kBombsPerPlayerKey) > 0);
+    auto &rules = static_cast<DotsAndBoxesEngine &>(*engine).rules();
+    engine->start(ctx);
+    int exploded = 0;
+    for (int guard = 0; ctx.finishedWith == -2 && guard < 2000; ++guard) {
+        if (rules.currentTurn() == 1) {
+            QVERIFY(!ctx.botMoves.isEmpty());
+            engine->botMove(ctx, ctx.botMoves.takeFirst());
+            continue;
+        }
+        ctx.botMoves.clear();
+        ctx.sent.clear();
+        // Aim at a box the other player owns, else at the first box.
+        int row = 1, column = 1;
+        for (int r = 1; r < rules.dimension(); r += 2)
+            for (int c = 1; c < rules.dimension(); c += 2)
+                if (rules.owner(r, c) == 1)
+                    row = r, column = c;
+        engine->onPlayerMessage(ctx, 0, lineMessage(Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS, row, column));
+        for (const DB_Data &d : ctx.messages())
+            exploded += d.gameRequest == Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS ? 1 : 0;
+        if (rules.currentTurn() == 0) // refused: the player draws a line instead
+            engine->onTimer(ctx, DotsAndBoxesEngine::kTurnTimer);
+    }
+    QVERIFY(rules.finished());
+    QVERIFY(ctx.finishedWith != -2);
+    QCOMPARE(exploded, gs.powerUpPrice->value(DotsAndBoxesEngine::kBombsPerPlayerKey));
+    QCOMPARE(ctx.charged.size(), exploded);
+    for (const auto &c : ctx.charged)
+        QCOMPARE(c, (QPair<int, int> { 0, price }));
 }
 
 void TestDotsAndBoxesEngine::chatRelay_data()

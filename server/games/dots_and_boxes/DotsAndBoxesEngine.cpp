@@ -43,6 +43,7 @@ DotsAndBoxesEngine::DotsAndBoxesEngine(Options options)
     : m_options(std::move(options))
     , m_rules(m_options.dimension, 2)
 {
+    m_bombsUsed.fill(0, m_rules.seats());
 }
 
 void DotsAndBoxesEngine::registerWith(ServerOptions &server, Options options)
@@ -64,7 +65,10 @@ int DotsAndBoxesEngine::playingState() const
 void DotsAndBoxesEngine::fillSettings(GameSettings &settings)
 {
     settings.gameDimension = m_rules.dimension();
-    settings.powerUpPrice = QMap<QString, int> { { kBombPriceKey, m_options.bombPrice } };
+    settings.powerUpPrice = QMap<QString, int> {
+        { kBombPriceKey, m_options.bombPrice },
+        { kBombsPerPlayerKey, m_options.bombsPerPlayer },
+    };
 }
 
 void DotsAndBoxesEngine::start(MatchContext &ctx)
@@ -85,6 +89,7 @@ void DotsAndBoxesEngine::beginTurn(MatchContext &ctx)
     timer.gameRequest = Codes::GAME_REQUEST_GB_SET_TIMER;
     timer.currentTurn = seat;
     timer.finishTime = ctx.nowMs() + m_options.turnMs;
+    m_turnEndsAt = timer.finishTime;
     ctx.broadcast(encode(timer));
 
     ctx.startTimer(kTurnTimer, m_options.turnMs);
@@ -106,10 +111,12 @@ void DotsAndBoxesEngine::onPlayerMessage(MatchContext &ctx, int seat, const QByt
         return;
     switch (msg->gameRequest) {
     case Codes::GAME_REQUEST_DB_FILL_LINE:
-        playLine(ctx, seat, msg->fillRow, msg->fillColumn);
+        if (!m_bombPending)
+            playLine(ctx, seat, msg->fillRow, msg->fillColumn);
         return;
     case Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS:
-        playBomb(ctx, seat, msg->fillRow, msg->fillColumn);
+        if (!m_bombPending)
+            playBomb(ctx, seat, msg->fillRow, msg->fillColumn);
         return;
     case Codes::GAME_REQUEST_GB_SEND_MESSAGE:
         relayChat(ctx, seat, msg->message);
@@ -149,18 +156,41 @@ void DotsAndBoxesEngine::playBomb(MatchContext &ctx, int seat, int row, int colu
     Cell box;
     if (seat != m_rules.currentTurn() || !m_rules.targetBox(row, column, box))
         return;
-    if (m_options.bombPrice > 0 && m_options.spendCoins
-        && !m_options.spendCoins(ctx.playerId(seat), m_options.bombPrice)) {
-        DataClass refused;
-        refused.account.reset();
-        refused.platform.clear();
-        refused.toast.emplace().message = ServerTexts::text(Text::NotEnoughCoinsForBomb, ctx.language(seat));
-        ctx.sendTo(seat, JsonHelper::GetUtf8(refused).value_or(QByteArray()));
+    if (m_bombsUsed.value(seat) >= m_options.bombsPerPlayer) {
+        refuseBomb(ctx, seat,
+            ServerTexts::text(Text::BombsUsedUp, ctx.language(seat), { qint64(m_options.bombsPerPlayer) }));
         return;
     }
+    if (m_options.bombPrice <= 0) {
+        explodeNow(ctx, seat, row, column);
+        return;
+    }
+    // The turn's clock stops while the store takes the coins, so a paid bomb always goes off
+    // in the turn it was aimed in.
+    m_bombPending = true;
+    ctx.cancelTimer(kTurnTimer);
+    ctx.spendCoins(seat, m_options.bombPrice, [this, &ctx, seat, row, column](bool paid) {
+        m_bombPending = false;
+        if (m_over)
+            return;
+        if (paid) {
+            explodeNow(ctx, seat, row, column);
+            return;
+        }
+        refuseBomb(ctx, seat, ServerTexts::text(Text::NotEnoughCoinsForBomb, ctx.language(seat)));
+        ctx.startTimer(kTurnTimer, int(qMax<qint64>(0, m_turnEndsAt - ctx.nowMs())));
+    });
+}
+
+void DotsAndBoxesEngine::explodeNow(MatchContext &ctx, int seat, int row, int column)
+{
     const DotsAndBoxesRules::Blast blast = m_rules.explode(seat, row, column);
+    if (!blast.accepted)
+        return;
+    ++m_bombsUsed[seat];
     DB_Data out = game();
     out.gameRequest = Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS;
+    out.response = Codes::RESPONSE_OK;
     out.fillRow = blast.box.row;
     out.fillColumn = blast.box.column;
     out.fillWith = seat;
@@ -170,9 +200,23 @@ void DotsAndBoxesEngine::playBomb(MatchContext &ctx, int seat, int row, int colu
     beginTurn(ctx);
 }
 
+void DotsAndBoxesEngine::refuseBomb(MatchContext &ctx, int seat, const QString &why)
+{
+    // One envelope: the shell shows its toast, the page reads the refused bomb from it and
+    // leaves the board as it is. The turn stays with the player.
+    DataClass refused;
+    refused.account.reset();
+    refused.platform.clear();
+    refused.state = Codes::LOBBY_STATE_DB_PLAYING;
+    refused.gameRequest = Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS;
+    refused.response = Codes::RESPONSE_NOK;
+    refused.toast.emplace().message = why;
+    ctx.sendTo(seat, JsonHelper::GetUtf8(refused).value_or(QByteArray()));
+}
+
 void DotsAndBoxesEngine::playForIdle(MatchContext &ctx, int seat)
 {
-    if (m_over || seat != m_rules.currentTurn())
+    if (m_over || m_bombPending || seat != m_rules.currentTurn())
         return;
     const Cell line
         = DotsAndBoxesBot::chooseLine(m_rules, [&ctx](quint32 bound) { return ctx.random(bound); });

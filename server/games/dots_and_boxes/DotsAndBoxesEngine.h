@@ -3,11 +3,16 @@
 // message for every filled line, a fill-blocks message (request 2) for every group of won
 // boxes, another turn for whoever closed a box, a move played for a player whose turn ran out,
 // the bomb power-up, the in-game chat relay, and the winner by boxes.
+//
+// The bomb is paid from the player's coins through the store and each player has a few per
+// match: a bomb takes a box from its owner, so without a bound a losing player could keep a
+// match from ever ending.
 
 #include "DotsAndBoxesRules.h"
 #include "hub/GameEngine.h"
 
-#include <functional>
+#include <QVector>
+
 #include <memory>
 
 namespace lumeno::server {
@@ -19,8 +24,7 @@ struct DotsAndBoxesOptions
     int dimension = 9;
     int turnMs = 20000;
     int bombPrice = 10;
-    // Takes the bomb's price from an account; false when it cannot be paid. Unset: free.
-    std::function<bool(int userId, int coins)> spendCoins;
+    int bombsPerPlayer = 2;
 };
 
 class DotsAndBoxesEngine : public GameEngine
@@ -30,6 +34,8 @@ public:
 
     static constexpr int kTurnTimer = 1;
     static inline const QString kBombPriceKey = QStringLiteral("Bomb");
+    // The bombs each player has in one match, beside the price in the match settings.
+    static inline const QString kBombsPerPlayerKey = QStringLiteral("BombsPerPlayer");
 
     explicit DotsAndBoxesEngine(Options options = {});
 
@@ -54,12 +60,19 @@ private:
     void beginTurn(MatchContext &ctx);
     bool playLine(MatchContext &ctx, int seat, int row, int column);
     void playBomb(MatchContext &ctx, int seat, int row, int column);
+    void explodeNow(MatchContext &ctx, int seat, int row, int column);
+    void refuseBomb(MatchContext &ctx, int seat, const QString &why);
     void playForIdle(MatchContext &ctx, int seat);
     void finishIfDone(MatchContext &ctx);
 
     Options m_options;
     DotsAndBoxesRules m_rules;
     bool m_over = false;
+    // While a bomb's payment is with the store the turn waits: no move, no second bomb and no
+    // idle move run out of the turn's timer.
+    bool m_bombPending = false;
+    qint64 m_turnEndsAt = 0;
+    QVector<int> m_bombsUsed;
 };
 
 } // namespace lumeno::server
