@@ -11,6 +11,7 @@
 #include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
 #include "match/common/ScriptedMatchServices.h"
+#include "protocol/Codes.h"
 #include "protocol/FrameClock.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/records/MenschClass.h"
@@ -132,7 +133,7 @@ int main(int argc, char **argv)
     const QString shots = args.value("shots");
 
     // The engine.
-    std::vector<double> cpu, length;
+    std::vector<double> cpu, length, rolls;
     QList<QPair<qint64, QByteArray>> recorded;
     for (int i = 0; i < matches; ++i) {
         BotMatch m(quint32(1000 + i));
@@ -141,6 +142,12 @@ int main(int argc, char **argv)
         m.play();
         cpu.push_back(double(t.nsecsElapsed()) / 1e6);
         length.push_back(double(m.now) / 1000.0);
+        int rolled = 0;
+        for (const auto &[at, body] : m.messages) {
+            const auto d = JsonHelper::GetObject<MenschClass>(body);
+            rolled += d && d->gameRequest == Codes::GAME_REQUEST_MCH_ROLL_DICE ? 1 : 0;
+        }
+        rolls.push_back(rolled);
         if (i == 0)
             recorded = m.messages;
     }
@@ -148,6 +155,9 @@ int main(int argc, char **argv)
         percentile(cpu, 0.5), *std::max_element(cpu.begin(), cpu.end()));
     std::printf("match length on the default timings: p50 %.0f s, p90 %.0f s, max %.0f s\n",
         percentile(length, 0.5), percentile(length, 0.9), *std::max_element(length.begin(), length.end()));
+    std::printf("rolls per match: p50 %.0f, p90 %.0f\n", percentile(rolls, 0.5), percentile(rolls, 0.9));
+    metric("match_p50_s", percentile(length, 0.5));
+    metric("match_p90_s", percentile(length, 0.9));
 
     // The page.
     LocalizationManager::LoadLocalizedText(args.value("lang"));

@@ -176,7 +176,9 @@ private:
                 + options.pathMarginMs;
             readBack(m);
             if (!isBot(engine.currentTurn()))
-                answer(engine.currentTurn(), request(Codes::GAME_REQUEST_MCH_MOVE_PAWN_FINISHED), 200);
+                // The page says so once it has drawn the whole path.
+                answer(engine.currentTurn(), request(Codes::GAME_REQUEST_MCH_MOVE_PAWN_FINISHED),
+                    int(drawnAt - now));
             return;
         case Codes::GAME_REQUEST_MCH_SHOW_WINNER:
             ++showWinner;
@@ -302,8 +304,10 @@ void TestMenschEngine::rollAndMove()
         m.messages.clear();
         m.engine.onPlayerMessage(m, seat, request(Codes::GAME_REQUEST_MCH_MOVE_PAWN_FINISHED));
         QCOMPARE(m.messages.size(), 2);
+        // A six rolls again: the same seat is on turn once more.
         QCOMPARE(m.messages[0].gameRequest, Codes::GAME_REQUEST_GB_CHANGE_TURN);
-        QCOMPARE(m.messages[0].currentTurn, (seat + 1) % 4);
+        QCOMPARE(m.messages[0].currentTurn, seat);
+        QCOMPARE(m.engine.phase(), MenschEngine::WaitingForRoll);
         return;
     }
     QFAIL("no seed rolled a six");
@@ -339,33 +343,41 @@ void TestMenschEngine::refusals()
 
 void TestMenschEngine::noMovablePawnPasses()
 {
-    // Every pawn at home: anything but a six passes the turn once the face has been seen.
-    for (quint32 seed = 1; seed < 50; ++seed) {
+    // Every pawn at home: a miss leaves the face on screen and the same seat tries again, up to
+    // three rolls; after the third miss the turn passes.
+    for (quint32 seed = 1; seed < 200; ++seed) {
         SimMatch m;
         m.bots = { false, false, false, false };
         m.humanAnswerMs = 1'000'000;
         m.seed = seed;
         m.engine.start(m);
         const int seat = m.engine.currentTurn();
-        m.messages.clear();
-        m.engine.onPlayerMessage(m, seat, request(Codes::GAME_REQUEST_MCH_ROLL_DICE));
-        if (m.engine.dice() == 6)
+        bool six = false;
+        for (int roll = 1; roll <= 3 && !six; ++roll) {
+            m.messages.clear();
+            m.engine.onPlayerMessage(m, seat, request(Codes::GAME_REQUEST_MCH_ROLL_DICE));
+            if (m.engine.dice() == 6) {
+                six = true;
+                break;
+            }
+            QCOMPARE(m.messages.size(), 2);
+            QVERIFY(m.messages[0].movablePawns.value_or(QList<PawnPositionClass>()).isEmpty());
+            QCOMPARE(m.messages[1].gameRequest, Codes::GAME_REQUEST_GB_CANCEL_TIMER);
+            QCOMPARE(m.engine.phase(), MenschEngine::Passing);
+            // No move and no "finished" is awaited; the next event opens the next roll.
+            m.engine.onPlayerMessage(m, seat, pick(PawnPositionClass {}));
+            QCOMPARE(m.messages.size(), 2);
+            const qint64 before = m.now;
+            QVERIFY(m.step());
+            QCOMPARE(m.now - before, qint64(MenschOptions {}.rollForMs + MenschOptions {}.passPauseMs));
+            QCOMPARE(m.messages.last().gameRequest, Codes::GAME_REQUEST_GB_SET_TIMER);
+            QCOMPARE(m.engine.currentTurn(), roll < 3 ? seat : (seat + 1) % 4);
+        }
+        if (six)
             continue;
-        QCOMPARE(m.messages.size(), 2);
-        QVERIFY(m.messages[0].movablePawns.value_or(QList<PawnPositionClass>()).isEmpty());
-        QCOMPARE(m.messages[1].gameRequest, Codes::GAME_REQUEST_GB_CANCEL_TIMER);
-        QCOMPARE(m.engine.phase(), MenschEngine::Passing);
-        // No move and no "finished" is awaited; the next event is the next turn.
-        m.engine.onPlayerMessage(m, seat, pick(PawnPositionClass {}));
-        QCOMPARE(m.messages.size(), 2);
-        const qint64 before = m.now;
-        QVERIFY(m.step());
-        QCOMPARE(m.now - before, qint64(MenschOptions {}.rollForMs + MenschOptions {}.passPauseMs));
-        QCOMPARE(m.messages.last().gameRequest, Codes::GAME_REQUEST_GB_SET_TIMER);
-        QCOMPARE(m.engine.currentTurn(), (seat + 1) % 4);
         return;
     }
-    QFAIL("every seed rolled a six");
+    QFAIL("no seed missed three times");
 }
 
 void TestMenschEngine::idlePlayerIsPlayedFor()
@@ -384,7 +396,8 @@ void TestMenschEngine::idlePlayerIsPlayedFor()
         rolled = rolled || msg.gameRequest == Codes::GAME_REQUEST_MCH_ROLL_DICE;
     QVERIFY(rolled);
     QCOMPARE(m.engine.currentTurn(), (seat + 1) % 4);
-    QVERIFY(m.now < MenschOptions {}.turnMs + 3000);
+    // Its further tries are played for it too, without another countdown.
+    QVERIFY(m.now < 2 * MenschOptions {}.turnMs);
 }
 
 void TestMenschEngine::finishedOnlyForThisTurnsMove()

@@ -48,6 +48,8 @@ private slots:
     void paths_data();
     void paths();
     void captureSendsHome();
+    void rollsAgain_data();
+    void rollsAgain();
     void winner();
     void bot_data();
     void bot();
@@ -207,6 +209,39 @@ void TestMenschRules::bot()
     const MenschRules::Move m = MenschBot::choose(r, r.movesFor(0, dice));
     QVERIFY(m.valid());
     QCOMPARE(m.pawn.index, index);
+}
+
+void TestMenschRules::rollsAgain_data()
+{
+    QTest::addColumn<QList<Put>>("puts");
+    QTest::addColumn<int>("dice");
+    QTest::addColumn<int>("rolls"); // rolls of this turn, this one included
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<bool>("again");
+
+    const QList<Put> home {};
+    const QList<Put> out { { 0, 0, 5 } };
+    const QList<Put> endOnly { { 0, 0, 24 }, { 0, 1, 25 } };
+    QTest::newRow("a six after a move") << out << 6 << 1 << true << true;
+    QTest::newRow("a six that moved nothing") << out << 6 << 1 << false << true;
+    QTest::newRow("a pawn out, a miss") << out << 3 << 1 << true << false;
+    QTest::newRow("all home, first miss") << home << 2 << 1 << false << true;
+    QTest::newRow("all home, second miss") << home << 5 << 2 << false << true;
+    QTest::newRow("all home, third miss") << home << 4 << 3 << false << false;
+    QTest::newRow("home and end squares count as no pawn out") << endOnly << 1 << 1 << false << true;
+    QTest::newRow("an end square pawn moved") << endOnly << 1 << 1 << true << false;
+    QTest::newRow("the winning six") << QList<Put> { { 0, 0, 24 }, { 0, 1, 25 }, { 0, 2, 26 } } << 6 << 1
+                                     << true << false;
+}
+
+void TestMenschRules::rollsAgain()
+{
+    QFETCH(QList<Put>, puts);
+    QFETCH(int, dice);
+    QFETCH(int, rolls);
+    QFETCH(bool, moved);
+    QFETCH(bool, again);
+    QCOMPARE(board(puts).rollsAgain(0, dice, rolls, moved), again);
 }
 
 QTEST_GUILESS_MAIN(TestMenschRules)

@@ -45,6 +45,16 @@ MenschRules::Move MenschBot::choose(const MenschRules &rules, const QList<Mensch
     best = furthest([](const MenschRules::Move &m) { return m.captured; });
     if (!best)
         best = furthest([](const MenschRules::Move &m) { return m.from == MenschRules::kHome; });
+    // A pawn on its entry square keeps the next six from bringing another one out.
+    const bool waiting = [&] {
+        for (int k = 0; k < MenschRules::kPawns; ++k) {
+            if (rules.progress(moves.first().pawn.player, k) == MenschRules::kHome)
+                return true;
+        }
+        return false;
+    }();
+    if (!best && waiting)
+        best = furthest([](const MenschRules::Move &m) { return m.from == 0; });
     if (!best)
         best = furthest([&](const MenschRules::Move &m) { return !inReach(rules, m.pawn.player, m.to); });
     if (!best)

@@ -1,7 +1,8 @@
 #pragma once
 // The Mensch bot's choice among the moves a roll allows: a capture first, then leaving home,
-// then the pawn furthest ahead whose landing square no other player's pawn can reach with one
-// roll (the pawn furthest ahead when every landing is in reach).
+// then clearing its entry square while pawns wait at home (a six rolls again, and that six
+// should bring the next one out), then the pawn furthest ahead whose landing square no other player's pawn
+// can reach with one roll (the pawn furthest ahead when every landing is in reach).
 
 #include "MenschRules.h"
 

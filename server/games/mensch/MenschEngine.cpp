@@ -81,11 +81,16 @@ int MenschEngine::botPause(MatchContext &ctx, int min, int spread)
     return min + (spread > 0 ? int(ctx.random(quint32(spread))) : 0);
 }
 
-void MenschEngine::beginTurn(MatchContext &ctx, int seat)
+void MenschEngine::beginTurn(MatchContext &ctx, int seat, bool again)
 {
+    // A player whose countdown ran out is played for until the turn passes.
+    if (!again) {
+        m_rolls = 0;
+        m_idle = false;
+    }
     m_turn = seat;
     m_phase = WaitingForRoll;
-    m_idle = false;
+    m_again = false;
     m_dice = 0;
     m_moves.clear();
     MenschClass turn = game(Codes::GAME_REQUEST_GB_CHANGE_TURN);
@@ -97,8 +102,20 @@ void MenschEngine::beginTurn(MatchContext &ctx, int seat)
     timer.finishTime = ctx.nowMs() + m_options.turnMs;
     ctx.broadcast(encode(timer));
     ctx.startTimer(kTurnTimer, m_options.turnMs);
-    if (ctx.isBot(seat))
-        ctx.scheduleBotMove(seat, botPause(ctx, m_options.botRollPauseMs, m_options.botRollPauseSpreadMs));
+    if (automatic(ctx))
+        playSoon(ctx,
+            again ? botPause(ctx, m_options.botMovePauseMs, m_options.botMovePauseSpreadMs)
+                  : botPause(ctx, m_options.botRollPauseMs, m_options.botRollPauseSpreadMs));
+}
+
+void MenschEngine::playSoon(MatchContext &ctx, int ms)
+{
+    // The lobby runs bot moves for bot seats only; a player whose countdown ran out is played
+    // for when the turn's timer runs out again, soon.
+    if (ctx.isBot(m_turn))
+        ctx.scheduleBotMove(m_turn, ms);
+    else
+        ctx.startTimer(kTurnTimer, ms);
 }
 
 void MenschEngine::onPlayerMessage(MatchContext &ctx, int seat, const QByteArray &body)
@@ -138,6 +155,7 @@ void MenschEngine::onPlayerMessage(MatchContext &ctx, int seat, const QByteArray
 void MenschEngine::roll(MatchContext &ctx)
 {
     m_dice = int(ctx.random(6)) + 1;
+    ++m_rolls;
     m_moves = m_rules.movesFor(m_turn, m_dice);
     MenschClass out = game(Codes::GAME_REQUEST_MCH_ROLL_DICE);
     out.diceValue = m_dice;
@@ -149,7 +167,9 @@ void MenschEngine::roll(MatchContext &ctx)
     out.movablePawns = movable;
     ctx.broadcast(encode(out));
     if (m_moves.isEmpty()) {
-        // Nothing to wait for: the face stays on screen for a moment and the turn passes.
+        // Nothing to wait for: the face stays on screen for a moment and the turn passes, or
+        // the same player tries again.
+        m_again = m_rules.rollsAgain(m_turn, m_dice, m_rolls, false);
         m_phase = Passing;
         ctx.cancelTimer(kTurnTimer);
         MenschClass stop = game(Codes::GAME_REQUEST_GB_CANCEL_TIMER);
@@ -160,7 +180,7 @@ void MenschEngine::roll(MatchContext &ctx)
     }
     m_phase = WaitingForMove;
     if (automatic(ctx))
-        ctx.scheduleBotMove(m_turn,
+        playSoon(ctx,
             m_options.rollForMs + botPause(ctx, m_options.botMovePauseMs, m_options.botMovePauseSpreadMs));
 }
 
@@ -179,6 +199,9 @@ bool MenschEngine::move(MatchContext &ctx, int level, int position)
     const MenschRules::Move played = *chosen;
     const QList<PawnPositionClass> path = MenschRules::path(played);
     m_rules.apply(played);
+    m_again = m_rules.rollsAgain(m_turn, m_dice, m_rolls, true);
+    if (m_dice == 6)
+        m_rolls = 0; // a fresh roll after a six
     m_moves.clear();
     m_phase = Animating;
     ctx.cancelTimer(kTurnTimer);
@@ -233,7 +256,10 @@ void MenschEngine::advance(MatchContext &ctx)
         ctx.finish(winner);
         return;
     }
-    beginTurn(ctx, (m_turn + 1) % m_rules.players());
+    if (m_again)
+        beginTurn(ctx, m_turn, true);
+    else
+        beginTurn(ctx, (m_turn + 1) % m_rules.players());
 }
 
 void MenschEngine::onTimer(MatchContext &ctx, int timerId)

@@ -6,8 +6,9 @@
 // says the path is drawn (5) or, for bots and players who left, as soon as the path will be
 // drawn before any page reads its pawns again. A roll without a movable pawn passes the turn by
 // itself. A player whose countdown runs out gets the roll and the bot's move. A six lets a pawn
-// out and gives no further roll, as the rules shown to players say nothing of one. The first
-// player with every pawn on the end squares wins (1).
+// out and rolls again, and a player with no pawn on the track has three tries for that six: each
+// further roll of the same seat opens with 111 and 108 as a turn does. The first player with
+// every pawn on the end squares wins (1).
 
 #include "MenschRules.h"
 #include "hub/GameEngine.h"
@@ -24,11 +25,13 @@ struct MenschOptions
     int moveStepMs = 160; // time the page takes to animate one queued pawn move
     int pathMarginMs = 250; // and the margin after a whole path, for the longer moves home
     int finishedGraceMs = 3000; // how long a human's "path drawn" may take beyond that
-    // The bot's pause before rolling and before moving: min + random(spread).
-    int botRollPauseMs = 250;
-    int botRollPauseSpreadMs = 350;
-    int botMovePauseMs = 150;
-    int botMovePauseSpreadMs = 300;
+    // The bot's pause before rolling and before moving: min + random(spread). Short, since a six
+    // and the tries for a six make a match of many rolls; a bot rolling again after its own
+    // roll pauses as before a move.
+    int botRollPauseMs = 120;
+    int botRollPauseSpreadMs = 200;
+    int botMovePauseMs = 80;
+    int botMovePauseSpreadMs = 150;
 
     // The same options with the pauses that only pace the match for its watchers (the roll, a
     // passed turn, the bot's thinking) at `percent` of their length; the countdown and the time
@@ -65,13 +68,15 @@ public:
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
 
 private:
-    void beginTurn(MatchContext &ctx, int seat);
+    // `again`: the same seat rolls once more, and a miss counts towards its tries.
+    void beginTurn(MatchContext &ctx, int seat, bool again = false);
     void roll(MatchContext &ctx);
     bool move(MatchContext &ctx, int level, int position);
     void moveForIdle(MatchContext &ctx);
     void advance(MatchContext &ctx);
     bool automatic(MatchContext &ctx) const;
     int botPause(MatchContext &ctx, int min, int spread);
+    void playSoon(MatchContext &ctx, int ms);
 
     Options m_options;
     MenschRules m_rules;
@@ -79,6 +84,8 @@ private:
     int m_turn = 0;
     int m_dice = 0;
     bool m_idle = false; // the countdown ran out: the server plays this turn
+    int m_rolls = 0; // rolls of the seat on turn since its turn began or its last six
+    bool m_again = false; // the seat on turn rolls once more after this roll
     QList<MenschRules::Move> m_moves;
 };
 

@@ -112,6 +112,26 @@ void MenschRules::apply(const Move &move)
     setProgress(move.pawn.player, move.pawn.index, move.to);
 }
 
+bool MenschRules::onTrack(int player) const
+{
+    for (int k = 0; k < kPawns; ++k) {
+        const int pr = progress(player, k);
+        if (pr != kHome && pr < kTrack)
+            return true;
+    }
+    return false;
+}
+
+bool MenschRules::rollsAgain(int player, int dice, int rolls, bool moved) const
+{
+    if (winner() >= 0)
+        return false;
+    if (dice == 6)
+        return true;
+    // A miss without a pawn to move: another try, up to the third roll of the turn.
+    return !moved && !onTrack(player) && rolls < kTriesForASix;
+}
+
 bool MenschRules::finished(int player) const
 {
     for (int k = 0; k < kPawns; ++k) {

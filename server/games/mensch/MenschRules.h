@@ -3,8 +3,9 @@
 // wait at home, enter the shared 24-square track on their owner's entry square (6p) with a six,
 // go once round and finish on their owner's three end squares. Landing on another player's pawn
 // sends it home; a pawn never lands on its owner's other pawn and never overshoots the last end
-// square. One roll per turn, a six included; the first player with every pawn on the end squares
-// wins.
+// square. A six rolls again; a player with no pawn on the track (every pawn at home or on the end
+// squares) has up to three tries to roll the six that lets one out. The first player with every
+// pawn on the end squares wins.
 
 #include "protocol/records/PawnPositionClass.h"
 
@@ -22,6 +23,7 @@ public:
     static constexpr int kEnd = 3;
     static constexpr int kHome = -1; // progress of a pawn at home
     static constexpr int kLastProgress = kTrack - 1 + kEnd; // the last end square
+    static constexpr int kTriesForASix = 3; // rolls of a player with no pawn on the track
 
     // The levels of the board's places, as the wire names them.
     enum Level { HomeLevel = 0, TrackLevel = 1, EndLevel = 2 };
@@ -67,6 +69,12 @@ public:
     QList<Move> movesFor(int player, int dice) const;
     // Plays a move from moveFor(); the victim of a capture goes home.
     void apply(const Move &move);
+
+    // Whether one of the player's pawns stands on the track (not at home, not on an end square).
+    bool onTrack(int player) const;
+    // Whether a roll of `dice` by `player`, after `rolls` rolls this turn, gives another roll:
+    // always after a six, and while the player has no pawn on the track until the third try.
+    bool rollsAgain(int player, int dice, int rolls, bool moved) const;
 
     bool finished(int player) const;
     // The winner's seat, or -1 while nobody has every pawn on the end squares.
