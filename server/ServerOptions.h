@@ -90,6 +90,14 @@ struct ServerOptions
     int pageLoadMs = 1500; // the wait for a page that sends no game-ready message
     int resultShowMs = 8000; // long enough to read the result and watch the awards count up
     int botMoveDelayMs = 800;
+    // The strength dial of every bot, from 0 (a beginner) to 1 (a strong player); negative: set
+    // per match from the ratings of the people at the table.
+    double botStrength = -1.0;
+    // Matchmaking by rating: a newcomer joins a gathering lobby whose people are rated within
+    // this many points of them; the window widens while the lobby waits, to the widest at the
+    // bot wait, after which the bots fill the lobby as before.
+    int ratingWindow = 100;
+    int ratingWindowWidest = 800;
     int keepAliveMs = 5000;
     int pipelineIdleMs = 35000;
     int requestTimeoutMs = 15000;

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -54,9 +55,36 @@ public:
         done(false);
     }
 
+    // The strength dial of the bot at `seat`, from 0 (a beginner) to 1 (a strong player): set
+    // from the ratings of the people at the table, or from the player's own for a bot that took
+    // over a lost seat. An engine reads it when its bot at that seat starts to play.
+    virtual double botStrength(int seat) const
+    {
+        Q_UNUSED(seat)
+        return 0.5;
+    }
+
     virtual quint32 random(quint32 bound) = 0;
     virtual qint64 nowMs() const = 0;
 };
+
+// Ranks from a measure of how far each seat got (more is better): the winner first, then the
+// others by their measure, equal measures level.
+inline QVector<int> ranksBy(int winnerSeat, const QVector<double> &measure)
+{
+    QVector<int> out(measure.size(), 0);
+    for (int i = 0; i < measure.size(); ++i) {
+        if (i == winnerSeat)
+            continue;
+        int ahead = winnerSeat >= 0 && winnerSeat < measure.size() ? 1 : 0;
+        for (int j = 0; j < measure.size(); ++j) {
+            if (j != i && j != winnerSeat && measure[j] > measure[i])
+                ++ahead;
+        }
+        out[i] = ahead;
+    }
+    return out;
+}
 
 class GameEngine
 {
@@ -85,6 +113,16 @@ public:
     virtual void botMove(MatchContext &ctx, int seat) = 0;
     // A human seat has been taken over by a bot after its pipeline was lost.
     virtual void onSeatTakenByBot(MatchContext &, int) { }
+    // The order the finished match produced, one rank per seat (0 first, equal ranks level),
+    // for the ratings. By default the winner is first and everyone else level behind; a draw
+    // leaves everyone level. A game of more than two players overrides this with its order.
+    virtual QVector<int> ranks(int winnerSeat) const
+    {
+        QVector<int> out(seatCount(), winnerSeat >= 0 && winnerSeat < seatCount() ? 1 : 0);
+        if (winnerSeat >= 0 && winnerSeat < seatCount())
+            out[winnerSeat] = 0;
+        return out;
+    }
 };
 
 } // namespace lumeno::server

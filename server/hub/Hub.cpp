@@ -16,9 +16,14 @@
 
 #include <QVarLengthArray>
 
+#include <memory>
+
 namespace lumeno::server {
 
 namespace {
+// Gathering lobbies of one game a newcomer is matched against.
+constexpr int kMatchmakingScan = 32;
+
 QByteArray encode(const DataClass &msg)
 {
     return JsonHelper::GetUtf8(msg).value_or(QByteArray());
@@ -91,10 +96,27 @@ void Hub::attach(const PipeInfo &info)
     Pipe &p = m_pipes[info.id];
     p.info = info;
     m_byUser.insert(info.userId, info.id);
-    if (info.prepareCode == Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER)
+    if (info.prepareCode == Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER) {
         joinChat(p);
-    else
-        joinLobby(p);
+        return;
+    }
+    m_server.presence.join(info.userId, info.gameKey, info.gameKey); // the activity is put into words when read
+    // The player's rating in the game chooses the lobby and sets the bots; it is read off this
+    // thread, and the player is seated when it is there (with the initial rating when the read
+    // failed). A pipeline lost meanwhile is not seated.
+    auto row = std::make_shared<RatingRow>();
+    const int user = info.userId;
+    const QString game = info.gameKey;
+    const quint64 id = info.id;
+    write([row, user, game](Store &store) { return store.readRating(user, game, *row); },
+        [this, row, id](bool read) {
+            auto it = m_pipes.find(id);
+            if (it == m_pipes.end())
+                return;
+            if (read)
+                it->info.rating = { row->rating, row->deviation, row->volatility };
+            joinLobby(*it);
+        });
 }
 
 const QByteArray &Hub::historyFrame()
@@ -190,15 +212,25 @@ void Hub::chatMessage(Pipe &p, const QByteArray &body)
 void Hub::joinLobby(Pipe &p)
 {
     const QString &game = p.info.gameKey;
-    m_server.presence.join(p.info.userId, game, game); // the activity is put into words when read
     Lobby *lobby = nullptr;
     auto queue = m_gathering.find(game);
     if (queue != m_gathering.end()) {
-        // Normally the first one; only lobbies where this account sits already are skipped.
+        // The lobby whose people are rated closest to the newcomer, among those whose window
+        // (wider the longer they have waited) takes them; the oldest of equally close ones.
+        // Only the oldest few are looked at, so a join stays cheap however many gather.
+        const qint64 now = Clock::instance().epochMs();
+        const double rating = p.info.rating.rating;
+        double closest = 0.0;
+        int looked = 0;
         for (Lobby *l : *queue) {
-            if (l->accepts(p.info.userId)) {
-                lobby = l;
+            if (++looked > kMatchmakingScan)
                 break;
+            if (!l->accepts(p.info.userId))
+                continue;
+            const double distance = qAbs(l->tableRating() - rating);
+            if (distance <= l->ratingWindow(now) && (!lobby || distance < closest)) {
+                lobby = l;
+                closest = distance;
             }
         }
     }

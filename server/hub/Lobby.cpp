@@ -10,6 +10,7 @@
 #include "protocol/GameCatalogue.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/records/GameData.h"
+#include "rating/BotLevel.h"
 
 #include <QTimer>
 
@@ -34,6 +35,7 @@ Lobby::Lobby(Hub &hub, int id, const QString &gameKey, std::unique_ptr<GameEngin
     m_botTimer->setSingleShot(true);
     connect(m_botTimer, &QTimer::timeout, this, &Lobby::fillWithBots);
     m_botTimer->start(m_options.botWaitMs);
+    m_createdMs = nowMs();
     m_readyTimer = new QTimer(this);
     m_readyTimer->setSingleShot(true);
     connect(m_readyTimer, &QTimer::timeout, this, &Lobby::startEngine);
@@ -123,6 +125,7 @@ int Lobby::seatHuman(const PipeInfo &info)
     s.cupsPaid = info.cupsPaid;
     if (s.cupsPaid > 0)
         m_fees.append(info.id);
+    s.rating = info.rating;
 
     DataClass hello = base();
     hello.response = Codes::RESPONSE_OK;
@@ -234,11 +237,76 @@ void Lobby::fillWithBots()
     checkFull();
 }
 
+double Lobby::tableRating() const
+{
+    double sum = 0.0;
+    int people = 0;
+    for (const Seat &s : m_seats) {
+        if (s.kind == Seat::Human) {
+            sum += s.rating.rating;
+            ++people;
+        }
+    }
+    return people ? sum / people : glicko2::kInitialRating;
+}
+
+double Lobby::ratingWindow(qint64 nowMs) const
+{
+    const double waited = m_options.botWaitMs > 0
+        ? qBound(0.0, double(nowMs - m_createdMs) / double(m_options.botWaitMs), 1.0)
+        : 1.0;
+    return m_options.ratingWindow + waited * qMax(0, m_options.ratingWindowWidest - m_options.ratingWindow);
+}
+
+void Lobby::setBotStrengths()
+{
+    QList<double> people;
+    for (const Seat &s : m_seats) {
+        if (s.kind == Seat::Human)
+            people.append(s.rating.rating);
+    }
+    const double strength = m_options.botStrength >= 0.0 ? qMin(1.0, m_options.botStrength)
+                                                         : botlevel::tableStrength(people, seatCount());
+    for (Seat &s : m_seats) {
+        if (s.kind == Seat::Bot && !s.left)
+            s.strength = strength;
+    }
+}
+
+double Lobby::botStrength(int seat) const
+{
+    return seat >= 0 && seat < m_seats.size() ? m_seats[seat].strength : 0.5;
+}
+
+QList<RatedSeat> Lobby::ratedSeats(const QVector<int> &ranks) const
+{
+    int last = 0;
+    for (int r : ranks)
+        last = qMax(last, r + 1);
+    QList<RatedSeat> out;
+    for (int i = 0; i < m_seats.size(); ++i) {
+        const Seat &s = m_seats[i];
+        RatedSeat r;
+        r.rank = s.left ? last : ranks.value(i, last);
+        if (s.kind == Seat::Human || s.left) {
+            r.accountId = s.userId;
+            r.rating = s.rating;
+        } else if (s.kind == Seat::Bot) {
+            r.rating = { botlevel::ratingOf(s.strength), botlevel::kBotDeviation, glicko2::kInitialVolatility };
+        } else {
+            continue;
+        }
+        out.append(r);
+    }
+    return out;
+}
+
 void Lobby::beginMatch()
 {
     if (m_phase != Phase::Gathering)
         return;
     m_botTimer->stop();
+    setBotStrengths();
     m_hub.lobbyOpenChanged(this, false);
     DataClass loading = base();
     loading.state = Codes::LOBBY_STATE_GB_LOADING;
@@ -353,8 +421,12 @@ void Lobby::onLost(int seat)
     }
     case Phase::WaitingReady:
     case Phase::Playing:
+        // The player loses the match for the rating; the bot in their place plays at their level.
         s.kind = Seat::Bot;
         s.pipe = 0;
+        s.left = true;
+        s.strength = m_options.botStrength >= 0.0 ? qMin(1.0, m_options.botStrength)
+                                                  : botlevel::strengthFor(s.rating.rating);
         if (!anyHuman()) {
             abandon();
             return;
@@ -397,6 +469,18 @@ void Lobby::abandon()
             Transaction tx(store);
             if (!tx || !store.keepEntryFees(kept) || !tx.commit())
                 qCWarning(lcServer) << "the fees of an abandoned match could not be settled";
+        });
+    }
+    if (m_phase == Phase::WaitingReady || m_phase == Phase::Playing) {
+        // Every player left a match that had begun: each loses it to the bots.
+        QVector<int> ranks(seatCount(), 0);
+        const QList<RatedSeat> seats = ratedSeats(ranks);
+        const QString game = m_gameKey;
+        m_hub.write([game, seats](Store &store) {
+            Transaction tx(store);
+            if (!tx || !storeMatchRatings(store, game, seats))
+                return;
+            tx.commit();
         });
     }
     m_phase = Phase::Closed;
@@ -521,9 +605,12 @@ void Lobby::finish(int winnerSeat)
     const qint64 now = nowMs();
     Hub *hub = &m_hub;
     const int id = m_id;
+    const QList<RatedSeat> rated = ratedSeats(m_engine->ranks(m_winner));
+    const QString game = m_gameKey;
     m_hub.write(
-        [awards, now, fees](Store &store) {
-            if (store.applyAwards(awards, now, fees))
+        [awards, now, fees, rated, game](Store &store) {
+            if (store.applyAwards(
+                    awards, now, fees, [&](Store &s) { return storeMatchRatings(s, game, rated); }))
                 return true;
             for (const FeeKey &key : fees)
                 store.refundEntryFee(key);

@@ -8,6 +8,7 @@
 #include "hub/GameEngine.h"
 #include "hub/PipeInfo.h"
 #include "protocol/DataClass.h"
+#include "rating/MatchRatings.h"
 #include "store/Store.h"
 
 #include <QHash>
@@ -43,6 +44,10 @@ public:
     void onMessage(int seat, const QByteArray &body);
     void onLost(int seat);
     DataClass base() const;
+    // The mean rating of the people seated, and how far from it a newcomer may be rated to be
+    // seated here: the window widens with the time the lobby has been gathering.
+    double tableRating() const;
+    double ratingWindow(qint64 nowMs) const;
 
     // MatchContext
     int seatCount() const override { return int(m_seats.size()); }
@@ -57,6 +62,7 @@ public:
     void scheduleBotMove(int seat, int ms = -1) override;
     void finish(int winnerSeat) override;
     void spendCoins(int seat, int coins, std::function<void(bool paid)> done) override;
+    double botStrength(int seat) const override;
     quint32 random(quint32 bound) override;
     qint64 nowMs() const override;
 
@@ -72,6 +78,9 @@ private:
         int cupsPaid = 0;
         bool settingsSent = false;
         bool gameReady = false;
+        glicko2::Rating rating; // a person's, in this game
+        bool left = false; // a person who left the match; a bot plays on in their place
+        double strength = 0.5; // a bot's dial
     };
 
     int lobbyState() const;
@@ -93,6 +102,10 @@ private:
     // Tells the hub whether this lobby still takes players.
     void updateOpen();
     void sendResults(bool stored);
+    // Sets the dial of every bot that sits in for no player from the people's ratings.
+    void setBotStrengths();
+    // The seats as the ratings see them, with `ranks` from the engine; players who left last.
+    QList<RatedSeat> ratedSeats(const QVector<int> &ranks) const;
 
     Hub &m_hub;
     const ServerOptions &m_options;
@@ -101,6 +114,7 @@ private:
     std::unique_ptr<GameEngine> m_engine;
     QVector<Seat> m_seats;
     Phase m_phase = Phase::Gathering;
+    qint64 m_createdMs = 0;
     QTimer *m_botTimer = nullptr;
     QTimer *m_readyTimer = nullptr;
     QHash<int, QTimer *> m_engineTimers;

@@ -1,6 +1,8 @@
 #pragma once
 // What the hub knows of a pipeline whose handshake was accepted.
 
+#include "rating/Glicko2.h"
+
 #include <QString>
 
 namespace lumeno::server {
@@ -20,6 +22,7 @@ struct PipeInfo
     QString gameKey; // empty for the chat room
     int cupsPaid = 0;
     qint64 mutedUntil = 0;
+    glicko2::Rating rating; // in the pipeline's game, read from the store before seating
 };
 
 } // namespace lumeno::server

@@ -60,6 +60,13 @@ const char *const kSchemaV2[] = {
     "cups INTEGER NOT NULL, game_key TEXT NOT NULL, taken_at BIGINT NOT NULL, PRIMARY KEY (node, pipe))",
 };
 
+// Version 3: a rating per player and game.
+const char *const kSchemaV3[] = {
+    "CREATE TABLE ratings (account_id INTEGER NOT NULL, game_key TEXT NOT NULL, rating %REAL% NOT NULL, "
+    "deviation %REAL% NOT NULL, volatility %REAL% NOT NULL, matches INTEGER NOT NULL DEFAULT 0, "
+    "PRIMARY KEY (account_id, game_key))",
+};
+
 } // namespace
 
 Store::Store(const QString &database, const QString &connectionName)
@@ -193,10 +200,11 @@ int Store::migrate()
     const QString id = m_postgres ? QStringLiteral("SERIAL PRIMARY KEY")
                                   : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     const QString blob = m_postgres ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    const QString real = m_postgres ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
     auto apply = [&](auto &statements) {
         for (const char *statement : statements) {
             QString sql = QString::fromLatin1(statement);
-            sql.replace(QLatin1String("%ID%"), id).replace(QLatin1String("%BLOB%"), blob);
+            sql.replace(QLatin1String("%ID%"), id).replace(QLatin1String("%BLOB%"), blob).replace(QLatin1String("%REAL%"), real);
             if (!runPlain(sql))
                 return false;
         }
@@ -212,6 +220,11 @@ int Store::migrate()
         if (!apply(kSchemaV2))
             return 0;
         version = 2;
+    }
+    if (version < 3) {
+        if (!apply(kSchemaV3))
+            return 0;
+        version = 3;
     }
     if (version != found
         && (!runPlain(QStringLiteral("DELETE FROM schema_version"))

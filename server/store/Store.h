@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 namespace lumeno::server {
@@ -115,6 +116,18 @@ struct FeeKey
     quint64 pipe = 0;
 };
 
+// A player's rating in one game (Glicko-2; see rating/Glicko2.h). A player who has not played
+// the game yet has the initial one.
+struct RatingRow
+{
+    int accountId = 0;
+    QString gameKey;
+    double rating = 1500.0;
+    double deviation = 350.0;
+    double volatility = 0.06;
+    int matches = 0;
+};
+
 // Recharge rule for cups: one cup per interval while below the cap.
 struct CupRule
 {
@@ -137,7 +150,7 @@ public:
 
     // Creates or upgrades the schema; returns the version in force.
     int migrate();
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // Transactions: IMMEDIATE on SQLite, so two writers never deadlock on a lock upgrade.
     bool begin();
@@ -208,8 +221,15 @@ public:
     QList<RankRow> ranking(qint64 since);
 
     // Match awards, all in one transaction; the match's entry fees are kept (their records
-    // cleared) in the same transaction.
-    bool applyAwards(const QList<Award> &awards, qint64 now, const QList<FeeKey> &fees = {});
+    // cleared) and `alsoInTransaction` (the match's ratings) runs in the same transaction: when
+    // any of them fails, nothing of them is kept.
+    bool applyAwards(const QList<Award> &awards, qint64 now, const QList<FeeKey> &fees = {},
+        const std::function<bool(Store &)> &alsoInTransaction = {});
+
+    // Ratings per player and game. readRating() leaves `out` at the initial rating when the
+    // player has none yet; false only when the read failed.
+    bool readRating(int accountId, const QString &gameKey, RatingRow &out);
+    bool putRating(const RatingRow &row);
 
     // Entry fees (StoreEntryFees.cpp).
     // Spends fee.cups (after the due recharge) and records the fee, in one transaction; false

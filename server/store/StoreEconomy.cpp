@@ -70,7 +70,8 @@ bool Store::addAdView(int accountId, qint64 day)
         accountId, day);
 }
 
-bool Store::applyAwards(const QList<Award> &awards, qint64 now, const QList<FeeKey> &fees)
+bool Store::applyAwards(const QList<Award> &awards, qint64 now, const QList<FeeKey> &fees,
+    const std::function<bool(Store &)> &alsoInTransaction)
 {
     Transaction tx(*this);
     if (!tx)
@@ -88,6 +89,8 @@ bool Store::applyAwards(const QList<Award> &awards, qint64 now, const QList<FeeK
             return false;
     }
     if (!keepEntryFees(fees))
+        return false;
+    if (alsoInTransaction && !alsoInTransaction(*this))
         return false;
     return tx.commit();
 }

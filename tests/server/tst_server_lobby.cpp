@@ -7,6 +7,7 @@
 
 #include "protocol/Timings.h"
 #include "startup/Config.h"
+#include "store/Store.h"
 
 using namespace lumeno;
 using namespace lumeno::test;
@@ -71,6 +72,14 @@ private slots:
 
 private:
     void startServer() { QVERIFY2(f->start(), qPrintable(f->server.errorString())); }
+    // A player's rating in the game, as stored.
+    server::RatingRow rating(const Account &a) const
+    {
+        server::Store store(f->dbPath(), QStringLiteral("test-rating-reader"));
+        server::RatingRow row;
+        store.readRating(a.id, Config::GAME_NAME_DOTS_AND_BOXES, row);
+        return row;
+    }
     std::unique_ptr<ServerFixture> f;
 };
 
@@ -134,6 +143,11 @@ void TestServerLobby::soloMatchWithBot()
     QCOMPARE(s.tickets, 4);
     QCOMPARE(s.score, 10);
     QCOMPARE(s.lastCoinChargeAmount, 20);
+    // Stored with the awards: the win against the bot raised the rating and made it surer.
+    const server::RatingRow r = rating(a);
+    QCOMPARE(r.matches, 1);
+    QVERIFY(r.rating > 1600);
+    QVERIFY(r.deviation < 350);
     const auto lotteries = f->call(a, Codes::REQUEST_GET_MY_LOTTERIES);
     QCOMPARE(lotteries->lotteries->size(), 1);
     QCOMPARE(lotteries->lotteries->first().purchasedTickets, 1);
@@ -187,6 +201,11 @@ void TestServerLobby::twoPlayersAndALostPipeline()
     QCOMPARE(lost.coins, 100);
     QCOMPARE(lost.score, 0);
     QCOMPARE(lost.tickets, 4); // the cup was spent on entering
+    // For the rating the player who left lost the match to everyone: a beat b, whatever the
+    // bot in b's seat did.
+    QVERIFY(rating(b).rating < 1400);
+    QCOMPARE(rating(b).matches, 1);
+    QVERIFY(rating(a).rating > 1600);
 }
 
 void TestServerLobby::leavingBeforeTheMatchRefundsTheCup()

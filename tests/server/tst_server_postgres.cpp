@@ -4,6 +4,8 @@
 // kernel stops when the test goes, however it ends (a failed check, a crash, kill -9).
 
 #include "ServerFixture.h"
+#include "rating/BotLevel.h"
+#include "rating/MatchRatings.h"
 #include "store/Store.h"
 
 #include <QDir>
@@ -29,6 +31,7 @@ using namespace lumeno::test;
 using lumeno::server::CupRule;
 using lumeno::server::EntryFee;
 using lumeno::server::Store;
+using namespace lumeno::server;
 
 namespace {
 
@@ -284,6 +287,28 @@ private slots:
         for (int id : ids)
             QCOMPARE(store.account(id)->cups, 5);
         QVERIFY(store.entryFees(QStringLiteral("dead")).isEmpty());
+    }
+
+    // A match's rating goes in with its awards and is updated in place by the next one.
+    void ratingsWithAwards()
+    {
+        ServerFixture f;
+        f.options.db = url();
+        QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+        const Account a = f.guest();
+        Store store(url(), QStringLiteral("pg-ratings"));
+        QVERIFY(store.isOpen());
+        const QString game = QStringLiteral("connect4");
+        const glicko2::Rating bot { 1500, botlevel::kBotDeviation, 0.06 };
+        for (int match = 1; match <= 2; ++match) {
+            const QList<RatedSeat> seats { { a.id, {}, 0 }, { 0, bot, 1 } };
+            QVERIFY(store.applyAwards({ Award { a.id, 20, 10, 0 } }, 1000, {},
+                [&](Store &s) { return storeMatchRatings(s, game, seats); }));
+            RatingRow row;
+            QVERIFY(store.readRating(a.id, game, row));
+            QCOMPARE(row.matches, match);
+            QVERIFY(row.rating > (match == 1 ? 1500 : 1650));
+        }
     }
 
     // A test killed with SIGKILL runs no clean-up of its own: its cluster must stop anyway.

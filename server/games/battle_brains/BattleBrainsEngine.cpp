@@ -246,4 +246,12 @@ void BattleBrainsEngine::onSeatTakenByBot(MatchContext &ctx, int seat)
         scheduleBot(ctx, seat, true);
 }
 
+QVector<int> BattleBrainsEngine::ranks(int winnerSeat) const
+{
+    QVector<double> lanes;
+    for (int s = 0; s < m_rules.seats(); ++s)
+        lanes.append(m_rules.progress(s));
+    return ranksBy(winnerSeat, lanes);
+}
+
 } // namespace lumeno::server

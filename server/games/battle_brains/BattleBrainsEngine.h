@@ -66,6 +66,8 @@ public:
     void onTimer(MatchContext &ctx, int timerId) override;
     void botMove(MatchContext &ctx, int seat) override;
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
+    // The winner, then the others by how far their lanes got.
+    QVector<int> ranks(int winnerSeat) const override;
 
 private:
     struct BotState

@@ -310,4 +310,20 @@ void MenschEngine::onSeatTakenByBot(MatchContext &ctx, int seat)
     }
 }
 
+QVector<int> MenschEngine::ranks(int winnerSeat) const
+{
+    QVector<double> reach;
+    for (int p = 0; p < m_rules.players(); ++p) {
+        int done = 0;
+        int steps = 0;
+        for (int k = 0; k < MenschRules::kPawns; ++k) {
+            const int pr = m_rules.progress(p, k);
+            done += pr >= MenschRules::kTrack ? 1 : 0;
+            steps += pr + 1;
+        }
+        reach.append(done * 1000.0 + steps);
+    }
+    return ranksBy(winnerSeat, reach);
+}
+
 } // namespace lumeno::server

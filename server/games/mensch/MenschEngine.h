@@ -66,6 +66,9 @@ public:
     void onTimer(MatchContext &ctx, int timerId) override;
     void botMove(MatchContext &ctx, int seat) override;
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
+    // The winner, then the others by pawns on their end squares and then by how far their pawns
+    // went.
+    QVector<int> ranks(int winnerSeat) const override;
 
 private:
     // `again`: the same seat rolls once more, and a miss counts towards its tries.

@@ -366,4 +366,12 @@ void QuizWarsEngine::onSeatTakenByBot(MatchContext &ctx, int seat)
         scheduleBot(ctx, seat);
 }
 
+QVector<int> QuizWarsEngine::ranks(int winnerSeat) const
+{
+    QVector<double> points;
+    for (int s = 0; s < m_rules.seats(); ++s)
+        points.append(m_rules.score(s));
+    return ranksBy(winnerSeat, points);
+}
+
 } // namespace lumeno::server

@@ -232,4 +232,12 @@ void TapFastEngine::onSeatTakenByBot(MatchContext &ctx, int seat)
         scheduleBot(ctx, seat, true);
 }
 
+QVector<int> TapFastEngine::ranks(int winnerSeat) const
+{
+    QVector<double> found;
+    for (int s = 0; s < m_rules.seats(); ++s)
+        found.append(m_rules.progress(s));
+    return ranksBy(winnerSeat, found);
+}
+
 } // namespace lumeno::server

@@ -57,6 +57,8 @@ public:
     void onTimer(MatchContext &, int) override { }
     void botMove(MatchContext &ctx, int seat) override;
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
+    // The winner, then the others by how far they got.
+    QVector<int> ranks(int winnerSeat) const override;
 
 private:
     struct TapWindow
