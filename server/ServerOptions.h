@@ -104,7 +104,13 @@ struct ServerOptions
     int httpTimeoutMs = 10000;
     qint64 maxQueuedBytes = 1 << 20; // a pipeline whose unsent bytes pass this is dropped
     int socketSendBufferBytes = 0; // kernel send buffer per socket (0: the system's choice)
-    int chatHistory = 30;
+    int chatHistory = 30; // chat-room lines a newcomer is sent
+    // What one player may say, in the chat room and in matches together: this many lines per
+    // interval (0: no limit); lines beyond it are neither stored nor relayed.
+    int chatLines = 5;
+    int chatIntervalMs = 10000;
+    // Chat-room lines the store keeps (0: every one).
+    int chatKeptLines = 1000;
 
     // Game engines by game key; games without an engine are not offered.
     QMap<QString, EngineFactory> engines;

@@ -68,6 +68,8 @@ constexpr std::array kTexts = {
         Text::Muted, "You are muted and cannot chat for now.", "فعلا صدات بسته شده و نمی تونی گفتگو کنی." },
     Entry { Text::Warned, "A moderator has warned you.", "یه ناظر بهت اخطار داد." },
     Entry { Text::Removed, "A moderator has removed you.", "یه ناظر بیرونت کرد." },
+    Entry { Text::SlowDown, "Slow down: at most %1 messages every %2 seconds.",
+        "یواش تر: حداکثر %1 پیام در هر %2 ثانیه." },
     Entry { Text::NotEnoughCoinsForBomb, "Not enough coins for the bomb.", "سکه ت برای بمب کافی نیست." },
     Entry { Text::BombsUsedUp, "You have used all %1 bombs of this match.",
         "همه %1 بمب این بازی رو استفاده کردی." },

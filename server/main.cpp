@@ -134,13 +134,20 @@ int main(int argc, char *argv[])
     const QCommandLineOption adVideo({ QStringLiteral("ad-video") },
         QStringLiteral("Web address of the in-house rewarded video; a path is served on the HTTP port."),
         QStringLiteral("URL"), QStringLiteral("/media/store-ad.webm"));
+    const QCommandLineOption chatLimit({ QStringLiteral("chat-lines") },
+        QStringLiteral("Chat lines one player may say per chat interval, in the chat room and in matches "
+                       "together (0: no limit)."),
+        QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption chatInterval({ QStringLiteral("chat-interval-ms") },
+        QStringLiteral("The chat interval."), QStringLiteral("MS"), QStringLiteral("10000"));
     const QCommandLineOption nodeId({ QStringLiteral("node-id") },
         QStringLiteral("This server's name in the database's records of entry fees; at start it gives back "
                        "the fees its previous run under the same name left unsettled. Each server sharing a "
                        "database needs its own."),
         QStringLiteral("NAME"), QStringLiteral("local"));
-    parser.addOptions(withDefaults({ port, httpPort, listen, botWait, admin, moderator, country, threads,
-        maintenance, adVideo, perAddress, botMove, resultShow, cupRecharge, keepAlive, nodeId }));
+    parser.addOptions(withDefaults(
+        { port, httpPort, listen, botWait, admin, moderator, country, threads, maintenance, adVideo,
+            perAddress, botMove, resultShow, cupRecharge, keepAlive, nodeId, chatLimit, chatInterval }));
     parser.addOption(db);
     parser.addOption(settings);
     parser.process(app);
@@ -194,6 +201,8 @@ int main(int argc, char *argv[])
     o.maintenanceMessage = parser.value(maintenance);
     o.adVideoLink = parser.value(adVideo);
     o.nodeId = parser.value(nodeId);
+    o.chatLines = qMax(0, parser.value(chatLimit).toInt());
+    o.chatIntervalMs = qMax(1, parser.value(chatInterval).toInt());
     if (o.nodeId.isEmpty()) {
         std::fprintf(stderr, "lumeno-server: the node name must not be empty\n");
         return 2;

@@ -54,6 +54,7 @@ Hub::Hub(ServerContext &server, Store &store, StoreWriter &writer, QObject *pare
     , m_server(server)
     , m_writer(writer)
     , m_tasks(this)
+    , m_chatLimit(server.options.chatLines, server.options.chatIntervalMs)
 {
     m_bots = store.bots();
     m_recentChat = store.recentChat(server.options.chatHistory);
@@ -185,9 +186,12 @@ void Hub::chatMessage(Pipe &p, const QByteArray &body)
         toast(p.info.id, Text::Muted);
         return;
     }
+    if (!chatAllowed(p.info.id))
+        return;
     const qint64 now = Clock::instance().epochMs();
     const ChatRow row { p.info.userId, p.info.gamerTag, text, now };
-    write([row](Store &store) { store.addChat(row); });
+    const int keep = m_server.options.chatKeptLines;
+    write([row, keep](Store &store) { store.addChat(row, keep); });
     m_recentChat.append(row);
     while (m_recentChat.size() > qMax(0, m_server.options.chatHistory))
         m_recentChat.removeFirst();
@@ -371,6 +375,34 @@ bool Hub::muted(quint64 pipe) const
 {
     auto it = m_pipes.constFind(pipe);
     return it != m_pipes.cend() && it->info.mutedUntil > Clock::instance().epochMs();
+}
+
+bool Hub::chatAllowed(quint64 pipe)
+{
+    auto it = m_pipes.constFind(pipe);
+    if (it == m_pipes.cend())
+        return false;
+    const int user = it->info.userId;
+    const int droppedBefore = m_chatLimit.dropped(user);
+    switch (m_chatLimit.take(user, Clock::instance().epochMs())) {
+    case ChatLimiter::Verdict::Pass:
+        if (droppedBefore > 0)
+            qCWarning(lcServer) << "chat limit: account" << user << "slowed down after" << droppedBefore
+                                << "lines dropped";
+        return true;
+    case ChatLimiter::Verdict::FirstDrop: {
+        const ServerOptions &o = m_server.options;
+        qCWarning(lcServer) << "chat limit: account" << user << "says more than" << o.chatLines << "lines per"
+                            << o.chatIntervalMs << "ms; its lines are dropped until it slows down";
+        toast(pipe,
+            ServerTexts::text(
+                Text::SlowDown, it->info.language, { o.chatLines, qMax(1, o.chatIntervalMs / 1000) }));
+        return false;
+    }
+    case ChatLimiter::Verdict::Drop:
+        return false;
+    }
+    return false;
 }
 
 void Hub::send(quint64 pipe, const QByteArray &body)

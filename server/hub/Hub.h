@@ -9,6 +9,7 @@
 // arrival order, each knowing its place), per lobby its seats, per pipeline its lobby's id.
 
 #include "ServerTexts.h"
+#include "hub/ChatLimiter.h"
 #include "hub/PipeInfo.h"
 #include "loop/TaskQueue.h"
 #include "protocol/DataClass.h"
@@ -57,6 +58,9 @@ public:
     void setKeepAlive(quint64 pipe, const QByteArray &body);
     void closePipe(quint64 pipe);
     bool muted(quint64 pipe) const;
+    // Whether the player of `pipe` may say one more line now; when not, the line is to be
+    // dropped, and the first line of a run over the limit tells the player to slow down.
+    bool chatAllowed(quint64 pipe);
     void toast(quint64 pipe, const QString &text);
     // A text of the table, in the language of the pipeline's handshake.
     void toast(quint64 pipe, Text text);
@@ -108,6 +112,7 @@ private:
     QList<ChatRow> m_recentChat;
     QByteArray m_historyFrame;
     QList<AccountRow> m_bots;
+    ChatLimiter m_chatLimit;
     int m_nextLobbyId = 1;
     QTimer m_lotteryTimer;
 };

@@ -384,6 +384,8 @@ void Lobby::relayChat(int seat, const QString &text)
         m_hub.toast(s.pipe, Text::Muted);
         return;
     }
+    if (!m_hub.chatAllowed(s.pipe))
+        return;
     DataClass msg = base();
     msg.gameRequest = Codes::GAME_REQUEST_GB_SEND_MESSAGE;
     MessageClass &m = msg.newMessage.emplace();

@@ -267,7 +267,8 @@ public:
     bool addAdView(int accountId, qint64 day);
 
     // Chat room and moderation records.
-    bool addChat(const ChatRow &row);
+    // Stores a chat-room line; with `keep` > 0 only the newest `keep` lines stay.
+    bool addChat(const ChatRow &row, int keep = 0);
     QList<ChatRow> recentChat(int count);
     bool logModeration(int actor, int target, const QString &action, const QString &payload, qint64 at);
 

@@ -95,11 +95,18 @@ QList<RankRow> Store::ranking(qint64 since)
     return out;
 }
 
-bool Store::addChat(const ChatRow &chat)
+bool Store::addChat(const ChatRow &chat, int keep)
 {
-    return exec(
-        QStringLiteral("INSERT INTO chat_messages (owner_id, owner_name, message, at) VALUES (?, ?, ?, ?)"),
-        chat.ownerId, chat.ownerName, chat.message, chat.at);
+    if (!exec(QStringLiteral(
+                  "INSERT INTO chat_messages (owner_id, owner_name, message, at) VALUES (?, ?, ?, ?)"),
+            chat.ownerId, chat.ownerName, chat.message, chat.at))
+        return false;
+    // The oldest line beyond the kept ones and every line before it go (none while fewer are
+    // stored: the comparison with no row is never true).
+    return keep <= 0
+        || exec(QStringLiteral("DELETE FROM chat_messages WHERE id <= (SELECT id FROM chat_messages "
+                               "ORDER BY id DESC LIMIT 1 OFFSET ?)"),
+            keep);
 }
 
 QList<ChatRow> Store::recentChat(int count)

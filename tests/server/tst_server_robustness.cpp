@@ -180,6 +180,7 @@ void TestServerRobustness::slowReaderIsDropped()
     f->options.maxQueuedBytes = 16 * 1024;
     f->options.socketSendBufferBytes = 4096;
     f->options.pipelineIdleMs = 20000;
+    f->options.chatLines = 0; // one talker without a limit stands for a crowd of talkers
     f->restart();
     const Account reader = f->guest();
     const Account talker = f->guest();
