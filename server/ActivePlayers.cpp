@@ -19,6 +19,20 @@ void ActivePlayers::seen(int userId, qint64 now)
     if (last == 0 || now - last > m_windowMs)
         m_dirty.store(true, std::memory_order_relaxed);
     last = qMax(last, now);
+    if (m_collect.load(std::memory_order_relaxed))
+        s.fresh.insert(userId);
+}
+
+QList<int> ActivePlayers::takeFresh()
+{
+    QList<int> out;
+    for (Shard &s : m_shards) {
+        std::lock_guard lock(s.mutex);
+        for (int id : std::as_const(s.fresh))
+            out.append(id);
+        s.fresh.clear();
+    }
+    return out;
 }
 
 bool ActivePlayers::recent(int userId, qint64 now)

@@ -7,6 +7,8 @@
 // new was seen or the number of open pipelines changed.
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 
 #include <array>
 #include <atomic>
@@ -28,6 +30,11 @@ public:
     // Signed-in players who are connected now, each counted once. `asker` (the account the
     // request names, 0 for none) counts as well: whoever asks is connected.
     int total(const Presence &presence, qint64 now, int asker = 0);
+    // The players seen since the last call, for the count across a hub of several nodes;
+    // gathered only once collectFresh() was called.
+    void collectFresh() { m_collect.store(true, std::memory_order_relaxed); }
+    QList<int> takeFresh();
+    qint64 windowMs() const { return m_windowMs; }
 
 private:
     static constexpr int kShards = 32;
@@ -36,6 +43,7 @@ private:
     {
         std::mutex mutex;
         QHash<int, qint64> lastSeen;
+        QSet<int> fresh;
     };
     Shard &shard(int userId) { return m_shards[size_t(quint32(userId) % kShards)]; }
     bool recent(int userId, qint64 now);
@@ -45,6 +53,7 @@ private:
     const qint64 m_windowMs;
     std::array<Shard, kShards> m_shards;
     std::atomic<bool> m_dirty { true };
+    std::atomic<bool> m_collect { false };
     std::mutex m_countMutex;
     qint64 m_countedAt = 0;
     int m_countedOnline = -1;

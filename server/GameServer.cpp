@@ -12,6 +12,7 @@
 #include "store/Store.h"
 
 #include "StoreWriter.h"
+#include "cluster/ClusterLink.h"
 #include "loop/EpollDispatcher.h"
 
 #include <QCoreApplication>
@@ -274,7 +275,24 @@ protected:
             {
                 Hub hub(ctx, store, writer);
                 ctx.hub = &hub;
+                // A node of a hub of several joins the others before it takes connections.
+                std::unique_ptr<ClusterLink> cluster;
+                if (ctx.options.clustered()) {
+                    cluster = std::make_unique<ClusterLink>(ctx);
+                    QString why;
+                    if (!cluster->start(&hub, &why)) {
+                        cluster.reset();
+                        writer.stop();
+                        ctx.hub = nullptr;
+                        fail(why);
+                        return;
+                    }
+                    ctx.cluster = cluster.get();
+                }
                 serve(ctx);
+                if (cluster)
+                    cluster->stop();
+                ctx.cluster = nullptr;
                 // What the hub queued for the database is written before the hub goes.
                 writer.stop();
                 ctx.hub = nullptr;

@@ -7,6 +7,10 @@ namespace lumeno::server {
 
 int Lotteries::ensureRunning(Store &store, const ServerOptions &options, qint64 now)
 {
+    // Nodes of a hub that start together make one lottery between them.
+    const JobLock lock(store, QStringLiteral("lottery"));
+    if (!lock)
+        return 0;
     if (const auto running = store.runningLottery())
         return running->id;
     QList<PrizeRow> prizes;
@@ -31,6 +35,12 @@ bool Lotteries::drawIfDue(Store &store, const ServerOptions &options, qint64 now
         return false;
     if (!store.begin())
         return false;
+    // Every node's timer may come here at the same time: the first to mark the lottery drawn
+    // draws it, the others find it drawn (the row waits for the first one's commit) and stop.
+    if (!store.markDrawn(running->id)) {
+        store.rollback();
+        return false;
+    }
     QList<QPair<int, int>> holders = store.ticketHolders(running->id);
     bool ok = true;
     for (const PrizeRow &prize : store.prizes(running->id)) {
@@ -49,7 +59,6 @@ bool Lotteries::drawIfDue(Store &store, const ServerOptions &options, qint64 now
             }
         }
     }
-    ok = ok && store.markDrawn(running->id);
     if (!ok || !store.commit()) {
         store.rollback();
         return false;

@@ -94,12 +94,18 @@ void Presence::leave(int userId, const QString &gameKey)
 
 Presence::Status Presence::status(int userId) const
 {
-    const Shard &s = shard(userId);
-    std::shared_lock lock(s.mutex);
-    auto it = s.users.constFind(userId);
-    if (it == s.users.cend())
+    {
+        const Shard &s = shard(userId);
+        std::shared_lock lock(s.mutex);
+        auto it = s.users.constFind(userId);
+        if (it != s.users.cend())
+            return Status { true, it->activity };
+    }
+    std::shared_lock lock(m_remoteMutex);
+    auto it = m_remote.constFind(userId);
+    if (it == m_remote.cend() || it->isEmpty())
         return {};
-    return Status { true, it->activity };
+    return Status { true, it->cbegin()->activity };
 }
 
 QMap<QString, int> Presence::playersPerGame() const
@@ -109,7 +115,79 @@ QMap<QString, int> Presence::playersPerGame() const
         if (const int n = m_perGame[size_t(i)].load(std::memory_order_relaxed); n > 0)
             out.insert(m_games[i], n);
     }
+    std::shared_lock lock(m_remoteMutex);
+    for (const auto &games : m_remoteGames)
+        for (auto it = games.cbegin(); it != games.cend(); ++it)
+            if (it.value() > 0)
+                out[it.key()] += it.value();
     return out;
+}
+
+int Presence::total() const
+{
+    const int here = m_total.load(std::memory_order_relaxed);
+    std::shared_lock lock(m_remoteMutex);
+    if (m_remote.isEmpty())
+        return here;
+    // A player online here and elsewhere is counted once.
+    int elsewhere = 0;
+    for (auto it = m_remote.cbegin(); it != m_remote.cend(); ++it) {
+        const Shard &s = shard(it.key());
+        std::shared_lock local(s.mutex);
+        elsewhere += s.users.contains(it.key()) ? 0 : 1;
+    }
+    return here + elsewhere;
+}
+
+QList<int> Presence::localUsers() const
+{
+    QList<int> out;
+    for (const Shard &s : m_shards) {
+        std::shared_lock lock(s.mutex);
+        for (auto it = s.users.cbegin(); it != s.users.cend(); ++it)
+            out.append(it.key());
+    }
+    return out;
+}
+
+void Presence::remoteJoin(const QString &node, int userId, const QString &activity, const QString &gameKey)
+{
+    std::unique_lock lock(m_remoteMutex);
+    Remote &r = m_remote[userId][node];
+    ++r.pipes;
+    r.activity = activity;
+    if (!gameKey.isEmpty())
+        ++m_remoteGames[node][gameKey];
+}
+
+void Presence::remoteLeave(const QString &node, int userId, const QString &gameKey)
+{
+    std::unique_lock lock(m_remoteMutex);
+    auto user = m_remote.find(userId);
+    if (user == m_remote.end())
+        return;
+    auto r = user->find(node);
+    if (r == user->end())
+        return;
+    if (--r->pipes <= 0)
+        user->erase(r);
+    if (user->isEmpty())
+        m_remote.erase(user);
+    if (!gameKey.isEmpty()) {
+        auto games = m_remoteGames.find(node);
+        if (games != m_remoteGames.end() && games->contains(gameKey) && --(*games)[gameKey] <= 0)
+            games->remove(gameKey);
+    }
+}
+
+void Presence::dropNode(const QString &node)
+{
+    std::unique_lock lock(m_remoteMutex);
+    for (auto it = m_remote.begin(); it != m_remote.end();) {
+        it->remove(node);
+        it = it->isEmpty() ? m_remote.erase(it) : std::next(it);
+    }
+    m_remoteGames.remove(node);
 }
 
 bool ConnectionLimits::admit(const QByteArray &address)

@@ -25,6 +25,7 @@ namespace lumeno::server {
 
 class Hub;
 class IoWorker;
+class ClusterLink;
 
 // Live presence: pipelines per user, what each user is doing, and players per game. Spread
 // over shards, each with its own reader-writer lock, so a request that lists many players
@@ -44,7 +45,16 @@ public:
     bool online(int userId) const { return status(userId).online; }
     QString activity(int userId) const { return status(userId).activity; }
     QMap<QString, int> playersPerGame() const;
-    int total() const { return m_total.load(std::memory_order_relaxed); }
+    // Players online here and on the other nodes of the hub.
+    int total() const;
+    // Players with a pipeline on this node (for the hub-wide count).
+    QList<int> localUsers() const;
+
+    // What another node of the hub reports of its pipelines; written by the cluster link.
+    void remoteJoin(const QString &node, int userId, const QString &activity, const QString &gameKey);
+    void remoteLeave(const QString &node, int userId, const QString &gameKey);
+    // Forgets everything a node reported (it stopped, or it sends its state again).
+    void dropNode(const QString &node);
 
 private:
     static constexpr int kShards = 64;
@@ -63,6 +73,15 @@ private:
 
     mutable std::array<Shard, kShards> m_shards;
     std::atomic<int> m_total { 0 };
+    // Other nodes' players: per user, per node, the pipelines and the latest activity.
+    struct Remote
+    {
+        int pipes = 0;
+        QString activity;
+    };
+    mutable std::shared_mutex m_remoteMutex;
+    QHash<int, QHash<QString, Remote>> m_remote;
+    QHash<QString, QHash<QString, int>> m_remoteGames; // node -> game -> players
     QStringList m_games;
     std::unique_ptr<std::atomic<int>[]> m_perGame;
 };
@@ -114,6 +133,10 @@ struct ServerContext
     std::atomic<int> connectionCounter { 0 };
     // Every I/O thread, for the hub's fan-out (fixed once the server is serving).
     std::vector<IoWorker *> workers;
+    // The link to the other nodes of a hub of several; none on a server of its own.
+    ClusterLink *cluster = nullptr;
+    // Signed-in players across the hub, as the shared count last said (-1: not known yet).
+    std::atomic<int> hubActive { -1 };
 
     // Game keys in the order the client asks for their fees.
     static const QStringList &gameKeys();

@@ -112,6 +112,15 @@ struct ServerOptions
     // Chat-room lines the store keeps (0: every one).
     int chatKeptLines = 1000;
 
+    // A hub of several nodes behind one address (nodeId above names the node in it): the
+    // shared Redis ("host:port"). Without a Redis address the server stands alone. The store
+    // must then be the hub's one PostgreSQL database.
+    QString redis;
+    // A node whose lease is this old is taken for dead: its pipelines are dropped by the
+    // others and its unfinished matches settled by one of them. Renewed every third of it.
+    int nodeLeaseMs = 3000;
+    bool clustered() const { return !redis.isEmpty(); }
+
     // Game engines by game key; games without an engine are not offered.
     QMap<QString, EngineFactory> engines;
 

@@ -114,6 +114,27 @@ void SignInThrottle::end(const QString &tag, const QByteArray &address, bool sig
     }
 }
 
+void SignInThrottle::learn(const QString &tag, const QByteArray &address, bool signedIn, qint64 now)
+{
+    std::lock_guard lock(m_mutex);
+    for (const Key &key : keys(tag, address)) {
+        if (signedIn) {
+            auto it = m_entries.find(key.name);
+            if (it != m_entries.end() && key.policy != &m_policies.address) {
+                it->failures = 0;
+                if (it->inFlight == 0)
+                    m_entries.erase(it);
+            }
+            continue;
+        }
+        Entry &e = m_entries[key.name];
+        if (e.inFlight == 0 && now - qMax(e.lastFailure, e.lastStart) > m_policies.forgetAfterMs)
+            e.failures = 0;
+        ++e.failures;
+        e.lastFailure = now;
+    }
+}
+
 int SignInThrottle::trackedKeys() const
 {
     std::lock_guard lock(m_mutex);

@@ -46,6 +46,8 @@ public:
     // The attempt is being checked now / its outcome is known.
     void begin(const QString &tag, const QByteArray &address, qint64 now);
     void end(const QString &tag, const QByteArray &address, bool signedIn, qint64 now);
+    // The outcome of an attempt checked by another node of the hub: counted as if checked here.
+    void learn(const QString &tag, const QByteArray &address, bool signedIn, qint64 now);
 
     int trackedKeys() const;
 

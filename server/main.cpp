@@ -143,11 +143,21 @@ int main(int argc, char *argv[])
     const QCommandLineOption nodeId({ QStringLiteral("node-id") },
         QStringLiteral("This server's name in the database's records of entry fees; at start it gives back "
                        "the fees its previous run under the same name left unsettled. Each server sharing a "
-                       "database needs its own."),
+                       "database needs its own; in a hub of several nodes it is the node's name in the hub."),
         QStringLiteral("NAME"), QStringLiteral("local"));
-    parser.addOptions(withDefaults(
-        { port, httpPort, listen, botWait, admin, moderator, country, threads, maintenance, adVideo,
-            perAddress, botMove, resultShow, cupRecharge, keepAlive, nodeId, chatLimit, chatInterval }));
+    const QCommandLineOption redis({ QStringLiteral("redis") },
+        QStringLiteral("host:port of the Redis the nodes of a hub share; given, this server is one node of a "
+                       "hub whose store is the PostgreSQL database of --db (see docs/cluster.md)."),
+        QStringLiteral("ADDR"));
+    const QCommandLineOption nodeLease({ QStringLiteral("node-lease-ms") },
+        QStringLiteral("A node of a hub whose lease is this old is taken for dead by the others."),
+        QStringLiteral("MS"), QStringLiteral("3000"));
+    const QCommandLineOption lotteryCheck({ QStringLiteral("lottery-check-ms") },
+        QStringLiteral("How often the running lottery is checked for its draw."), QStringLiteral("MS"),
+        QStringLiteral("60000"));
+    parser.addOptions(withDefaults({ port, httpPort, listen, botWait, admin, moderator, country, threads,
+        maintenance, adVideo, perAddress, botMove, resultShow, cupRecharge, keepAlive, nodeId, chatLimit,
+        chatInterval, redis, nodeLease, lotteryCheck }));
     parser.addOption(db);
     parser.addOption(settings);
     parser.process(app);
@@ -205,6 +215,14 @@ int main(int argc, char *argv[])
     o.chatIntervalMs = qMax(1, parser.value(chatInterval).toInt());
     if (o.nodeId.isEmpty()) {
         std::fprintf(stderr, "lumeno-server: the node name must not be empty\n");
+        return 2;
+    }
+    o.redis = parser.value(redis);
+    o.nodeLeaseMs = qMax(300, parser.value(nodeLease).toInt());
+    o.lotteryCheckMs = qMax(10, parser.value(lotteryCheck).toInt());
+    if (o.clustered() && !o.db.startsWith(QLatin1String("postgres"))) {
+        std::fprintf(
+            stderr, "lumeno-server: a node of a hub (--redis) needs the hub's PostgreSQL database in --db\n");
         return 2;
     }
     registerBuiltInGames(o);

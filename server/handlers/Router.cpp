@@ -3,6 +3,7 @@
 #include "IoWorker.h"
 #include "Logging.h"
 #include "Secrets.h"
+#include "cluster/ClusterLink.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
 #include "protocol/JsonHelper.h"
@@ -270,9 +271,13 @@ void Router::finishSlow(const std::shared_ptr<Pending> &p)
 void Router::complete(const std::shared_ptr<Pending> &p, const DataClass &r)
 {
     // The throttle learns the outcome even when the connection has gone meanwhile.
-    if (p->throttled)
-        m_server.signIns.end(
-            p->throttledTag, p->peer, r.response == Codes::RESPONSE_OK, Clock::instance().monotonicMs());
+    if (p->throttled) {
+        const bool signedIn = r.response == Codes::RESPONSE_OK;
+        m_server.signIns.end(p->throttledTag, p->peer, signedIn, Clock::instance().monotonicMs());
+        // The other nodes of a hub count it too: a guesser gains nothing by changing node.
+        if (m_server.cluster)
+            m_server.cluster->signInOutcome(p->throttledTag, p->peer, signedIn);
+    }
     if (!p->alive.expired())
         p->done(r);
 }

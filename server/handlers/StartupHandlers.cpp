@@ -65,7 +65,12 @@ void activePlayers(RequestContext &ctx, DataClass &r)
         counts.insert(key, live.value(key));
     // Signed in and connected, the asking player included.
     const int asker = ctx.request.account ? ctx.request.account->id : 0;
-    counts.insert(QStringLiteral("Total"), ctx.server.active.total(ctx.server.presence, ctx.now, asker));
+    int total = ctx.server.active.total(ctx.server.presence, ctx.now, asker);
+    // On a hub of several nodes, every node's players as the shared count last said; this
+    // node's own view until that count has caught up with it.
+    if (ctx.server.cluster)
+        total = qMax(total, ctx.server.hubActive.load(std::memory_order_relaxed));
+    counts.insert(QStringLiteral("Total"), total);
     r.onlinePlayers = counts;
 }
 

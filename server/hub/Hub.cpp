@@ -7,6 +7,7 @@
 #include "ServerContext.h"
 #include "ServerTexts.h"
 #include "StoreWriter.h"
+#include "cluster/ClusterLink.h"
 #include "hub/Lobby.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
@@ -101,10 +102,11 @@ void Hub::attach(const PipeInfo &info)
         joinChat(p);
         return;
     }
-    m_server.presence.join(info.userId, info.gameKey, info.gameKey); // the activity is put into words when read
+    presenceJoin(p, info.gameKey, info.gameKey); // the activity is put into words when read
     // The player's rating in the game chooses the lobby and sets the bots; it is read off this
-    // thread, and the player is seated when it is there (with the initial rating when the read
-    // failed). A pipeline lost meanwhile is not seated.
+    // thread, and the player is seated (or carried to the node that gathers the game) when it
+    // is there (with the initial rating when the read failed). A pipeline lost meanwhile is
+    // not seated.
     auto row = std::make_shared<RatingRow>();
     const int user = info.userId;
     const QString game = info.gameKey;
@@ -116,8 +118,182 @@ void Hub::attach(const PipeInfo &info)
                 return;
             if (read)
                 it->info.rating = { row->rating, row->deviation, row->volatility };
-            joinLobby(*it);
+            place(*it);
         });
+}
+
+void Hub::place(Pipe &p)
+{
+    if (ClusterLink *cluster = m_server.cluster) {
+        // The match may gather on another node: ask which, then seat or carry the player.
+        p.placing = true;
+        const quint64 id = p.info.id;
+        cluster->pickHost(p.info.gameKey, m_server.options.botWaitMs,
+            [this, id](const QString &host) { placed(id, host); });
+        return;
+    }
+    joinLobby(p);
+}
+
+void Hub::placed(quint64 id, const QString &host)
+{
+    auto it = m_pipes.find(id);
+    if (it == m_pipes.end() || !it->placing)
+        return;
+    it->placing = false;
+    const QList<QByteArray> early = std::exchange(it->early, {});
+    ClusterLink *cluster = m_server.cluster;
+    if (!cluster || host == cluster->node() || !cluster->alive(host)) {
+        joinLobby(*it);
+    } else {
+        it->host = host;
+        it->carriedFee = it->info.cupsPaid;
+        cluster->attach(host, it->info);
+        it->info.cupsPaid = 0; // the match's node gives it back if the player leaves before the match
+    }
+    for (const QByteArray &body : early)
+        message(id, body);
+}
+
+void Hub::presenceJoin(const Pipe &p, const QString &activity, const QString &gameKey)
+{
+    m_server.presence.join(p.info.userId, activity, gameKey);
+    if (ClusterLink *cluster = m_server.cluster)
+        cluster->presence(p.info.userId, activity, gameKey, true);
+}
+
+void Hub::presenceLeave(const Pipe &p, const QString &gameKey)
+{
+    m_server.presence.leave(p.info.userId, gameKey);
+    if (ClusterLink *cluster = m_server.cluster)
+        cluster->presence(p.info.userId, QString(), gameKey, false);
+}
+
+QList<Hub::PresenceEntry> Hub::ownPresence() const
+{
+    QHash<QPair<int, QString>, PresenceEntry> byUser;
+    for (const Pipe &p : m_pipes) {
+        if (!p.info.node.isEmpty())
+            continue;
+        const QString activity = p.chat ? kChatActivity : p.info.gameKey;
+        PresenceEntry &e = byUser[{ p.info.userId, activity }];
+        e.userId = p.info.userId;
+        e.activity = activity;
+        e.gameKey = p.chat ? QString() : p.info.gameKey;
+        ++e.pipes;
+    }
+    return byUser.values();
+}
+
+void Hub::carriedAttach(const PipeInfo &info)
+{
+    const QPair<QString, quint64> key { info.node, info.originPipe };
+    if (m_carried.contains(key))
+        return;
+    PipeInfo here = info;
+    here.id = m_server.nextPipeId.fetch_add(1);
+    here.worker = nullptr;
+    m_carried.insert(key, here.id);
+    Pipe &p = m_pipes[here.id];
+    p.info = here;
+    m_byUser.insert(here.userId, here.id);
+    joinLobby(p);
+}
+
+void Hub::carriedMessage(const QString &node, quint64 originPipe, const QByteArray &body)
+{
+    if (const quint64 id = m_carried.value({ node, originPipe }))
+        message(id, body);
+}
+
+void Hub::carriedDetached(const QString &node, quint64 originPipe)
+{
+    if (const quint64 id = m_carried.value({ node, originPipe }))
+        detached(id);
+}
+
+void Hub::deliver(const QList<quint64> &pipes, const QByteArray &frame)
+{
+    QVarLengthArray<QPair<IoWorker *, QVector<quint64>>, 4> groups;
+    for (quint64 pipe : pipes) {
+        auto it = m_pipes.constFind(pipe);
+        if (it == m_pipes.cend() || !it->info.worker)
+            continue;
+        IoWorker *w = it->info.worker;
+        qsizetype g = 0;
+        while (g < groups.size() && groups[g].first != w)
+            ++g;
+        if (g == groups.size())
+            groups.append({ w, {} });
+        groups[g].second.append(pipe);
+    }
+    for (auto &g : groups) {
+        IoWorker *w = g.first;
+        w->post([w, ids = std::move(g.second), frame] { w->sendToMany(ids, frame); });
+    }
+}
+
+void Hub::deliverKeepAlive(quint64 pipe, const QByteArray &frame)
+{
+    auto it = m_pipes.constFind(pipe);
+    if (it == m_pipes.cend() || !it->info.worker)
+        return;
+    IoWorker *w = it->info.worker;
+    w->post([w, pipe, frame] { w->setKeepAlive(pipe, frame); });
+}
+
+void Hub::deliverClose(quint64 pipe)
+{
+    auto it = m_pipes.constFind(pipe);
+    if (it != m_pipes.cend() && it->info.worker)
+        closePipe(pipe);
+}
+
+void Hub::remoteChat(const ChatRow &row, const QByteArray &frame)
+{
+    m_recentChat.append(row);
+    while (m_recentChat.size() > qMax(0, m_server.options.chatHistory))
+        m_recentChat.removeFirst();
+    m_historyFrame.clear();
+    for (IoWorker *w : m_server.workers)
+        w->post([w, frame] { w->roomBroadcast(frame); });
+}
+
+void Hub::nodeGone(const QString &node)
+{
+    QList<quint64> ownThere, carriedFrom;
+    for (auto it = m_pipes.cbegin(); it != m_pipes.cend(); ++it) {
+        if (it->host == node)
+            ownThere.append(it.key());
+        else if (it->info.node == node)
+            carriedFrom.append(it.key());
+    }
+    for (quint64 id : std::as_const(carriedFrom))
+        detached(id);
+    for (quint64 id : std::as_const(ownThere)) {
+        Pipe &p = m_pipes[id];
+        // The match never ended: its entry fee comes back, as for a match that never starts
+        // (once: a fee the match kept before its node died has no record left).
+        if (std::exchange(p.carriedFee, 0) > 0)
+            refundFee(feeKey(p.info));
+        p.host.clear();
+        closePipe(id);
+    }
+}
+
+void Hub::applyModeration(int action, int userId, const QString &text, qint64 until)
+{
+    switch (Moderation(action)) {
+    case Moderation::Warn:
+        localWarn(userId, text);
+        return;
+    case Moderation::Kick:
+        localKick(userId);
+        return;
+    case Moderation::Mute:
+        localMute(userId, until);
+        return;
+    }
 }
 
 const QByteArray &Hub::historyFrame()
@@ -144,7 +320,7 @@ const QByteArray &Hub::historyFrame()
 void Hub::joinChat(Pipe &p)
 {
     p.chat = true;
-    m_server.presence.join(p.info.userId, kChatActivity, QString());
+    presenceJoin(p, kChatActivity, QString());
     static const QByteArray hello = [] {
         DataClass d = bare();
         d.response = Codes::RESPONSE_OK;
@@ -211,6 +387,8 @@ void Hub::chatMessage(Pipe &p, const QByteArray &body)
     const QByteArray f = frame::encode(JsonHelper::GetUtf8(out).value_or(QByteArray()));
     for (IoWorker *w : m_server.workers)
         w->post([w, f] { w->roomBroadcast(f); });
+    if (ClusterLink *cluster = m_server.cluster)
+        cluster->chat(row, f);
 }
 
 void Hub::joinLobby(Pipe &p)
@@ -265,14 +443,15 @@ void Hub::joinLobby(Pipe &p)
     }
 }
 
-FeeKey Hub::feeKey(quint64 pipe) const
+FeeKey Hub::feeKey(const PipeInfo &info) const
 {
-    return FeeKey { m_server.options.nodeId, pipe };
+    if (!info.node.isEmpty())
+        return FeeKey { info.node, info.originPipe };
+    return FeeKey { m_server.options.nodeId, info.id };
 }
 
-void Hub::refundFee(quint64 pipe)
+void Hub::refundFee(const FeeKey &key)
 {
-    const FeeKey key = feeKey(pipe);
     write([key](Store &store) {
         if (store.refundEntryFee(key) < 0)
             qCWarning(lcServer) << "an entry fee could not be given back; the next start gives it";
@@ -290,6 +469,9 @@ void Hub::lobbyOpenChanged(Lobby *lobby, bool open)
     } else {
         queue.erase(*slot);
         m_gatheringSlot.erase(slot);
+        // Players of this game asking on other nodes no longer come here.
+        if (queue.empty() && m_server.cluster)
+            m_server.cluster->gatherClosed(lobby->gameKey());
     }
 }
 
@@ -298,7 +480,12 @@ void Hub::message(quint64 id, const QByteArray &body)
     auto it = m_pipes.find(id);
     if (it == m_pipes.end())
         return;
-    if (it->chat) {
+    if (it->placing) {
+        it->early.append(body);
+    } else if (!it->host.isEmpty()) {
+        if (ClusterLink *cluster = m_server.cluster)
+            cluster->fromPipe(it->host, id, body);
+    } else if (it->chat) {
         chatMessage(*it, body);
     } else if (Lobby *l = m_lobbies.value(it->lobbyId)) {
         l->onMessage(it->seat, body);
@@ -313,13 +500,21 @@ void Hub::detached(quint64 id)
     const Pipe p = *it;
     m_pipes.erase(it);
     m_byUser.remove(p.info.userId, id);
-    m_server.presence.leave(p.info.userId, p.chat ? QString() : p.info.gameKey);
+    if (p.info.node.isEmpty())
+        presenceLeave(p, p.chat ? QString() : p.info.gameKey);
+    else
+        m_carried.remove({ p.info.node, p.info.originPipe });
     if (p.chat)
         return;
+    if (!p.host.isEmpty()) {
+        if (ClusterLink *cluster = m_server.cluster)
+            cluster->detach(p.host, id);
+        return;
+    }
     if (Lobby *l = m_lobbies.value(p.lobbyId)) {
         l->onLost(p.seat);
     } else if (p.info.cupsPaid > 0 && p.lobbyId == 0) {
-        refundFee(id);
+        refundFee(feeKey(p.info));
     }
 }
 
@@ -349,6 +544,27 @@ void Hub::toast(quint64 pipe, Text text)
 
 void Hub::warn(int userId, const QString &text)
 {
+    localWarn(userId, text);
+    if (ClusterLink *cluster = m_server.cluster)
+        cluster->moderation(int(Moderation::Warn), userId, text, 0);
+}
+
+void Hub::kick(int userId)
+{
+    localKick(userId);
+    if (ClusterLink *cluster = m_server.cluster)
+        cluster->moderation(int(Moderation::Kick), userId, QString(), 0);
+}
+
+void Hub::mute(int userId, qint64 until)
+{
+    localMute(userId, until);
+    if (ClusterLink *cluster = m_server.cluster)
+        cluster->moderation(int(Moderation::Mute), userId, QString(), until);
+}
+
+void Hub::localWarn(int userId, const QString &text)
+{
     for (quint64 pipe : m_byUser.values(userId)) {
         if (text.isEmpty())
             toast(pipe, Text::Warned);
@@ -357,7 +573,7 @@ void Hub::warn(int userId, const QString &text)
     }
 }
 
-void Hub::kick(int userId)
+void Hub::localKick(int userId)
 {
     for (quint64 pipe : m_byUser.values(userId)) {
         toast(pipe, Text::Removed);
@@ -365,7 +581,7 @@ void Hub::kick(int userId)
     }
 }
 
-void Hub::mute(int userId, qint64 until)
+void Hub::localMute(int userId, qint64 until)
 {
     for (quint64 pipe : m_byUser.values(userId))
         m_pipes[pipe].info.mutedUntil = until;
@@ -412,6 +628,11 @@ void Hub::send(quint64 pipe, const QByteArray &body)
         return;
     IoWorker *w = it->info.worker;
     const QByteArray f = frame::encode(body);
+    if (!w) {
+        if (ClusterLink *cluster = m_server.cluster)
+            cluster->toPipes(it->info.node, { it->info.originPipe }, f);
+        return;
+    }
     w->post([w, pipe, f] { w->sendTo(pipe, f); });
 }
 
@@ -422,11 +643,22 @@ void Hub::sendMany(const QVector<quint64> &pipes, const QByteArray &body)
     const QByteArray f = frame::encode(body);
     // One task per I/O thread that holds any of the pipelines.
     QVarLengthArray<QPair<IoWorker *, QVector<quint64>>, 4> groups;
+    // Pipelines carried from other nodes: one message per node.
+    QVarLengthArray<QPair<QString, QList<quint64>>, 2> nodes;
     for (quint64 pipe : pipes) {
         auto it = m_pipes.constFind(pipe);
         if (it == m_pipes.cend())
             continue;
         IoWorker *w = it->info.worker;
+        if (!w) {
+            qsizetype n = 0;
+            while (n < nodes.size() && nodes[n].first != it->info.node)
+                ++n;
+            if (n == nodes.size())
+                nodes.append({ it->info.node, {} });
+            nodes[n].second.append(it->info.originPipe);
+            continue;
+        }
         qsizetype g = 0;
         while (g < groups.size() && groups[g].first != w)
             ++g;
@@ -438,6 +670,9 @@ void Hub::sendMany(const QVector<quint64> &pipes, const QByteArray &body)
         IoWorker *w = g.first;
         w->post([w, ids = std::move(g.second), f] { w->sendToMany(ids, f); });
     }
+    if (ClusterLink *cluster = m_server.cluster)
+        for (const auto &n : nodes)
+            cluster->toPipes(n.first, n.second, f);
 }
 
 void Hub::setKeepAlive(quint64 pipe, const QByteArray &body)
@@ -447,6 +682,11 @@ void Hub::setKeepAlive(quint64 pipe, const QByteArray &body)
         return;
     IoWorker *w = it->info.worker;
     const QByteArray f = frame::encode(body);
+    if (!w) {
+        if (ClusterLink *cluster = m_server.cluster)
+            cluster->keepAlive(it->info.node, it->info.originPipe, f);
+        return;
+    }
     w->post([w, pipe, f] { w->setKeepAlive(pipe, f); });
 }
 
@@ -456,6 +696,11 @@ void Hub::closePipe(quint64 pipe)
     if (it == m_pipes.cend())
         return;
     IoWorker *w = it->info.worker;
+    if (!w) {
+        if (ClusterLink *cluster = m_server.cluster)
+            cluster->close(it->info.node, it->info.originPipe);
+        return;
+    }
     w->post([w, pipe] { w->closePipe(pipe); });
 }
 

@@ -74,14 +74,41 @@ public:
     void write(std::function<void(Store &)> job);
     void write(std::function<bool(Store &)> job, std::function<void(bool)> done);
     ServerContext &server() { return m_server; }
-    // The name of the entry fee taken at a pipeline's handshake.
-    FeeKey feeKey(quint64 pipe) const;
-    // Gives a pipeline's entry fee back (the player left before the match began).
-    void refundFee(quint64 pipe);
+    // The name of the entry fee taken at a pipeline's handshake: on the node that holds its
+    // socket, under that node's pipeline id (a pipeline carried here keeps its own node's).
+    FeeKey feeKey(const PipeInfo &info) const;
+    // Gives an entry fee back (the player left before the match began, or it never ended).
+    void refundFee(const FeeKey &key);
     const PipeInfo *pipe(quint64 id) const;
 
     int lobbyCount() const { return int(m_lobbies.size()); }
     int gatheringCount(const QString &gameKey) const;
+
+    // A hub of several nodes; called by the cluster link on this thread.
+    struct PresenceEntry
+    {
+        int userId = 0;
+        int pipes = 0;
+        QString activity;
+        QString gameKey;
+    };
+    // The players on this node's own pipelines, for another node that (re)joins the hub.
+    QList<PresenceEntry> ownPresence() const;
+    // On the node that hosts the match: a pipeline of another node, its messages, its end.
+    void carriedAttach(const PipeInfo &info);
+    void carriedMessage(const QString &node, quint64 originPipe, const QByteArray &body);
+    void carriedDetached(const QString &node, quint64 originPipe);
+    // On the node that holds the sockets: what the match's node sends them (whole frames).
+    void deliver(const QList<quint64> &pipes, const QByteArray &frame);
+    void deliverKeepAlive(quint64 pipe, const QByteArray &frame);
+    void deliverClose(quint64 pipe);
+    void remoteChat(const ChatRow &row, const QByteArray &frame);
+    enum class Moderation { Warn = 1, Kick, Mute };
+    void applyModeration(int action, int userId, const QString &text, qint64 until);
+    // `node` left the hub: this node's pipelines whose match it hosted are dropped (their
+    // players come back to the menu), and its pipelines carried here are taken over by bots.
+    void nodeGone(const QString &node);
+    int carriedCount() const { return int(m_carried.size()); }
 
 private:
     struct Pipe
@@ -90,11 +117,25 @@ private:
         int lobbyId = 0;
         int seat = -1;
         bool chat = false;
+        // Waiting to learn which node hosts its match, and what it said meanwhile.
+        bool placing = false;
+        QList<QByteArray> early;
+        // The node that hosts its match, when that is another node; the entry fee it paid here.
+        QString host;
+        int carriedFee = 0;
     };
 
     void joinChat(Pipe &p);
     void chatMessage(Pipe &p, const QByteArray &body);
     void joinLobby(Pipe &p);
+    // Seats the player here, or first asks which node gathers its game.
+    void place(Pipe &p);
+    void placed(quint64 pipe, const QString &host);
+    void presenceJoin(const Pipe &p, const QString &activity, const QString &gameKey);
+    void presenceLeave(const Pipe &p, const QString &gameKey);
+    void localWarn(int userId, const QString &text);
+    void localKick(int userId);
+    void localMute(int userId, qint64 until);
     DataClass baseFor(const Pipe &p) const;
     void checkLotteries();
     const QByteArray &historyFrame();
@@ -103,6 +144,8 @@ private:
     StoreWriter &m_writer;
     TaskQueue m_tasks;
     QHash<quint64, Pipe> m_pipes;
+    // Pipelines carried here from other nodes: (node, its pipeline id) -> the id here.
+    QHash<QPair<QString, quint64>, quint64> m_carried;
     QMultiHash<int, quint64> m_byUser;
     QHash<int, Lobby *> m_lobbies;
     // Per game key, the lobbies that still take players, oldest first.

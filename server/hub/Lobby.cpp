@@ -124,7 +124,7 @@ int Lobby::seatHuman(const PipeInfo &info)
     s.score = info.score;
     s.cupsPaid = info.cupsPaid;
     if (s.cupsPaid > 0)
-        m_fees.append(info.id);
+        m_fees.insert(info.id, m_hub.feeKey(info));
     s.rating = info.rating;
 
     DataClass hello = base();
@@ -292,7 +292,8 @@ QList<RatedSeat> Lobby::ratedSeats(const QVector<int> &ranks) const
             r.accountId = s.userId;
             r.rating = s.rating;
         } else if (s.kind == Seat::Bot) {
-            r.rating = { botlevel::ratingOf(s.strength), botlevel::kBotDeviation, glicko2::kInitialVolatility };
+            r.rating
+                = { botlevel::ratingOf(s.strength), botlevel::kBotDeviation, glicko2::kInitialVolatility };
         } else {
             continue;
         }
@@ -409,8 +410,7 @@ void Lobby::onLost(int seat)
     case Phase::Gathering: {
         // Leaving before the match gives the cups back.
         if (s.cupsPaid > 0) {
-            m_hub.refundFee(s.pipe);
-            m_fees.removeOne(s.pipe);
+            m_hub.refundFee(m_fees.take(s.pipe));
         }
         s = Seat {};
         seatChanged(seat, false);
@@ -463,9 +463,7 @@ void Lobby::abandon()
     // Every player left: a match that had begun keeps their fees (those who left while it
     // gathered had theirs back already).
     if (!m_fees.isEmpty()) {
-        QList<FeeKey> kept;
-        for (quint64 pipe : std::as_const(m_fees))
-            kept.append(m_hub.feeKey(pipe));
+        const QList<FeeKey> kept = m_fees.values();
         m_fees.clear();
         m_hub.write([kept](Store &store) {
             Transaction tx(store);
@@ -600,9 +598,7 @@ void Lobby::finish(int winnerSeat)
     // Stored on the writer's thread; the result is announced once the store has answered, with
     // what was really given.
     // The match's fees are kept in the awards' transaction; when that fails they go back.
-    QList<FeeKey> fees;
-    for (quint64 pipe : std::as_const(m_fees))
-        fees.append(m_hub.feeKey(pipe));
+    const QList<FeeKey> fees = m_fees.values();
     m_fees.clear();
     const qint64 now = nowMs();
     Hub *hub = &m_hub;

@@ -121,7 +121,7 @@ private:
     int m_winner = -1;
     QHash<int, Award> m_awards; // by seat, from the end of the match until they are announced
     // The pipelines whose entry fee this match settles, in seating order.
-    QVector<quint64> m_fees;
+    QHash<quint64, FeeKey> m_fees;
 };
 
 } // namespace lumeno::server

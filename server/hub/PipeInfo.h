@@ -12,7 +12,10 @@ class IoWorker;
 struct PipeInfo
 {
     quint64 id = 0;
-    IoWorker *worker = nullptr; // the thread that owns the socket
+    IoWorker *worker = nullptr; // the thread that owns the socket; none for a carried pipeline
+    // A pipeline carried here from another node of the hub: that node and its id there.
+    QString node;
+    quint64 originPipe = 0;
     int userId = 0;
     QString gamerTag;
     QString title;

@@ -187,6 +187,9 @@ void Store::rollback()
 int Store::migrate()
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    // Nodes of a hub that start together on one database: one makes the schema, the others
+    // wait for it and find it made.
+    const JobLock schemaLock(*this, QStringLiteral("schema"));
     Transaction tx(*this);
     if (!tx)
         return 0;

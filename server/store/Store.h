@@ -128,6 +128,14 @@ struct RatingRow
     int matches = 0;
 };
 
+// A node of a hub of several, as its lease in the store says.
+struct NodeLease
+{
+    QString node;
+    qint64 leaseUntil = 0;
+    qint64 startedAt = 0;
+};
+
 // Recharge rule for cups: one cup per interval while below the cap.
 struct CupRule
 {
@@ -266,6 +274,23 @@ public:
     int adViews(int accountId, qint64 day);
     bool addAdView(int accountId, qint64 day);
 
+    // A hub of several nodes (StoreCluster.cpp). The tables are made when the first node
+    // starts; a node renews its lease while it lives.
+    bool ensureClusterTables();
+    bool renewNodeLease(const QString &node, qint64 until, qint64 startedAt);
+    QList<NodeLease> nodeLeases();
+    // True for exactly one caller per lapse of `node`'s lease (its lease older than `now` and
+    // not settled since): that caller settles what the node left. Inside the caller's
+    // transaction, so a settlement that fails leaves the lapse to the next try.
+    bool claimNodeSettlement(const QString &node, qint64 now);
+    // True while `holder` may run the job `name` until `until`: the lease is free, lapsed, or
+    // its own. Scheduled work of the hub runs on one node at a time.
+    bool claimJob(const QString &name, const QString &holder, qint64 now, qint64 until);
+    // Serialises the holders of one job name across the hub until unlockJob (PostgreSQL's
+    // advisory locks; SQLite's write transactions are serial already). Use JobLock.
+    bool lockJob(const QString &name);
+    void unlockJob(const QString &name);
+
     // Chat room and moderation records.
     // Stores a chat-room line; with `keep` > 0 only the newest `keep` lines stay.
     bool addChat(const ChatRow &row, int keep = 0);
@@ -323,6 +348,31 @@ private:
 //     if (!tx || !store.spendCoins(id, price))
 //         return false;
 //     return tx.commit();
+// A job's hub-wide lock for one scope.
+class JobLock
+{
+public:
+    JobLock(Store &store, const QString &name)
+        : m_store(store)
+        , m_name(name)
+        , m_held(store.lockJob(name))
+    {
+    }
+    ~JobLock()
+    {
+        if (m_held)
+            m_store.unlockJob(m_name);
+    }
+    JobLock(const JobLock &) = delete;
+    JobLock &operator=(const JobLock &) = delete;
+    explicit operator bool() const { return m_held; }
+
+private:
+    Store &m_store;
+    QString m_name;
+    bool m_held;
+};
+
 class Transaction
 {
 public:
