@@ -477,14 +477,15 @@ void ClusterLink::countActive()
 {
     if (!m_redis)
         return;
-    // The players seen here since the last count and those on a pipeline here, stamped now;
-    // the count is every player stamped within the active window by any node.
+    // The players seen here since the last count, and once a minute those on a pipeline here,
+    // stamped now; the count is every player stamped within the active window by any node.
     const qint64 now = Clock::instance().epochMs();
     QSet<int> ids;
     for (int id : m_server.active.takeFresh())
         ids.insert(id);
-    for (int id : m_server.presence.localUsers())
-        ids.insert(id);
+    if (m_activeRounds++ % 60 == 0)
+        for (int id : m_server.presence.localUsers())
+            ids.insert(id);
     QList<RedisCommand> commands;
     if (!ids.isEmpty()) {
         RedisCommand add { QByteArrayLiteral("ZADD"), kActiveKey };

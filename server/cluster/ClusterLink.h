@@ -102,6 +102,7 @@ private:
     QSet<QString> m_alive; // other nodes whose lease holds
     QHash<QString, qint64> m_instances; // node -> the start time it last announced
     bool m_leaseRenewing = false;
+    int m_activeRounds = 0;
     std::atomic<bool> m_stopping { false };
 };
 

@@ -62,8 +62,9 @@ private slots:
 
 void TestServerSignIn::throttleDelays_data()
 {
-    // Each step: "fail N TAG ADDRESS", "ok TAG ADDRESS" or "begin TAG ADDRESS", all at time 0;
-    // then an attempt for `probe` ("TAG ADDRESS") at time `at` must wait `wait` ms.
+    // Each step: "fail N TAG ADDRESS", "ok TAG ADDRESS" or "begin TAG ADDRESS", all at time 0,
+    // or "elsewhere-fail N TAG ADDRESS", "elsewhere-ok TAG ADDRESS": outcomes another node of the
+    // hub checked; then an attempt for `probe` ("TAG ADDRESS") at time `at` must wait `wait` ms.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("probe");
     QTest::addColumn<qint64>("at");
@@ -96,6 +97,18 @@ void TestServerSignIn::throttleDelays_data()
     QTest::newRow("a success does not clear the address") << sprayThenOwn << "Omid x" << 0LL << 4000LL;
     QTest::newRow("an attempt being checked counts until it is known")
         << QStringList { "fail 3 Sara x", "begin Sara x" } << "Sara x" << 0LL << 2000LL;
+    QTest::newRow("failures on another node count here")
+        << QStringList { "elsewhere-fail 5 Sara x" } << "Sara x" << 0LL << 4000LL;
+    QTest::newRow("and add to those checked here")
+        << QStringList { "fail 2 Sara x", "elsewhere-fail 3 Sara x" } << "Sara x" << 0LL << 4000LL;
+    QTest::newRow("the right password elsewhere clears the tag")
+        << QStringList { "fail 5 Sara x", "elsewhere-ok Sara x" } << "Sara x" << 0LL << 0LL;
+    QStringList sprayElsewhere;
+    for (int i = 0; i < 12; ++i)
+        sprayElsewhere << QStringLiteral("elsewhere-fail 1 Tag%1 x").arg(i);
+    sprayElsewhere << "elsewhere-ok Mine x";
+    QTest::newRow("a success elsewhere does not clear the address")
+        << sprayElsewhere << "Omid x" << 0LL << 4000LL;
     QTest::newRow("forgotten after a quiet quarter hour")
         << QStringList { "fail 9 Sara x" } << "Sara x" << quarterHour + 1 << 0LL;
 }
@@ -117,6 +130,11 @@ void TestServerSignIn::throttleDelays()
         } else if (w[0] == QLatin1String("ok")) {
             throttle.begin(w[1], w[2].toUtf8(), 0);
             throttle.end(w[1], w[2].toUtf8(), true, 0);
+        } else if (w[0] == QLatin1String("elsewhere-fail")) {
+            for (int i = 0; i < w[1].toInt(); ++i)
+                throttle.learn(w[2], w[3].toUtf8(), false, 0);
+        } else if (w[0] == QLatin1String("elsewhere-ok")) {
+            throttle.learn(w[1], w[2].toUtf8(), true, 0);
         } else {
             throttle.begin(w[1], w[2].toUtf8(), 0);
         }
