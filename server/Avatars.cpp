@@ -14,8 +14,43 @@ namespace lumeno::server {
 Avatars::Avatars()
 {
     initAvatarResources();
-    const QDir dir(QStringLiteral(":/lumeno/server/avatars"));
-    QStringList files = dir.entryList({ QStringLiteral("*.png") }, QDir::Files);
+    load(QStringLiteral(":/lumeno/server/avatars"));
+}
+
+std::shared_ptr<const Avatars> Avatars::fromDirectory(const QString &directory, QString *why)
+{
+    if (!QDir(directory).exists()) {
+        *why = QStringLiteral("there is no folder %1").arg(directory);
+        return nullptr;
+    }
+    std::shared_ptr<Avatars> out(new Avatars(Empty {}));
+    out->load(directory);
+    if (out->m_items.isEmpty()) {
+        *why = QStringLiteral("the folder %1 holds no picture named by a number (1.png, 2.png, ...)")
+                   .arg(directory);
+        return nullptr;
+    }
+    static const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+    for (const AvatarAsset &a : out->m_items) {
+        if (!a.png.startsWith(pngSignature)) {
+            *why = QStringLiteral("%1.png in %2 is not a PNG picture").arg(a.name, directory);
+            return nullptr;
+        }
+    }
+    return out;
+}
+
+void Avatars::load(const QString &directory)
+{
+    m_items.clear();
+    const QDir dir(directory);
+    QStringList files;
+    for (const QString &f : dir.entryList({ QStringLiteral("*.png") }, QDir::Files)) {
+        bool number = false;
+        f.section(QLatin1Char('.'), 0, 0).toInt(&number);
+        if (number)
+            files.append(f);
+    }
     std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
         return a.section(QLatin1Char('.'), 0, 0).toInt() < b.section(QLatin1Char('.'), 0, 0).toInt();
     });

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace lumeno::server {
 
 struct AvatarAsset
@@ -20,6 +22,9 @@ class Avatars
 {
 public:
     Avatars();
+    // The pictures of a folder instead of the shipped ones: every N.png in it (N a number), in
+    // the order of N; nothing when the folder holds none or a file is not a PNG picture.
+    static std::shared_ptr<const Avatars> fromDirectory(const QString &directory, QString *why);
     const QList<AvatarAsset> &all() const { return m_items; }
     // The avatar whose catalogue file name is `fileName`; exact match only.
     const AvatarAsset *byFileName(const QString &fileName) const;
@@ -27,6 +32,11 @@ public:
     const AvatarAsset *forAccount(int id) const;
 
 private:
+    struct Empty
+    {
+    };
+    explicit Avatars(Empty) { }
+    void load(const QString &directory);
     QList<AvatarAsset> m_items;
 };
 

@@ -151,8 +151,9 @@ void FrameConnection::handshake(const DataClass &request)
     if (!info.gameKey.isEmpty()) {
         // The fee and its record in one transaction: a process that ends before the match
         // settles it leaves the record, and the next start gives the cups back.
-        const int fee = me->premiumUntil > now ? 0 : server.entryFee(info.gameKey);
-        const CupRule rule { server.options.cupCap, server.options.cupIntervalMs() };
+        const auto settings = server.settings();
+        const int fee = me->premiumUntil > now ? 0 : ServerContext::entryFee(*settings, info.gameKey);
+        const CupRule rule { settings->cupCap, settings->cupIntervalMs() };
         const EntryFee record { server.options.nodeId, info.id, me->id, fee, info.gameKey, now };
         if (fee > 0 && !m_worker.store().takeEntryFee(record, rule, now)) {
             r.response = Codes::RESPONSE_LOW_POINTS;

@@ -9,6 +9,7 @@
 #include "hub/Hub.h"
 #include "protocol/Clock.h"
 #include "protocol/EnvelopeDefaults.h"
+#include "settings/SettingsFile.h"
 #include "store/Store.h"
 
 #include "StoreWriter.h"
@@ -192,7 +193,7 @@ bool ensureBots(Store &store, const ServerContext &ctx, qint64 now)
                                 .arg(index < int(std::size(kBotNames)) ? QString() : QString::number(index));
         if (store.tagTaken(tag))
             continue;
-        const AvatarAsset *pic = ctx.avatars.forAccount(index);
+        const AvatarAsset *pic = ctx.avatarsOf(*ctx.settings()).forAccount(index);
         const int id = store.createAccount(tag, QString(), false, true, 0, 0, pic ? pic->png : QByteArray(),
             pic ? pic->md5 : QByteArray(), now);
         if (id == 0)
@@ -208,10 +209,9 @@ class CoreThread : public QThread
 {
 public:
     explicit CoreThread(const ServerOptions &options)
-        : m_options(options)
+        : m_base(options)
+        , m_options(options)
     {
-        // Resolved once, so the connection cap can leave room for every thread's descriptors.
-        m_options.ioThreads = threadsFor(m_options.ioThreads);
         setEventDispatcher(new EpollDispatcher);
     }
 
@@ -236,7 +236,17 @@ protected:
     void run() override
     {
         EnvelopeDefaultsScope zero { EnvelopeDefaults {} };
-        ServerContext ctx(m_options);
+        const SettingsRead read = SettingsFile::compose(m_base);
+        if (!read.options) {
+            fail(QStringLiteral("the settings file was refused:\n  ")
+                + read.problemTexts().join(QStringLiteral("\n  ")));
+            return;
+        }
+        m_options = *read.options;
+        ServerOptions running = m_options;
+        // Resolved once, so the connection cap can leave room for every thread's descriptors.
+        running.ioThreads = threadsFor(running.ioThreads);
+        ServerContext ctx(m_base, m_options, running);
         if (!Secrets::init()) {
             fail(QStringLiteral("libsodium could not be initialised"));
             return;
@@ -251,7 +261,7 @@ protected:
                 return;
             }
             if (store.migrate() != Store::kSchemaVersion || !ensureBots(store, ctx, now)
-                || Lotteries::ensureRunning(store, ctx.options, now) == 0) {
+                || Lotteries::ensureRunning(store, *ctx.settings(), now) == 0) {
                 fail(QStringLiteral("cannot prepare the database: %1").arg(store.lastError()));
                 return;
             }
@@ -266,6 +276,12 @@ protected:
             if (refunded > 0)
                 qCInfo(lcServer) << "gave back" << refunded
                                  << "entry fees of matches the last run left unfinished";
+            {
+                ServerOptions withRights = *ctx.settings();
+                for (const QString &line : SettingsFile::bindRights(withRights, store))
+                    qCInfo(lcServer) << qPrintable(line);
+                ctx.replaceSettings(std::move(withRights));
+            }
             StoreWriter writer(
                 ctx.options.db, QStringLiteral("lumeno-server-%1-writer-%2").arg(id).arg(quintptr(this)));
             if (!writer.open()) {
@@ -357,6 +373,7 @@ private:
         http.closeAll();
     }
 
+    const ServerOptions m_base;
     ServerOptions m_options;
     std::vector<IoThread *> m_threads;
 };
@@ -425,6 +442,34 @@ QString GameServer::errorString() const
 int GameServer::connectionCount() const
 {
     return m_core ? m_core->connections() : 0;
+}
+
+std::shared_ptr<const ServerOptions> GameServer::settings() const
+{
+    const ServerContext *ctx = m_core ? m_core->context.load() : nullptr;
+    return ctx ? ctx->settings() : nullptr;
+}
+
+ReloadOutcome GameServer::reloadSettings()
+{
+    ServerContext *ctx = m_core ? m_core->context.load() : nullptr;
+    if (!ctx) {
+        ReloadOutcome out;
+        out.problems.append(QStringLiteral("the server is not running"));
+        return out;
+    }
+    static std::atomic<int> reloads { 0 };
+    Store store(ctx->options.db, QStringLiteral("lumeno-server-reload-%1").arg(reloads.fetch_add(1)));
+    if (!store.isOpen()) {
+        ReloadOutcome out;
+        out.problems.append(QStringLiteral("cannot open the database to bind the rights"));
+        return out;
+    }
+    const ReloadOutcome out = ctx->reloadSettings(store);
+    qCInfo(lcServer) << qPrintable(out.summary());
+    for (const QString &line : out.rights)
+        qCInfo(lcServer) << qPrintable(line);
+    return out;
 }
 
 qint64 GameServer::pendingInputBytes() const

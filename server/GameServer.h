@@ -6,6 +6,7 @@
 // httpPort() report the ones taken.
 
 #include "ServerOptions.h"
+#include "settings/SettingsFile.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -36,6 +37,12 @@ public:
     int connectionCount() const;
     // Bytes the I/O threads hold in unfinished incoming frames and request bodies.
     qint64 pendingInputBytes() const;
+    // The settings in force (nothing while stopped).
+    std::shared_ptr<const ServerOptions> settings() const;
+    // Reads the settings file again and puts it in force without dropping a connection or a
+    // match (a running match keeps the settings it began with); a wrong file changes nothing.
+    // Thread-safe.
+    ReloadOutcome reloadSettings();
 
 private:
     std::unique_ptr<CoreThread> m_core;

@@ -131,7 +131,7 @@ void HttpConnection::route(const QByteArray &method, const QByteArray &target, c
     }
     if (path == "/geoip" || path == "/json" || path == "/json/") {
         QJsonObject o;
-        o.insert(QStringLiteral("countryCode"), m_worker.server().options.country);
+        o.insert(QStringLiteral("countryCode"), m_worker.server().settings()->country);
         finish(200, "application/json; charset=utf-8", QJsonDocument(o).toJson(QJsonDocument::Compact));
         return;
     }

@@ -14,18 +14,9 @@ int Lotteries::ensureRunning(Store &store, const ServerOptions &options, qint64 
     if (const auto running = store.runningLottery())
         return running->id;
     QList<PrizeRow> prizes;
-    prizes.append(PrizeRow {
-        0, 0, QStringLiteral("Wireless headphones"), QStringLiteral("First prize"), 0, {}, {}, false });
-    prizes.append(
-        PrizeRow { 0, 0, QStringLiteral("Gift card"), QStringLiteral("Second prize"), 0, {}, {}, false });
-    prizes.append(
-        PrizeRow { 0, 0, QStringLiteral("Lumeno T-shirt"), QStringLiteral("Third prize"), 0, {}, {}, false });
-    prizes.append(
-        PrizeRow { 0, 0, QStringLiteral("500 coins"), QStringLiteral("Fourth prize"), 0, {}, {}, false });
-    prizes.append(
-        PrizeRow { 0, 0, QStringLiteral("10 coffee cups"), QStringLiteral("Fifth prize"), 0, {}, {}, false });
-    return store.createLottery(
-        QStringLiteral("Lumeno lottery"), now, now + options.lotteryDurationMs, prizes);
+    for (const PrizeOffer &p : options.lotteryPrizes)
+        prizes.append(PrizeRow { 0, 0, p.name.stored(), p.description.stored(), 0, {}, {}, false });
+    return store.createLottery(options.lotteryTitle.stored(), now, now + options.lotteryDurationMs, prizes);
 }
 
 bool Lotteries::drawIfDue(Store &store, const ServerOptions &options, qint64 now)

@@ -1,7 +1,9 @@
 #include "ServerContext.h"
 
+#include "Logging.h"
 #include "protocol/Codes.h"
 #include "protocol/GameCatalogue.h"
+#include "settings/SettingsFile.h"
 
 #include <sys/resource.h>
 
@@ -40,11 +42,65 @@ int perAddressCap(const ServerOptions &o, int total)
 } // namespace
 
 ServerContext::ServerContext(ServerOptions o)
-    : options(std::move(o))
+    : ServerContext(o, o, o)
+{
+}
+
+ServerContext::ServerContext(ServerOptions base, ServerOptions composed, ServerOptions running)
+    : options(std::move(running))
     , limits(connectionCap(options), perAddressCap(options, connectionCap(options)))
     , signIns(SignInThrottle::scaled(options.signInDelayMs))
     , hashing(options.hashingThreads, options.maxQueuedHashes)
+    , m_base(std::move(base))
+    , m_initial(std::make_shared<const ServerOptions>(composed))
+    , m_settings(std::make_shared<const ServerOptions>(std::move(composed)))
 {
+}
+
+std::shared_ptr<const ServerOptions> ServerContext::settings() const
+{
+    std::lock_guard lock(m_settingsMutex);
+    return m_settings;
+}
+
+void ServerContext::replaceSettings(ServerOptions next)
+{
+    auto fresh = std::make_shared<const ServerOptions>(std::move(next));
+    std::shared_ptr<const ServerOptions> old;
+    {
+        std::lock_guard lock(m_settingsMutex);
+        old = std::exchange(m_settings, std::move(fresh));
+        m_settingsGeneration.fetch_add(1, std::memory_order_release);
+    }
+    // `old` goes here, outside the lock, unless a holder still uses it.
+}
+
+ReloadOutcome ServerContext::reloadSettings(Store &store)
+{
+    std::lock_guard one(m_reloadMutex);
+    ReloadOutcome out;
+    SettingsRead read = SettingsFile::compose(m_base);
+    if (!read.options) {
+        out.problems = read.problemTexts();
+        return out;
+    }
+    ServerOptions next = std::move(*read.options);
+    out.restartOnly = SettingsFile::keepRestartValues(*m_initial, next);
+    out.rights = SettingsFile::bindRights(next, store);
+    replaceSettings(std::move(next));
+    out.applied = true;
+    return out;
+}
+
+QString ReloadOutcome::summary() const
+{
+    if (!applied)
+        return QStringLiteral("settings not changed: ") + problems.join(QStringLiteral("; "));
+    QString s = QStringLiteral("settings reloaded");
+    if (!restartOnly.isEmpty())
+        s += QStringLiteral("; these take effect at the next start: ")
+            + restartOnly.join(QStringLiteral(", "));
+    return s;
 }
 
 Presence::Presence()
@@ -245,8 +301,14 @@ const QMap<int, QString> &ServerContext::prepareCodes()
 
 int ServerContext::entryFee(const QString &gameKey) const
 {
-    const GameInfo *game = GameCatalogue::byKey(gameKey);
-    return game ? game->entryFee : -1;
+    return entryFee(*settings(), gameKey);
+}
+
+int ServerContext::entryFee(const ServerOptions &o, const QString &gameKey)
+{
+    if (!GameCatalogue::byKey(gameKey))
+        return -1;
+    return o.entryFees.value(gameKey, 0);
 }
 
 } // namespace lumeno::server

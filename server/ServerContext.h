@@ -1,13 +1,14 @@
 #pragma once
-// What every thread of the server shares: the options, the shipped avatars, who is online and
-// where, and the way to reach the hub. Everything here is either immutable after start or
-// guarded by its own lock.
+// What every thread of the server shares: the options it started with, the settings in force
+// (replaced whole by a reload), the shipped avatars, who is online and where, and the way to
+// reach the hub. Everything here is either immutable after start or guarded by its own lock.
 
 #include "ActivePlayers.h"
 #include "Avatars.h"
 #include "HashPool.h"
 #include "ServerOptions.h"
 #include "SignInThrottle.h"
+#include "settings/SettingsFile.h"
 
 #include <QHash>
 #include <QMap>
@@ -115,12 +116,28 @@ private:
     std::array<Shard, kShards> m_shards;
 };
 
+class Store;
+
 struct ServerContext
 {
     explicit ServerContext(ServerOptions o);
 
+    // As the server started: listeners, threads, the database and the limits fixed at start
+    // are read here. Every value a reload may change is read through settings().
     const ServerOptions options;
-    Avatars avatars;
+    // The settings in force now; a holder keeps the values it took for as long as it needs
+    // them (a match keeps those it began with).
+    std::shared_ptr<const ServerOptions> settings() const;
+    // Changes with every replacement, so a thread can keep its copy until it moves.
+    quint64 settingsGeneration() const { return m_settingsGeneration.load(std::memory_order_acquire); }
+    void replaceSettings(ServerOptions next);
+    // Reads the settings file again (with the command line over it) and puts it in force, or
+    // keeps the settings in force when anything in it is wrong. `store` binds rights by tag.
+    ReloadOutcome reloadSettings(Store &store);
+    // The pictures offered under these settings.
+    const Avatars &avatarsOf(const ServerOptions &o) const { return o.avatars ? *o.avatars : avatars; }
+
+    Avatars avatars; // the shipped pictures
     Presence presence;
     ActivePlayers active;
     ConnectionLimits limits;
@@ -143,7 +160,24 @@ struct ServerContext
     // The pipeline prepare code of each game key.
     static const QMap<int, QString> &prepareCodes();
     bool gameOffered(const QString &gameKey) const { return options.engines.contains(gameKey); }
+    // Cups a match of the game costs under the settings in force; -1 for an unknown game.
     int entryFee(const QString &gameKey) const;
+    static int entryFee(const ServerOptions &o, const QString &gameKey);
+
+private:
+    // The options given to start, before the settings file; a reload reads the file over them.
+    const ServerOptions m_base;
+    // The settings at start, before anything was resolved from them: what a reload compares
+    // the values that wait for a restart with.
+    std::shared_ptr<const ServerOptions> m_initial;
+    mutable std::mutex m_settingsMutex;
+    std::shared_ptr<const ServerOptions> m_settings;
+    std::atomic<quint64> m_settingsGeneration { 1 };
+    std::mutex m_reloadMutex;
+
+public:
+    // For the server's start: the options given (`base`) and what was composed from them.
+    ServerContext(ServerOptions base, ServerOptions composed, ServerOptions running);
 };
 
 } // namespace lumeno::server

@@ -1,20 +1,77 @@
 #pragma once
-// Everything the game server can be told at start: where it listens, where it keeps its data,
-// the economy's numbers and every timeout. Tests shorten the timeouts; the executable fills the
-// options from its command line.
+// Everything the game server can be told: where it listens, where it keeps its data, the
+// economy's numbers, the texts an operator writes for players and every timeout. The values
+// here are the built-in defaults (the same as docs/lumeno-server.example.toml); the settings
+// file (settings/SettingsFile.h) and the command line change them. Tests shorten the timeouts.
+// A key of the settings file for a new value is one row in settings/SettingsKeys.cpp.
 
 #include <QHostAddress>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <QList>
+#include <QSet>
+
 #include <functional>
 #include <memory>
 
 namespace lumeno::server {
 
+class Avatars;
 class GameEngine;
 using EngineFactory = std::function<std::unique_ptr<GameEngine>()>;
+
+// A text an operator writes for players, in English and Persian; a language without its own
+// text shows the English one.
+struct LocalizedText
+{
+    QString en;
+    QString fa;
+
+    LocalizedText() = default;
+    LocalizedText(const QString &both) // NOLINT: a plain text is the same in both languages
+        : en(both)
+        , fa(both)
+    {
+    }
+    LocalizedText(const QString &english, const QString &persian)
+        : en(english)
+        , fa(persian)
+    {
+    }
+    QString in(QStringView language) const
+    {
+        return language.startsWith(u"fa", Qt::CaseInsensitive) && !fa.isEmpty() ? fa : en;
+    }
+    bool isEmpty() const { return en.isEmpty() && fa.isEmpty(); }
+    bool operator==(const LocalizedText &) const = default;
+    // One text column holds both languages: a JSON object {"en":…,"fa":…}, or a plain text
+    // that reads the same in both (rows written before texts had two languages).
+    QString stored() const;
+    static LocalizedText fromStored(const QString &column);
+};
+
+// One row of the store's catalogue.
+struct ProductOffer
+{
+    QString sku;
+    LocalizedText name;
+    QString category; // "video_ad", "ticket", "subscription" or "product"
+    int tier = 1;
+    // Cups of a cup pack, coins of a coin pack, the coin price of the premium pass; a video
+    // row shows the rewarded-video reward.
+    int coins = 0;
+    double price = 0; // coins for a cup pack, money for a coin pack
+    bool operator==(const ProductOffer &) const = default;
+};
+
+struct PrizeOffer
+{
+    LocalizedText name;
+    LocalizedText description;
+    bool operator==(const PrizeOffer &) const = default;
+};
 
 struct ServerOptions
 {
@@ -32,6 +89,12 @@ struct ServerOptions
     // Memory for unfinished incoming frames across every connection; a connection whose frame
     // would pass it is closed.
     qint64 maxPendingInputBytes = 256LL << 20;
+    // The operator's listener (console and metrics): loopback unless the operator says
+    // otherwise (-1: none, 0: any free port). The console signs in with the password whose
+    // Argon2id hash is given (empty: the console is closed, the metrics stay).
+    QHostAddress operatorListen = QHostAddress::LocalHost;
+    int operatorPort = 9464;
+    QString operatorPasswordHash;
 
     // Store: a file name (SQLite) or a PostgreSQL connection string
     // ("postgresql://user:password@host:port/dbname").
@@ -43,9 +106,13 @@ struct ServerOptions
     // its restarts.
     QString nodeId = QStringLiteral("local");
 
-    // Accounts and sessions.
+    // Accounts and sessions. Rights go to account ids; a gamer tag in `admins` or
+    // `moderators` is bound to the id of the account that holds it when the settings are read
+    // (a tag nobody holds then gives nothing, so it cannot be claimed later).
     QStringList admins;
     QStringList moderators;
+    QSet<int> adminIds;
+    QSet<int> moderatorIds;
     bool fastPasswordHashing = false; // minimum Argon2id limits; for tests only
     // Password hashing runs on threads of its own, never on an I/O thread; sign-ins beyond
     // the queue are answered at once with a failure.
@@ -59,9 +126,9 @@ struct ServerOptions
     // Start-up answers.
     QString country = QStringLiteral("IR");
     QStringList admittedApplicationIds = { QStringLiteral("com.lumeno.game") };
-    QString maintenanceMessage; // non-empty: the entrance answers -200 with it
+    LocalizedText maintenanceMessage; // non-empty: the entrance answers -200 with it
     int updateVersion = 10;
-    QString updateChanges;
+    LocalizedText updateChanges;
     bool updateForced = false;
 
     // Economy.
@@ -76,10 +143,21 @@ struct ServerOptions
     int winnerLotteryTickets = 1;
     int adReward = 10;
     int adDailyCap = 10;
-    QString adVideoLink; // empty: no in-house video to offer
+    QString adVideoLink = QStringLiteral("/media/store-ad.webm"); // empty: no in-house video
+    // Cups a match costs, by game key (a game not listed costs nothing).
+    QMap<QString, int> entryFees = defaultEntryFees();
+    QList<ProductOffer> products = defaultProducts();
+    // Avatar pictures: a folder of N.png files; empty: the pictures the server ships.
+    QString avatarsDirectory;
+    std::shared_ptr<const Avatars> avatars; // loaded from avatarsDirectory when the settings are read
+
+    // Lotteries: one runs at a time; the next starts when one is drawn.
     int lotteryTicketPrice = 50;
     qint64 lotteryDurationMs = 7LL * 24 * 3600 * 1000;
     int lotteryCheckMs = 60000;
+    LocalizedText lotteryTitle
+        = { QStringLiteral("Lumeno lottery"), QStringLiteral("قرعه‌کشی لومنو") };
+    QList<PrizeOffer> lotteryPrizes = defaultPrizes();
     qint64 premiumDurationMs = 30LL * 24 * 3600 * 1000;
     qint64 muteDurationMs = 3600 * 1000;
 
@@ -123,6 +201,15 @@ struct ServerOptions
 
     // Game engines by game key; games without an engine are not offered.
     QMap<QString, EngineFactory> engines;
+
+    // The settings file read at start and on every reload (empty: none), and what the command
+    // line sets, applied over the file each time so that it keeps winning.
+    QString settingsFile;
+    std::function<void(ServerOptions &)> commandLine;
+
+    static QMap<QString, int> defaultEntryFees();
+    static QList<ProductOffer> defaultProducts();
+    static QList<PrizeOffer> defaultPrizes();
 
     qint64 cupIntervalMs() const
     {

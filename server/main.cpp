@@ -3,6 +3,7 @@
 #include "BuiltInGames.h"
 #include "DatabaseUrl.h"
 #include "GameServer.h"
+#include "Secrets.h"
 #include "loop/EpollDispatcher.h"
 #include "protocol/Logging.h"
 
@@ -42,10 +43,34 @@ QList<QCommandLineOption> withDefaults(QList<QCommandLineOption> options)
     return options;
 }
 
-void onSignal(int)
+void onSignal(int signal)
 {
-    const char c = 1;
+    const char c = char(signal);
     [[maybe_unused]] const auto n = ::write(g_signalPipe[0], &c, 1);
+}
+
+// The Argon2id hash of a password read from the terminal (or a pipe), for the settings file.
+int hashPassword()
+{
+    std::fprintf(stderr, "Operator password (one line): ");
+    char line[1024];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 1;
+    QString password = QString::fromLocal8Bit(line);
+    while (password.endsWith(QLatin1Char('\n')) || password.endsWith(QLatin1Char('\r')))
+        password.chop(1);
+    std::memset(line, 0, sizeof line);
+    if (password.size() < 8) {
+        std::fprintf(stderr, "\nlumeno-server: an operator password has at least 8 characters\n");
+        return 2;
+    }
+    if (!lumeno::server::Secrets::init())
+        return 1;
+    const QString hash = lumeno::server::Secrets::hashPassword(password, false);
+    if (hash.isEmpty())
+        return 1;
+    std::printf("%s\n", qPrintable(hash));
+    return 0;
 }
 } // namespace
 
@@ -99,16 +124,28 @@ int main(int argc, char *argv[])
             .arg(QLatin1String(lumeno::server::kDatabaseEnvVar)),
         QStringLiteral("FILE"));
     const QCommandLineOption settings({ QStringLiteral("settings") },
-        QStringLiteral("Settings file (INI) with the database under [server] db=...; keep it readable by "
-                       "the server's user only. Default: none."),
+        QStringLiteral("Older settings file (INI) with the database under [server] db=...; --config is read "
+                       "over it. Default: none."),
         QStringLiteral("FILE"));
+    const QCommandLineOption config({ QStringLiteral("config") },
+        QStringLiteral("Settings file (TOML; docs/lumeno-server.example.toml names every key). Read at start "
+                       "and again on SIGHUP; the options given here win over it. Keep it readable by the "
+                       "server's user only when it holds a database password. Default: none."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption hash({ QStringLiteral("hash-password") },
+        QStringLiteral("Read an operator password from standard input, print its hash for "
+                       "operator.password_hash, and exit."));
     const QCommandLineOption botWait({ QStringLiteral("bot-wait-ms") },
         QStringLiteral("How long a lobby waits for people before bots sit down."), QStringLiteral("MS"),
         QStringLiteral("8000"));
     const QCommandLineOption admin({ QStringLiteral("admin") },
-        QStringLiteral("Give ADMIN to a gamer tag (repeatable)."), QStringLiteral("GAMERTAG"));
+        QStringLiteral("Give ADMIN to an account id, or to the account holding a gamer tag at start "
+                       "(repeatable)."),
+        QStringLiteral("ID|GAMERTAG"));
     const QCommandLineOption moderator({ QStringLiteral("moderator") },
-        QStringLiteral("Give MODERATOR to a gamer tag (repeatable)."), QStringLiteral("GAMERTAG"));
+        QStringLiteral("Give MODERATOR to an account id, or to the account holding a gamer tag at start "
+                       "(repeatable)."),
+        QStringLiteral("ID|GAMERTAG"));
     const QCommandLineOption country({ QStringLiteral("country") },
         QStringLiteral("Country the geo-IP lookup answers."), QStringLiteral("CODE"), QStringLiteral("IR"));
     const QCommandLineOption threads({ QStringLiteral("threads") },
@@ -160,13 +197,16 @@ int main(int argc, char *argv[])
         chatInterval, redis, nodeLease, lotteryCheck }));
     parser.addOption(db);
     parser.addOption(settings);
+    parser.addOption(config);
+    parser.addOption(hash);
     parser.process(app);
     lumeno::setLogVerbosity(parser.isSet(debug));
+    if (parser.isSet(hash))
+        return hashPassword();
 
     ServerOptions o;
-    o.port = quint16(parser.value(port).toUInt());
-    o.httpPort = quint16(parser.value(httpPort).toUInt());
-    if (!o.listen.setAddress(parser.value(listen))) {
+    QHostAddress listenAddress;
+    if (parser.isSet(listen) && !listenAddress.setAddress(parser.value(listen))) {
         std::fprintf(stderr, "lumeno-server: not an address: %s\n", qPrintable(parser.value(listen)));
         return 2;
     }
@@ -183,9 +223,10 @@ int main(int argc, char *argv[])
             && (QFileInfo(path).permissions() & open))
             std::fprintf(stderr, "lumeno-server: warning: %s can be read by other users\n", qPrintable(path));
     }
-    o.db = lumeno::server::chooseDatabase(parser.value(db),
-        QString::fromLocal8Bit(qgetenv(lumeno::server::kDatabaseEnvVar)), fromSettings,
-        QStringLiteral("lumeno-server.db"));
+    if (!fromSettings.isEmpty())
+        o.db = fromSettings;
+    const QString dbFromCommandLine = lumeno::server::chooseDatabase(parser.value(db),
+        QString::fromLocal8Bit(qgetenv(lumeno::server::kDatabaseEnvVar)), QString(), QString());
     if (parser.isSet(db)) {
         // The process list shows the command line: a password given there is masked in it as
         // soon as it has been read (it was visible until now; the variable or the settings
@@ -198,42 +239,98 @@ int main(int argc, char *argv[])
                     std::memset(at, '*', size_t(raw.size()));
         }
     }
-    o.botWaitMs = parser.value(botWait).toInt();
-    o.admins = parser.values(admin);
-    o.moderators = parser.values(moderator);
-    o.country = parser.value(country).toUpper();
-    o.ioThreads = parser.value(threads).toInt();
-    o.maxConnectionsPerAddress = parser.value(perAddress).toInt();
-    o.botMoveDelayMs = parser.value(botMove).toInt();
-    o.resultShowMs = parser.value(resultShow).toInt();
-    o.cupRechargeIntervalMs = parser.value(cupRecharge).toLongLong();
-    o.keepAliveMs = qBound(100, parser.value(keepAlive).toInt(), 10000);
-    o.maintenanceMessage = parser.value(maintenance);
-    o.adVideoLink = parser.value(adVideo);
-    o.nodeId = parser.value(nodeId);
-    o.chatLines = qMax(0, parser.value(chatLimit).toInt());
-    o.chatIntervalMs = qMax(1, parser.value(chatInterval).toInt());
-    if (o.nodeId.isEmpty()) {
+    if (parser.isSet(config)) {
+        o.settingsFile = parser.value(config);
+        if (!QFileInfo::exists(o.settingsFile)) {
+            std::fprintf(stderr, "lumeno-server: no settings file %s\n", qPrintable(o.settingsFile));
+            return 2;
+        }
+        if (QFileInfo(o.settingsFile).permissions() & (QFile::ReadGroup | QFile::ReadOther)) {
+            const auto read = lumeno::server::SettingsFile::readFile(o.settingsFile, o);
+            if (read.options && lumeno::server::redactDatabaseUrl(read.options->db) != read.options->db)
+                std::fprintf(stderr, "lumeno-server: warning: %s can be read by other users\n",
+                    qPrintable(o.settingsFile));
+        }
+    }
+    // What the command line says wins over the settings file, at start and on every reload:
+    // each option given adds the change it makes.
+    QList<std::function<void(ServerOptions &)>> given;
+    const auto whenSet = [&](const QCommandLineOption &option, auto apply) {
+        if (parser.isSet(option))
+            given.append([apply, value = parser.value(option)](ServerOptions &s) { apply(s, value); });
+    };
+    using Value = const QString &;
+    whenSet(listen, [listenAddress](ServerOptions &s, Value) { s.listen = listenAddress; });
+    whenSet(port, [](ServerOptions &s, Value v) { s.port = quint16(v.toUInt()); });
+    whenSet(httpPort, [](ServerOptions &s, Value v) { s.httpPort = quint16(v.toUInt()); });
+    whenSet(botWait, [](ServerOptions &s, Value v) { s.botWaitMs = v.toInt(); });
+    whenSet(threads, [](ServerOptions &s, Value v) { s.ioThreads = v.toInt(); });
+    whenSet(perAddress, [](ServerOptions &s, Value v) { s.maxConnectionsPerAddress = v.toInt(); });
+    whenSet(botMove, [](ServerOptions &s, Value v) { s.botMoveDelayMs = v.toInt(); });
+    whenSet(resultShow, [](ServerOptions &s, Value v) { s.resultShowMs = v.toInt(); });
+    whenSet(cupRecharge, [](ServerOptions &s, Value v) { s.cupRechargeIntervalMs = v.toLongLong(); });
+    whenSet(keepAlive, [](ServerOptions &s, Value v) { s.keepAliveMs = qBound(100, v.toInt(), 10000); });
+    whenSet(country, [](ServerOptions &s, Value v) { s.country = v.toUpper(); });
+    whenSet(maintenance, [](ServerOptions &s, Value v) { s.maintenanceMessage = v; });
+    whenSet(adVideo, [](ServerOptions &s, Value v) { s.adVideoLink = v; });
+    whenSet(nodeId, [](ServerOptions &s, Value v) { s.nodeId = v; });
+    whenSet(chatLimit, [](ServerOptions &s, Value v) { s.chatLines = qMax(0, v.toInt()); });
+    whenSet(chatInterval, [](ServerOptions &s, Value v) { s.chatIntervalMs = qMax(1, v.toInt()); });
+    whenSet(redis, [](ServerOptions &s, Value v) { s.redis = v; });
+    whenSet(nodeLease, [](ServerOptions &s, Value v) { s.nodeLeaseMs = qMax(300, v.toInt()); });
+    whenSet(lotteryCheck, [](ServerOptions &s, Value v) { s.lotteryCheckMs = qMax(10, v.toInt()); });
+    if (parser.isSet(nodeId) && parser.value(nodeId).isEmpty()) {
         std::fprintf(stderr, "lumeno-server: the node name must not be empty\n");
         return 2;
     }
-    o.redis = parser.value(redis);
-    o.nodeLeaseMs = qMax(300, parser.value(nodeLease).toInt());
-    o.lotteryCheckMs = qMax(10, parser.value(lotteryCheck).toInt());
-    if (o.clustered() && !o.db.startsWith(QLatin1String("postgres"))) {
-        std::fprintf(
-            stderr, "lumeno-server: a node of a hub (--redis) needs the hub's PostgreSQL database in --db\n");
-        return 2;
+    if (!dbFromCommandLine.isEmpty())
+        given.append([dbFromCommandLine](ServerOptions &s) { s.db = dbFromCommandLine; });
+    // Rights from the command line add to those of the file.
+    const auto addRights = [](const QStringList &values, QStringList &tags, QSet<int> &ids) {
+        for (const QString &v : values) {
+            bool isId = false;
+            const int id = v.toInt(&isId);
+            if (isId && id > 0)
+                ids.insert(id);
+            else if (!v.trimmed().isEmpty())
+                tags.append(v.trimmed());
+        }
+    };
+    given.append(
+        [addRights, admins = parser.values(admin), moderators = parser.values(moderator)](ServerOptions &s) {
+            addRights(admins, s.admins, s.adminIds);
+            addRights(moderators, s.moderators, s.moderatorIds);
+        });
+    o.commandLine = [given](ServerOptions &s) {
+        for (const auto &apply : given)
+            apply(s);
+    };
+    {
+        const lumeno::server::SettingsRead composed = lumeno::server::SettingsFile::compose(o);
+        if (composed.options && composed.options->clustered()
+            && !composed.options->db.startsWith(QLatin1String("postgres"))) {
+            std::fprintf(stderr,
+                "lumeno-server: a node of a hub (--redis) needs the hub's PostgreSQL database in --db\n");
+            return 2;
+        }
     }
     registerBuiltInGames(o);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return 1;
     QSocketNotifier notifier(g_signalPipe[1], QSocketNotifier::Read);
+    GameServer server;
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
-        char c;
+        char c = 0;
         [[maybe_unused]] const auto n = ::read(g_signalPipe[1], &c, 1);
-        QCoreApplication::quit();
+        if (c != SIGHUP) {
+            QCoreApplication::quit();
+            return;
+        }
+        // Connections and matches go on; a wrong file leaves the settings as they were.
+        const lumeno::server::ReloadOutcome outcome = server.reloadSettings();
+        std::fprintf(outcome.applied ? stdout : stderr, "lumeno-server: %s\n", qPrintable(outcome.summary()));
+        std::fflush(outcome.applied ? stdout : stderr);
     });
     struct sigaction sa = {};
     sa.sa_handler = onSignal;
@@ -241,8 +338,8 @@ int main(int argc, char *argv[])
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
 
-    GameServer server;
     if (!server.start(o)) {
         std::fprintf(stderr, "lumeno-server: %s\n",
             qPrintable(lumeno::server::scrubDatabaseSecret(server.errorString(), o.db)));
@@ -250,7 +347,7 @@ int main(int argc, char *argv[])
     }
     std::printf("lumeno-server listening on %s: game port %u, HTTP port %u, database %s\n",
         qPrintable(server.address().toString()), server.port(), server.httpPort(),
-        qPrintable(lumeno::server::redactDatabaseUrl(o.db)));
+        qPrintable(lumeno::server::redactDatabaseUrl(server.settings()->db)));
     std::fflush(stdout);
     const int rc = app.exec();
     server.stop();

@@ -110,7 +110,7 @@ void registerGuest(RequestContext &ctx, DataClass &r)
             ctx.store.rollback();
             continue;
         }
-        if (const AvatarAsset *pic = ctx.server.avatars.forAccount(id))
+        if (const AvatarAsset *pic = ctx.server.avatarsOf(ctx.options()).forAccount(id))
             ctx.store.setPicture(id, pic->png, pic->md5);
         const QString token = issueCredential(ctx, id);
         if (token.isEmpty() || !ctx.store.commit()) {

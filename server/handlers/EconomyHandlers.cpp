@@ -12,50 +12,25 @@ namespace {
 const QString kTicket = QStringLiteral("ticket");
 const QString kSubscription = QStringLiteral("subscription");
 const QString kVideoAd = QStringLiteral("video_ad");
-const QString kCoinPack = QStringLiteral("product");
 const QString kInternal = QStringLiteral("Internal");
 
-Product product(int id, const QString &sku, const QString &name, const QString &category, int tier, int coins,
-    float price)
+// The catalogue of the settings, in the order of the grid, with the names in the request's
+// language; the video row grants the rewarded-video reward.
+QList<Product> catalogue(const ServerOptions &o, QStringView language)
 {
-    Product p;
-    p.id = id;
-    p.sku = sku;
-    p.name = name;
-    p.category = category;
-    p.tier = tier;
-    p.coins = coins;
-    p.price = price;
-    p.consumable = category != kSubscription;
-    return p;
-}
-
-// Every kind of row the store shows: the free-coins video, the three cup packs, the premium
-// pass and the ten coin packs, in the order of the grid.
-QList<Product> catalogue(const ServerOptions &o)
-{
-    QList<Product> products {
-        product(
-            1, QStringLiteral("video_coins"), QStringLiteral("Free coins"), kVideoAd, 1, o.adReward, 0.0f),
-        product(2, QStringLiteral("cups_3"), QStringLiteral("3 cups"), kTicket, 1, 3, 30.0f),
-        product(3, QStringLiteral("cups_10"), QStringLiteral("10 cups"), kTicket, 2, 10, 90.0f),
-        product(4, QStringLiteral("cups_25"), QStringLiteral("25 cups"), kTicket, 3, 25, 200.0f),
-        product(
-            5, QStringLiteral("premium_pass"), QStringLiteral("Premium pass"), kSubscription, 1, 500, 500.0f),
-    };
-    struct Pack
-    {
-        int coins;
-        float price;
-    };
-    static constexpr Pack packs[]
-        = { { 500, 0.99f }, { 1200, 1.99f }, { 2000, 2.99f }, { 3500, 4.99f }, { 6000, 7.99f },
-              { 8000, 9.99f }, { 12000, 14.99f }, { 17000, 19.99f }, { 45000, 49.99f }, { 100000, 99.99f } };
-    int tier = 0;
-    for (const Pack &pack : packs) {
-        ++tier;
-        products.append(product(5 + tier, QStringLiteral("coins_%1").arg(pack.coins),
-            QStringLiteral("%1 coins").arg(pack.coins), kCoinPack, tier, pack.coins, pack.price));
+    QList<Product> products;
+    int id = 0;
+    for (const ProductOffer &offer : o.products) {
+        Product p;
+        p.id = ++id;
+        p.sku = offer.sku;
+        p.name = offer.name.in(language);
+        p.category = offer.category;
+        p.tier = offer.tier;
+        p.coins = offer.category == kVideoAd ? o.adReward : offer.coins;
+        p.price = float(offer.price);
+        p.consumable = offer.category != kSubscription;
+        products.append(p);
     }
     return products;
 }
@@ -63,14 +38,14 @@ QList<Product> catalogue(const ServerOptions &o)
 void storeProducts(RequestContext &ctx, DataClass &r)
 {
     reply::ok(r);
-    r.products = catalogue(ctx.options());
+    r.products = catalogue(ctx.options(), ctx.request.language);
 }
 
 void purchaseWithCoins(RequestContext &ctx, DataClass &r)
 {
     const QString sku = ctx.request.product ? ctx.request.product->sku : QString();
     std::optional<Product> found;
-    for (const Product &p : catalogue(ctx.options())) {
+    for (const Product &p : catalogue(ctx.options(), ctx.request.language)) {
         if (p.sku == sku)
             found = p;
     }

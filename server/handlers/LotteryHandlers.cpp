@@ -13,8 +13,10 @@ Prize prizeRecord(const RequestContext &ctx, const PrizeRow &p, bool forOwner)
 {
     Prize out;
     out.id = p.id;
-    out.name = p.name;
-    out.description = p.description.isEmpty() ? QString() : p.description;
+    out.name = LocalizedText::fromStored(p.name).in(ctx.request.language);
+    out.description = p.description.isEmpty()
+        ? QString()
+        : LocalizedText::fromStored(p.description).in(ctx.request.language);
     if (p.ownerId > 0) {
         AccountData &owner = out.owner.emplace();
         owner.id = p.ownerId;
@@ -32,7 +34,7 @@ Lottery lotteryRecord(RequestContext &ctx, const LotteryRow &l, bool withPrizes)
 {
     Lottery out;
     out.id = l.id;
-    out.title = l.title;
+    out.title = LocalizedText::fromStored(l.title).in(ctx.request.language);
     out.startTime = l.startTime;
     out.finishTime = l.finishTime;
     out.soldTickets = l.soldTickets;

@@ -22,6 +22,8 @@ struct RequestContext
     qint64 now = 0;
     std::optional<AccountRow> me; // set for requests made under a valid credential
     bool http = false;
+    // The settings in force when the request came, for the whole of it.
+    std::shared_ptr<const ServerOptions> settings;
     // A handler whose work includes password hashing leaves that part here instead of doing
     // it: `slowWork` runs on the hashing pool and touches only what it captured; `slowFinish`
     // then completes the reply on the request's own thread, with a fresh context (same
@@ -29,7 +31,7 @@ struct RequestContext
     std::function<void()> slowWork;
     std::function<void(RequestContext &ctx, DataClass &reply)> slowFinish;
 
-    const ServerOptions &options() const { return server.options; }
+    const ServerOptions &options() const { return settings ? *settings : server.options; }
     CupRule cupRule() const { return CupRule { options().cupCap, options().cupIntervalMs() }; }
     // A text for the player, in the language of the request.
     QString text(Text id, std::initializer_list<qint64> numbers = {}) const

@@ -106,18 +106,29 @@ std::optional<AccountRow> Router::authenticate(const DataClass &request, qint64 
     if (owner == 0 || owner != request.account->id)
         return std::nullopt;
     m_server.active.seen(owner, now);
-    auto row = loadAccountCharged(
-        m_store, owner, CupRule { m_server.options.cupCap, m_server.options.cupIntervalMs() }, now);
+    const ServerOptions &o = *currentSettings();
+    auto row = loadAccountCharged(m_store, owner, CupRule { o.cupCap, o.cupIntervalMs() }, now);
     if (row) {
-        // Permissions granted on the command line, by gamer tag.
-        const auto grant = [&row](const QStringList &tags, const QString &permission) {
-            if (tags.contains(row->gamerTag, Qt::CaseInsensitive) && !row->permissions.contains(permission))
+        // Rights the settings give, by account id (a tag was bound to its holder's id when the
+        // settings were read).
+        const auto grant = [&row](const QSet<int> &ids, const QString &permission) {
+            if (ids.contains(row->id) && !row->permissions.contains(permission))
                 row->permissions.append(permission);
         };
-        grant(m_server.options.admins, QLatin1StringView(WireNames::PERMISSION_ADMIN));
-        grant(m_server.options.moderators, QLatin1StringView(WireNames::PERMISSION_MODERATOR));
+        grant(o.adminIds, QLatin1StringView(WireNames::PERMISSION_ADMIN));
+        grant(o.moderatorIds, QLatin1StringView(WireNames::PERMISSION_MODERATOR));
     }
     return row;
+}
+
+const std::shared_ptr<const ServerOptions> &Router::currentSettings()
+{
+    const quint64 generation = m_server.settingsGeneration();
+    if (!m_settings || generation != m_settingsGeneration) {
+        m_settings = m_server.settings();
+        m_settingsGeneration = generation;
+    }
+    return m_settings;
 }
 
 struct Router::Pending
@@ -129,6 +140,7 @@ struct Router::Pending
     Done done;
     qint64 now = 0;
     std::optional<AccountRow> me;
+    std::shared_ptr<const ServerOptions> settings;
     std::function<void(RequestContext &, DataClass &)> finish;
     QString throttledTag; // set once the sign-in throttle counts this attempt
     bool throttled = false;
@@ -188,10 +200,11 @@ void runFinish(Store &store, const std::function<void(RequestContext &, DataClas
 DataClass Router::handle(const DataClass &request, bool http)
 {
     DataClass r = newReply();
-    RequestContext ctx { m_server, m_store, request, Clock::instance().epochMs(), std::nullopt, http };
+    RequestContext ctx { m_server, m_store, request, Clock::instance().epochMs(), std::nullopt, http,
+        currentSettings() };
     if (!run(ctx, r)) {
         ctx.slowWork();
-        RequestContext again { m_server, m_store, request, ctx.now, ctx.me, http };
+        RequestContext again { m_server, m_store, request, ctx.now, ctx.me, http, ctx.settings };
         runFinish(m_store, ctx.slowFinish, again, r);
     }
     return r;
@@ -239,8 +252,9 @@ void Router::signIn(const std::shared_ptr<Pending> &p)
 void Router::start(const std::shared_ptr<Pending> &p)
 {
     p->now = Clock::instance().epochMs();
+    p->settings = currentSettings();
     DataClass r = newReply();
-    RequestContext ctx { m_server, m_store, p->request, p->now, std::nullopt, p->http };
+    RequestContext ctx { m_server, m_store, p->request, p->now, std::nullopt, p->http, p->settings };
     if (run(ctx, r)) {
         complete(p, r);
         return;
@@ -263,7 +277,7 @@ void Router::start(const std::shared_ptr<Pending> &p)
 void Router::finishSlow(const std::shared_ptr<Pending> &p)
 {
     DataClass r = newReply();
-    RequestContext ctx { m_server, m_store, p->request, p->now, p->me, p->http };
+    RequestContext ctx { m_server, m_store, p->request, p->now, p->me, p->http, p->settings };
     runFinish(m_store, p->finish, ctx, r);
     complete(p, r);
 }

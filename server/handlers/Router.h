@@ -54,11 +54,15 @@ private:
     void start(const std::shared_ptr<Pending> &p);
     void finishSlow(const std::shared_ptr<Pending> &p);
     void complete(const std::shared_ptr<Pending> &p, const DataClass &reply);
+    // The settings in force, copied again only when a reload replaced them.
+    const std::shared_ptr<const ServerOptions> &currentSettings();
 
     ServerContext &m_server;
     Store &m_store;
     HandlerTable m_table;
     IoWorker *m_worker = nullptr;
+    std::shared_ptr<const ServerOptions> m_settings;
+    quint64 m_settingsGeneration = 0;
 };
 
 // Reads the account with any due cup recharge applied (one transaction when a recharge is due).

@@ -19,7 +19,7 @@ void entrance(RequestContext &ctx, DataClass &r)
     }
     if (!o.maintenanceMessage.isEmpty()) {
         r.response = Codes::RESPONSE_NOK_SERVER_IS_DOWN;
-        r.message = o.maintenanceMessage;
+        r.message = o.maintenanceMessage.in(ctx.request.language);
         return;
     }
     reply::ok(r);
@@ -40,13 +40,14 @@ void updateInfo(RequestContext &ctx, DataClass &r)
     reply::ok(r);
     UpdateInfoClass &u = r.updateInfo.emplace();
     u.version = ctx.options().updateVersion;
-    u.changes = ctx.options().updateChanges.isEmpty() ? QString() : ctx.options().updateChanges;
+    const QString changes = ctx.options().updateChanges.in(ctx.request.language);
+    u.changes = changes.isEmpty() ? QString() : changes;
     u.isForce = ctx.options().updateForced;
 }
 
 void entryFee(RequestContext &ctx, DataClass &r)
 {
-    const int fee = ctx.server.entryFee(ctx.request.gameName);
+    const int fee = ServerContext::entryFee(ctx.options(), ctx.request.gameName);
     if (fee < 0) {
         reply::fail(r, ctx.text(Text::UnknownGame));
         return;
@@ -89,7 +90,7 @@ void assetsCatalogue(RequestContext &ctx, DataClass &r)
 {
     reply::ok(r);
     QList<Asset> list;
-    for (const AvatarAsset &a : ctx.server.avatars.all())
+    for (const AvatarAsset &a : ctx.server.avatarsOf(ctx.options()).all())
         list.append(catalogueEntry(a));
     r.assets = list;
 }
@@ -98,7 +99,7 @@ void downloadAsset(RequestContext &ctx, DataClass &r)
 {
     // The name is only ever compared with the catalogue; it never reaches the file system.
     const QString name = ctx.request.asset ? ctx.request.asset->name : QString();
-    const AvatarAsset *a = ctx.server.avatars.byFileName(name);
+    const AvatarAsset *a = ctx.server.avatarsOf(ctx.options()).byFileName(name);
     if (!a) {
         reply::fail(r, ctx.text(Text::NoSuchAsset));
         return;

@@ -369,7 +369,7 @@ void Hub::chatMessage(Pipe &p, const QByteArray &body)
     const int keep = m_server.options.chatKeptLines;
     write([row, keep](Store &store) { store.addChat(row, keep); });
     m_recentChat.append(row);
-    while (m_recentChat.size() > qMax(0, m_server.options.chatHistory))
+    while (m_recentChat.size() > qMax(0, m_server.settings()->chatHistory))
         m_recentChat.removeFirst();
     m_historyFrame.clear();
 
@@ -729,8 +729,8 @@ void Hub::lobbyGone(Lobby *lobby)
 
 void Hub::checkLotteries()
 {
-    const ServerOptions *options = &m_server.options;
-    write([options](Store &store) { Lotteries::drawIfDue(store, *options, Clock::instance().epochMs()); });
+    write([settings = m_server.settings()](
+              Store &store) { Lotteries::drawIfDue(store, *settings, Clock::instance().epochMs()); });
 }
 
 } // namespace lumeno::server

@@ -25,7 +25,8 @@ QByteArray encode(const DataClass &msg)
 
 Lobby::Lobby(Hub &hub, int id, const QString &gameKey, std::unique_ptr<GameEngine> engine)
     : m_hub(hub)
-    , m_options(hub.server().options)
+    , m_settings(hub.server().settings())
+    , m_options(*m_settings)
     , m_id(id)
     , m_gameKey(gameKey)
     , m_engine(std::move(engine))
@@ -172,7 +173,7 @@ void Lobby::sendSettings(int seat)
     gs.WinnerScore = m_options.winnerScore;
     gs.LoserScore = m_options.loserScore;
     gs.WinnerTickets = m_options.winnerLotteryTickets;
-    gs.EntryCoins = m_hub.server().entryFee(m_gameKey);
+    gs.EntryCoins = ServerContext::entryFee(m_options, m_gameKey);
     m_engine->fillSeatSettings(gs, seat, target.language);
     sendEnvelope(seat, msg);
     checkFull();

@@ -108,6 +108,8 @@ private:
     QList<RatedSeat> ratedSeats(const QVector<int> &ranks) const;
 
     Hub &m_hub;
+    // The settings in force when the lobby opened: its match keeps them whatever a reload does.
+    const std::shared_ptr<const ServerOptions> m_settings;
     const ServerOptions &m_options;
     int m_id;
     QString m_gameKey;

@@ -26,8 +26,11 @@ QString LocalServer::start(
     options.httpPort = 0;
     options.db = QDir(dataDirectory).filePath(QStringLiteral("local-server.db"));
     options.botWaitMs = 3000;
+    // Rights go to the accounts that hold these tags when the server starts.
     options.moderators = moderators;
     options.admins = admins;
+    // No operator listener for the server inside the app.
+    options.operatorPort = -1;
     // The server's own rewarded video, on its HTTP port.
     options.adVideoLink = QStringLiteral("/media/store-ad.webm");
     // A draw every few hours, so the lotteries page shows its countdown ticking.

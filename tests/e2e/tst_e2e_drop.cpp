@@ -59,22 +59,30 @@ private slots:
     void lostPipelineBackToTheMenuWithTheStoresBalance()
     {
         AppDriver app;
+        // The administrator: an account that holds the tag before the app's server starts (a
+        // right by gamer tag goes only to the account holding it when the settings are read),
+        // made on the database the app's server will open.
+        Account admin;
+        {
+            GameServer before;
+            ServerOptions o
+                = fastOptions(QDir(app.dataDirectory()).filePath(QStringLiteral("local-server.db")));
+            QVERIFY2(before.start(o), qPrintable(before.errorString()));
+            const auto guest = exchange(before.port(), envelope(Codes::REQUEST_REGISTER_GUEST_USER));
+            QVERIFY(guest && guest->account);
+            admin = Account { guest->account->id, guest->account->credential, kAdmin };
+            DataClass complete = session(admin, Codes::REQUEST_COMPLETE_ACCOUNT_INFO);
+            complete.account->gamerTag = kAdmin;
+            complete.account->password = QStringLiteral("secret12");
+            const auto completed = exchange(before.port(), complete);
+            QVERIFY(completed && completed->response == Codes::RESPONSE_OK);
+        }
         QVERIFY2(app.start({ QStringLiteral("--local-admin"), kAdmin }), qPrintable(app.log()));
         QVERIFY2(app.signInAsGuest(), qPrintable(app.log()));
         const QRegularExpressionMatch local
             = QRegularExpression(QStringLiteral("local server on 127\\.0\\.0\\.1:(\\d+)")).match(app.log());
         QVERIFY2(local.hasMatch(), qPrintable(app.log()));
         const quint16 port = local.captured(1).toUShort();
-
-        // The administrator: a guest who takes the tag.
-        const auto guest = exchange(port, envelope(Codes::REQUEST_REGISTER_GUEST_USER));
-        QVERIFY(guest && guest->account);
-        const Account admin { guest->account->id, guest->account->credential, kAdmin };
-        DataClass complete = session(admin, Codes::REQUEST_COMPLETE_ACCOUNT_INFO);
-        complete.account->gamerTag = kAdmin;
-        complete.account->password = QStringLiteral("secret12");
-        const auto completed = exchange(port, complete);
-        QVERIFY(completed && completed->response == Codes::RESPONSE_OK);
 
         // The app's player opens a Dots and Boxes lobby; the administrator takes the other seat.
         QVERIFY(app.waitForVisible(QStringLiteral("tickets")));

@@ -39,6 +39,7 @@ inline ServerOptions fastOptions(const QString &db)
     o.pipelineIdleMs = 20000;
     o.requestTimeoutMs = 5000;
     o.lotteryCheckMs = 20;
+    o.operatorPort = 0;
     return o;
 }
 
@@ -244,6 +245,9 @@ public:
         return a;
     }
     std::optional<DataClass> call(const Account &a, int code) { return exchange(port(), session(a, code)); }
+    // Rights named by gamer tag go to the accounts holding the tags when the settings are read:
+    // a test that makes those accounts after the start reads the settings again.
+    bool bindRights() { return server.reloadSettings().applied; }
     AccountData state(const Account &a)
     {
         const auto r = call(a, 0);

@@ -532,6 +532,7 @@ void TestServerRequests::purchase()
 void TestServerRequests::videoAdsHaveADailyCap()
 {
     f->options.adDailyCap = 2;
+    f->options.adVideoLink.clear();
     f->restart();
     const Account a = f->guest();
     auto avail = f->call(a, Codes::REQUEST_GET_VIDEO_AD_AVAILABILITY);

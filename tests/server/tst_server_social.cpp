@@ -160,6 +160,7 @@ void TestServerSocial::permissions()
     QFETCH(int, code);
     QFETCH(int, response);
     const Account actor = f->member(role);
+    QVERIFY(f->bindRights());
     const Account target = f->guest();
     const AccountData s = f->state(actor);
     QCOMPARE(s.permissions.has_value() && !s.permissions->isEmpty(), role != QLatin1String("Nobody_1"));
@@ -175,6 +176,7 @@ void TestServerSocial::permissions()
 void TestServerSocial::effectsReachTheTarget()
 {
     const Account boss = f->member(QStringLiteral("Boss"));
+    QVERIFY(f->bindRights());
     const Account target = f->guest();
     const Account listener = f->guest();
     Pipe tp, lp;

@@ -229,6 +229,7 @@ void TestServerTexts::toastsInThePipelineLanguage()
     f->options.admins = QStringList { QStringLiteral("Boss") };
     startServer();
     const Account boss = f->member(QStringLiteral("Boss"));
+    QVERIFY(f->bindRights());
     const Account target = f->guest();
     Pipe tp;
     QVERIFY(
