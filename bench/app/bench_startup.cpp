@@ -2,7 +2,10 @@
 // resident memory on the main menu, and the main thread's per-frame work there; then, for every
 // game, the same figures on its match page while a match against the server's bots runs.
 // Each start-up run is paired with a run of bench_empty_window, the peer: an empty Qt Quick
-// window's first frame and its memory, timed the same way from main().
+// window's first frame and its memory, timed the same way from main(). The main menu is on
+// screen when it is live and the fader no longer covers it. Every run also reads the app's
+// start-up phases (the moments it passed each boundary, from main()), and the report gives the
+// median of each and the spans between them, so a slower start shows where it grew.
 //
 //   bench_startup [runs] [--no-pages] [--only CARD]
 //       (default 5 runs; offscreen, software renderer; --only: that game's page alone, e.g. Mensch)
@@ -52,6 +55,29 @@ std::map<QString, double> emptyWindowRun()
     }
     return out;
 }
+
+// The spans of the start-up that the report names: from one phase to another.
+struct Span
+{
+    const char *key;
+    const char *label;
+    const char *from;
+    const char *to;
+};
+const Span kSpans[] = {
+    { "qt_start", "Qt's application object", "", "application" },
+    { "server_start", "the server inside the app starts (main thread blocked)", "application",
+        "server_listening" },
+    { "root_window", "Main.qml made (root window, dialogs, bottom bar)", "root_window_load_started",
+        "root_window_made" },
+    { "splash_load", "splash page loaded", "splash_load_started", "splash_loaded" },
+    { "splash_wait", "splash loaded until live (fade-in wait)", "splash_loaded", "splash_live" },
+    { "entrance", "entrance request until its reply", "splash_requests_sent", "entrance_reply" },
+    { "refresh", "account refresh", "entrance_reply", "account_refreshed" },
+    { "menu_load", "main menu loaded", "main_menu_load_started", "main_menu_loaded" },
+    { "menu_wait", "main menu loaded until live (fade-in wait)", "main_menu_loaded", "main_menu_live" },
+    { "menu_covered", "main menu live but covered (fade-out)", "main_menu_live", "main_menu_uncovered" },
+};
 
 struct Game
 {
@@ -118,7 +144,9 @@ int main(int argc, char **argv)
     first.quit();
     const QString data = first.dataDirectory();
 
-    std::vector<double> startMs, p99, p50, rssMb, peakMb, peerMs, peerRssMb, peerPeakMb;
+    std::vector<double> startMs, p99, p50, rssMb, peakMb, peerMs, peerRssMb, peerPeakMb, prefWrites;
+    std::map<QString, std::vector<double>> phases; // phase: its moment in each run
+    std::vector<QString> phaseOrder;
     for (int i = 0; i < runs; ++i) {
         const std::map<QString, double> peer = emptyWindowRun();
         if (peer.count(QStringLiteral("first_frame_ms"))) {
@@ -145,7 +173,14 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "run %d never showed the main menu\n", i);
             return 1;
         }
-        run.send({ { "cmd", "stats" }, { "reset", true } });
+        const QJsonObject atStart = run.send({ { "cmd", "stats" }, { "reset", true } });
+        const QJsonObject marks = atStart.value("startupPhases").toObject();
+        for (auto it = marks.begin(); it != marks.end(); ++it) {
+            if (!phases.count(it.key()))
+                phaseOrder.push_back(it.key());
+            phases[it.key()].push_back(it.value().toDouble());
+        }
+        prefWrites.push_back(atStart.value("preferenceWrites").toDouble());
         QThread::msleep(4000); // about 240 frames on the main menu
         const QJsonObject s = run.send({ { "cmd", "stats" } });
         startMs.push_back(double(shown));
@@ -166,6 +201,27 @@ int main(int argc, char **argv)
         "work p99 %.3f ms (aim < 2); RSS %.1f MB, peak %.1f MB (aim < 120; empty window %.1f MB)\n",
         runs, median(startMs), median(peerMs), median(peerMs) > 0 ? median(startMs) / median(peerMs) : 0.0,
         median(p99), median(rssMb), median(peakMb), median(peerRssMb));
+    // The phases in the order of their median moments.
+    std::sort(phaseOrder.begin(), phaseOrder.end(),
+        [&](const QString &a, const QString &b) { return median(phases[a]) < median(phases[b]); });
+    std::printf("\nstart-up phases (median ms since main()):\n");
+    for (const QString &phase : phaseOrder) {
+        std::printf("  %-28s %7.1f\n", qPrintable(phase), median(phases[phase]));
+        metric("phase_" + phase.toStdString() + "_ms", median(phases[phase]));
+    }
+    std::printf("spans (median over the runs of each run's span, ms):\n");
+    for (const Span &span : kSpans) {
+        const QString from = QLatin1String(span.from), to = QLatin1String(span.to);
+        if (!phases.count(to) || (!from.isEmpty() && !phases.count(from)))
+            continue;
+        std::vector<double> d;
+        for (std::size_t i = 0; i < phases[to].size(); ++i)
+            d.push_back(phases[to][i] - (from.isEmpty() || i >= phases[from].size() ? 0.0 : phases[from][i]));
+        std::printf("  %-62s %7.1f\n", span.label, median(d));
+        metric(std::string("span_") + span.key + "_ms", median(d));
+    }
+    std::printf("preferences file written %.0f times from main() to the main menu\n", median(prefWrites));
+    metric("preference_writes", median(prefWrites));
     metric("runs", runs);
     metric("main_menu_ms", median(startMs));
     metric("empty_first_frame_ms", median(peerMs));

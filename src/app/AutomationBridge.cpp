@@ -1,7 +1,9 @@
 #include "AutomationBridge.h"
 
 #include "protocol/FrameClock.h"
+#include "protocol/StartupTrace.h"
 #include "shell/router/SharedResources.h"
+#include "startup/SharedPreferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -395,6 +397,11 @@ QJsonObject AutomationBridge::stats() const
     r["rssKb"] = rss;
     r["peakRssKb"] = peak;
     r["firstMainMenuMs"] = m_firstMainMenuMs;
+    QJsonObject phases;
+    for (const auto &[phase, ms] : StartupTrace::marks())
+        phases[phase] = ms;
+    r["startupPhases"] = phases;
+    r["preferenceWrites"] = SharedPreferences::writeCount();
     return r;
 }
 

@@ -7,6 +7,7 @@
 
 #include "protocol/FrameClock.h"
 #include "protocol/Logging.h"
+#include "protocol/StartupTrace.h"
 #include "shell/localization/InterfaceFont.h"
 #include "shell/router/SharedResources.h"
 #include "startup/Config.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -49,6 +51,7 @@ int main(int argc, char **argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    lumeno::StartupTrace::begin();
     // --help and --version answer without a display.
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
@@ -74,6 +77,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QGuiApplication app(argc, argv);
+    lumeno::StartupTrace::mark("application");
     QGuiApplication::setApplicationName(QStringLiteral("lumeno"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lumeno"));
     QGuiApplication::setApplicationVersion(QStringLiteral(LUMENO_VERSION));
@@ -92,7 +96,8 @@ int main(int argc, char **argv)
 
     lumeno::LocalServer localServer;
     if (settings.local) {
-        const QString failure = localServer.start(settings.dataDir, settings.localModerators, settings.localAdmins);
+        const QString failure
+            = localServer.start(settings.dataDir, settings.localModerators, settings.localAdmins);
         if (!failure.isEmpty()) {
             std::fprintf(stderr, "lumeno: cannot start the local server: %s\n", qPrintable(failure));
             return 1;
@@ -100,6 +105,7 @@ int main(int argc, char **argv)
         std::printf(
             "lumeno: local server on 127.0.0.1:%u (HTTP %u)\n", localServer.port(), localServer.httpPort());
         std::fflush(stdout);
+        lumeno::StartupTrace::mark("server_listening");
     }
     lumeno::AppWiring::registerScenes();
     lumeno::AppWiring::wireRouter(app);
@@ -107,11 +113,23 @@ int main(int argc, char **argv)
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    lumeno::StartupTrace::mark("root_window_load_started");
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/App/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    lumeno::StartupTrace::mark("root_window_made");
 
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (window) {
+        auto firstFrame = std::make_shared<QMetaObject::Connection>();
+        *firstFrame = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [firstFrame] {
+                lumeno::StartupTrace::mark("first_frame");
+                QObject::disconnect(*firstFrame);
+            },
+            Qt::DirectConnection);
+    }
     if (settings.automationPort >= 0) {
         auto *bridge = new lumeno::AutomationBridge(window, &app);
         // The secret's file, never the secret: standard output often ends up in a log.
@@ -125,8 +143,9 @@ int main(int argc, char **argv)
         std::printf("lumeno: automation on 127.0.0.1:%u, secret in %s\n", bridge->port(),
             qPrintable(QDir::toNativeSeparators(secretPath)));
         std::fflush(stdout);
-        QObject::connect(lumeno::SharedResources::instance(), &lumeno::SharedResources::sceneShown, bridge,
-            [bridge, &sinceStart, first = true](const QString &scene) mutable {
+        // The main menu counts as on screen once it is live and the fader no longer covers it.
+        QObject::connect(lumeno::SharedResources::instance(), &lumeno::SharedResources::sceneUncovered,
+            bridge, [bridge, &sinceStart, first = true](const QString &scene) mutable {
                 if (first && scene == lumeno::Config::PAGE_MAIN_MENU) {
                     first = false;
                     bridge->setFirstMainMenuMs(sinceStart.elapsed());

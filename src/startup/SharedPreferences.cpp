@@ -59,7 +59,14 @@ std::unique_ptr<QSettings> &settings()
     static std::unique_ptr<QSettings> s;
     return s;
 }
+
+int writes = 0;
 } // namespace
+
+int SharedPreferences::writeCount()
+{
+    return writes;
+}
 
 QString SharedPreferences::FilePath()
 {
@@ -98,6 +105,7 @@ QSettings &SharedPreferences::store()
 bool SharedPreferences::commit()
 {
     QSettings &s = store();
+    ++writes;
     s.sync();
     if (s.status() == QSettings::NoError)
         return true;

@@ -30,6 +30,8 @@ public:
 
     // <data>/Preferences.json
     static QString FilePath();
+    // How many times the file was written in this run.
+    static int writeCount();
 
 private:
     static QSettings &store();

@@ -4,6 +4,7 @@
 #include "protocol/FrameClock.h"
 #include "protocol/GameCatalogue.h"
 #include "protocol/Service.h"
+#include "protocol/StartupTrace.h"
 #include "shell/audio/Audio.h"
 #include "shell/router/SceneRegistry.h"
 #include "shell/router/ShellServices.h"
@@ -57,6 +58,20 @@ std::optional<BackAction> backActionFor(const QString &page)
         if (page == QLatin1StringView(entry.page))
             return entry.action;
     return std::nullopt;
+}
+
+// The start-up's phases on its two pages: the splash and the main menu it hands over to.
+enum class Phase { LoadStarted, Loaded, Live, Uncovered };
+void markPhase(const QString &scene, Phase phase)
+{
+    static constexpr const char *kSplash[]
+        = { "splash_load_started", "splash_loaded", "splash_live", "splash_uncovered" };
+    static constexpr const char *kMenu[]
+        = { "main_menu_load_started", "main_menu_loaded", "main_menu_live", "main_menu_uncovered" };
+    if (scene == Config::PAGE_SPLASH_SCREEN)
+        StartupTrace::mark(kSplash[int(phase)]);
+    else if (scene == Config::PAGE_MAIN_MENU)
+        StartupTrace::mark(kMenu[int(phase)]);
 }
 
 } // namespace
@@ -220,6 +235,7 @@ void SharedResources::SceneLoader::AsynchronousLoad(const QString &sceneName)
         shell->m_phaseStart -= kFadeInSeconds * alpha; // continue the fade-in from the current alpha
     shell->m_phase = LoadPhase::FadingIn;
     shell->setFader(true, alpha);
+    markPhase(scene, Phase::LoadStarted);
     emit shell->sceneLoadRequested(SceneRegistry::url(scene), scene);
 }
 
@@ -244,6 +260,8 @@ void SharedResources::setFader(bool visible, double alpha)
 void SharedResources::reportSceneProgress(double progress)
 {
     m_progress = progress;
+    if (progress >= SceneLoader::kActivateAt)
+        markPhase(m_loadingScene, Phase::Loaded);
 }
 
 void SharedResources::reportSceneActivated()
@@ -251,6 +269,7 @@ void SharedResources::reportSceneActivated()
     if (!m_activationAllowed || m_activated)
         return;
     m_activated = true;
+    markPhase(m_loadingScene, Phase::Live);
     emit sceneShown(m_loadingScene);
 }
 
@@ -287,6 +306,8 @@ void SharedResources::stepSceneLoad()
         }
         m_phase = LoadPhase::Idle;
         setFader(false, 0.0);
+        markPhase(m_loadingScene, Phase::Uncovered);
+        emit sceneUncovered(m_loadingScene);
         return;
     }
 }

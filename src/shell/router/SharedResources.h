@@ -136,6 +136,8 @@ signals:
     void sceneActivationAllowed();
     // A page's scene is now on screen.
     void sceneShown(const QString &sceneName);
+    // A page's scene is on screen and the fader no longer covers any of it.
+    void sceneUncovered(const QString &sceneName);
 
 private:
     friend class SceneLoader;

@@ -6,6 +6,7 @@
 #include "protocol/Events.h"
 #include "protocol/FrameClock.h"
 #include "protocol/Service.h"
+#include "protocol/StartupTrace.h"
 #include "protocol/Timings.h"
 #include "shell/dialogs/DialogAuthentication.h"
 #include "shell/dialogs/MessageDialog.h"
@@ -61,6 +62,7 @@ void Scene::start()
     statusTextString = text(L::Keys::Loading);
     checkAssets();
     checkUpdate();
+    StartupTrace::mark("splash_requests_sent");
     requestEntrance();
 }
 
@@ -80,6 +82,7 @@ void Scene::requestEntrance()
 
 void Scene::onEntrance(ShellRequests::Reply reply)
 {
+    StartupTrace::mark("entrance_reply");
     if (!reply) {
         statusTextString = text(L::Keys::NO_CONNECTION_STILL_TRYING);
         FrameClock::instance().after(
@@ -125,6 +128,7 @@ void Scene::authenticate()
 
 void Scene::afterRefresh()
 {
+    StartupTrace::mark("account_refreshed");
     AccountAccess &account = AccountAccess::instance();
     if (account.IsLoggedIn()) {
         SharedResources::OnPageSelected(Config::PAGE_MAIN_MENU);
