@@ -387,9 +387,23 @@ GameServer::~GameServer()
 
 bool GameServer::start(const ServerOptions &options)
 {
+    begin(options);
+    return finishStart();
+}
+
+void GameServer::begin(const ServerOptions &options)
+{
     stop();
     m_core = std::make_unique<CoreThread>(options);
     m_core->start();
+    m_starting = true;
+}
+
+bool GameServer::finishStart()
+{
+    if (!m_starting)
+        return m_core != nullptr;
+    m_starting = false;
     m_core->started.acquire();
     if (!m_core->ok) {
         m_error = m_core->error;
@@ -407,6 +421,10 @@ void GameServer::stop()
 {
     if (!m_core)
         return;
+    if (m_starting) {
+        m_starting = false;
+        m_core->started.acquire(); // its loop is not running yet, or never will
+    }
     // A quit that lands before the core thread's loop starts is lost, so it is repeated.
     do
         m_core->quit();

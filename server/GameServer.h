@@ -26,6 +26,11 @@ public:
     GameServer &operator=(const GameServer &) = delete;
 
     bool start(const ServerOptions &options);
+    // start() in two halves, so the caller's thread can do other work while the server opens
+    // its database and binds its ports: begin() returns at once, finishStart() waits until the
+    // server listens or failed (the result start() gives).
+    void begin(const ServerOptions &options);
+    bool finishStart();
     void stop();
     bool running() const;
 
@@ -46,6 +51,7 @@ public:
 
 private:
     std::unique_ptr<CoreThread> m_core;
+    bool m_starting = false;
     QString m_error;
 };
 

@@ -7,8 +7,9 @@
 // start-up phases (the moments it passed each boundary, from main()), and the report gives the
 // median of each and the spans between them, so a slower start shows where it grew.
 //
-//   bench_startup [runs] [--no-pages] [--only CARD]
-//       (default 5 runs; offscreen, software renderer; --only: that game's page alone, e.g. Mensch)
+//   bench_startup [runs] [--no-pages] [--only CARD] [--app-log]
+//       (default 5 runs; offscreen, software renderer; --only: that game's page alone, e.g. Mensch;
+//       --app-log: each start-up run's own output after its figures)
 //
 // With LUMENO_BENCH_METRICS=FILE the figures also go to FILE as "key=value" lines.
 
@@ -66,17 +67,24 @@ struct Span
 };
 const Span kSpans[] = {
     { "qt_start", "Qt's application object", "", "application" },
-    { "server_start", "the server inside the app starts (main thread blocked)", "application",
+    { "fonts", "interface fonts registered", "application", "fonts_registered" },
+    { "wiring", "scenes and services wired", "fonts_registered", "services_wired" },
+    { "app_data", "shared state and texts set", "services_wired", "app_data_set" },
+    { "server_wait", "root window made until the server inside the app listens", "root_window_made",
         "server_listening" },
     { "root_window", "Main.qml made (root window, dialogs, bottom bar)", "root_window_load_started",
         "root_window_made" },
-    { "splash_load", "splash page loaded", "splash_load_started", "splash_loaded" },
-    { "splash_wait", "splash loaded until live (fade-in wait)", "splash_loaded", "splash_live" },
+    { "splash_load", "splash page compiled", "splash_load_started", "splash_loaded" },
+    { "splash_make", "splash page's objects made", "splash_loaded", "splash_made" },
+    { "splash_wait", "splash made until live (fade-in wait)", "splash_made", "splash_live" },
     { "entrance", "entrance request until its reply", "splash_requests_sent", "entrance_reply" },
     { "refresh", "account refresh", "entrance_reply", "account_refreshed" },
-    { "menu_load", "main menu loaded", "main_menu_load_started", "main_menu_loaded" },
-    { "menu_wait", "main menu loaded until live (fade-in wait)", "main_menu_loaded", "main_menu_live" },
+    { "menu_load", "main menu compiled", "main_menu_load_started", "main_menu_loaded" },
+    { "menu_make", "main menu's objects made", "main_menu_loaded", "main_menu_made" },
+    { "menu_wait", "main menu made until live (fade-in wait)", "main_menu_made", "main_menu_live" },
     { "menu_covered", "main menu live but covered (fade-out)", "main_menu_live", "main_menu_uncovered" },
+    { "menu_drawn", "main menu uncovered until the window's next frame", "main_menu_uncovered",
+        "main_menu_drawn" },
 };
 
 struct Game
@@ -127,6 +135,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const bool pages = !args.contains(QStringLiteral("--no-pages"));
+    const bool appLog = args.contains(QStringLiteral("--app-log"));
     const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
     const QString only = onlyAt > 0 && onlyAt + 1 < args.size() ? args[onlyAt + 1] : QString();
     const int runs = argc > 1 && argv[1][0] != '-' ? std::max(1, std::atoi(argv[1])) : 5;
@@ -195,6 +204,8 @@ int main(int argc, char **argv)
             s.value("frames").toInt(), rssMb.back(), peakMb.back(),
             peerRssMb.empty() ? 0.0 : peerRssMb.back());
         run.quit();
+        if (appLog)
+            std::printf("%s\n", qPrintable(run.log()));
     }
     std::printf(
         "\nmedian over %d runs: start-up to the main menu %.0f ms (empty window %.0f ms, %.1fx); frame "

@@ -19,6 +19,13 @@ LocalServer::~LocalServer()
 QString LocalServer::start(
     const QString &dataDirectory, const QStringList &moderators, const QStringList &admins)
 {
+    begin(dataDirectory, moderators, admins);
+    return finish();
+}
+
+void LocalServer::begin(
+    const QString &dataDirectory, const QStringList &moderators, const QStringList &admins)
+{
     QDir().mkpath(dataDirectory);
     server::ServerOptions options;
     options.listen = QHostAddress::LocalHost;
@@ -37,7 +44,14 @@ QString LocalServer::start(
     options.lotteryDurationMs = 6LL * 3600 * 1000;
     server::registerBuiltInGames(options);
     m_server = std::make_unique<server::GameServer>();
-    if (!m_server->start(options))
+    m_server->begin(options);
+}
+
+QString LocalServer::finish()
+{
+    if (!m_server)
+        return QStringLiteral("the server was not started");
+    if (!m_server->finishStart())
         return m_server->errorString();
 
     const QString http = QStringLiteral("http://127.0.0.1:%1").arg(m_server->httpPort());

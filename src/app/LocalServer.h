@@ -25,6 +25,12 @@ public:
     // `admins` the administrator's.
     QString start(
         const QString &dataDirectory, const QStringList &moderators = {}, const QStringList &admins = {});
+    // start() in two halves: begin() sets the server going on its own threads and returns at
+    // once; finish() waits until it listens, points Config at it and gives what start() gives.
+    // Nothing may talk to the server between the two.
+    void begin(
+        const QString &dataDirectory, const QStringList &moderators = {}, const QStringList &admins = {});
+    QString finish();
     quint16 port() const;
     quint16 httpPort() const;
 

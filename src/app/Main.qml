@@ -53,6 +53,8 @@ Window {
             id: dialogs
             anchors.fill: parent
             playerCard: Component { ProfileDialogView {} }
+            playerCardShowing: ProfileDialog.showing
+            viewsOnFirstShow: true
         }
 
         Rectangle {

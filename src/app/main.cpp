@@ -3,6 +3,7 @@
 #include "AppWiring.h"
 #include "AutomationBridge.h"
 #include "DeploymentSettings.h"
+#include "IdleIncubator.h"
 #include "LocalServer.h"
 
 #include "protocol/FrameClock.h"
@@ -45,6 +46,19 @@ bool displayMissing(int argc, char **argv)
 #endif
 }
 
+// Notes a start-up phase when the window has drawn its next frame.
+void markNextFrame(QQuickWindow *window, const char *phase)
+{
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [once, phase] {
+            lumeno::StartupTrace::mark(phase);
+            QObject::disconnect(*once);
+        },
+        Qt::DirectConnection);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -83,6 +97,7 @@ int main(int argc, char **argv)
     QGuiApplication::setApplicationVersion(QStringLiteral(LUMENO_VERSION));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     lumeno::InterfaceFont::Register();
+    lumeno::StartupTrace::mark("fonts_registered");
 
     lumeno::DeploymentSettings settings;
     const QString error = settings.parse(QGuiApplication::arguments());
@@ -94,10 +109,28 @@ int main(int argc, char **argv)
     settings.apply();
     lumeno::setLogVerbosity(settings.debug);
 
+    // The server inside the app opens its database and binds its ports on its own threads while
+    // this one loads the root window; nothing talks to it before the first page.
     lumeno::LocalServer localServer;
+    if (settings.local)
+        localServer.begin(settings.dataDir, settings.localModerators, settings.localAdmins);
+    lumeno::AppWiring::registerScenes();
+    lumeno::AppWiring::wireRouter(app);
+    lumeno::StartupTrace::mark("services_wired");
+    lumeno::SharedData::SetAppData();
+    lumeno::StartupTrace::mark("app_data_set");
+
+    lumeno::IdleIncubator incubator;
+    QQmlApplicationEngine engine;
+    engine.setIncubationController(&incubator);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    lumeno::StartupTrace::mark("root_window_load_started");
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/App/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    lumeno::StartupTrace::mark("root_window_made");
     if (settings.local) {
-        const QString failure
-            = localServer.start(settings.dataDir, settings.localModerators, settings.localAdmins);
+        const QString failure = localServer.finish();
         if (!failure.isEmpty()) {
             std::fprintf(stderr, "lumeno: cannot start the local server: %s\n", qPrintable(failure));
             return 1;
@@ -107,28 +140,17 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         lumeno::StartupTrace::mark("server_listening");
     }
-    lumeno::AppWiring::registerScenes();
-    lumeno::AppWiring::wireRouter(app);
-    lumeno::SharedData::SetAppData();
-
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    lumeno::StartupTrace::mark("root_window_load_started");
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/App/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    lumeno::StartupTrace::mark("root_window_made");
 
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (window) {
-        auto firstFrame = std::make_shared<QMetaObject::Connection>();
-        *firstFrame = QObject::connect(
-            window, &QQuickWindow::frameSwapped, window,
-            [firstFrame] {
-                lumeno::StartupTrace::mark("first_frame");
-                QObject::disconnect(*firstFrame);
-            },
-            Qt::DirectConnection);
+        markNextFrame(window, "first_frame");
+        QObject::connect(lumeno::SharedResources::instance(), &lumeno::SharedResources::sceneUncovered,
+            window, [window, first = true](const QString &scene) mutable {
+                if (first && scene == lumeno::Config::PAGE_MAIN_MENU) {
+                    first = false;
+                    markNextFrame(window, "main_menu_drawn");
+                }
+            });
     }
     if (settings.automationPort >= 0) {
         auto *bridge = new lumeno::AutomationBridge(window, &app);

@@ -397,6 +397,8 @@ QCoro::Task<> AccountManager::RefreshAccountInfo()
         const std::optional<DataClass> reply = co_await APIs::AuthenticateSession();
         if (!reply)
             co_return;
+        // What the refresh takes over reaches the preferences file in one write.
+        const SharedPreferences::Batch oneWrite;
         switch (reply->response) {
         case Codes::RESPONSE_CREDENTIAL_EXPIRED:
             Logout();

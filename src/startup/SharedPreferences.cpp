@@ -61,7 +61,35 @@ std::unique_ptr<QSettings> &settings()
 }
 
 int writes = 0;
+int batchDepth = 0;
+bool batchChanged = false; // a setter inside the batch changed a value
 } // namespace
+
+SharedPreferences::Batch::Batch()
+{
+    ++batchDepth;
+}
+
+SharedPreferences::Batch::~Batch()
+{
+    if (--batchDepth > 0 || !batchChanged)
+        return;
+    batchChanged = false;
+    commit();
+}
+
+bool SharedPreferences::write(const QString &key, const QVariant &value)
+{
+    QSettings &s = store();
+    if (s.contains(key) && s.value(key) == value)
+        return true;
+    s.setValue(key, value);
+    if (batchDepth > 0) {
+        batchChanged = true;
+        return true;
+    }
+    return commit();
+}
 
 int SharedPreferences::writeCount()
 {
@@ -135,8 +163,7 @@ int SharedPreferences::GetInt(const QString &key, int defaultValue)
 
 bool SharedPreferences::SetInt(const QString &key, int value)
 {
-    store().setValue(key, value);
-    return commit();
+    return write(key, value);
 }
 
 QString SharedPreferences::GetString(const QString &key, const QString &defaultValue)
@@ -147,8 +174,7 @@ QString SharedPreferences::GetString(const QString &key, const QString &defaultV
 
 bool SharedPreferences::SetString(const QString &key, const QString &value)
 {
-    store().setValue(key, value);
-    return commit();
+    return write(key, value);
 }
 
 bool SharedPreferences::Contains(const QString &key)

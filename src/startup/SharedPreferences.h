@@ -3,18 +3,31 @@
 // directory (an INI file of earlier versions is taken over once), and the string-set preference stored as one
 // JSON array text. Main thread only; every write reaches the file at once, replacing it whole (a new file,
 // then a rename). A write that cannot reach the file is logged and given up: the setters return false, and
-// the file and the values read afterwards stay as they were.
+// the file and the values read afterwards stay as they were. Setting the value a key already holds writes
+// nothing; inside a Batch the setters change the values at once and the file is written once, when the
+// outermost batch ends (a write that fails then gives up every change of the batch).
 
 #include <QSet>
 #include <QString>
 
 class QSettings;
+class QVariant;
 
 namespace lumeno {
 
 class SharedPreferences
 {
 public:
+    // Holds back the file writes of the setters called while it lives (batches nest).
+    class Batch
+    {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+    };
+
     // The text preference key (default defaultValue) as a set of strings; an empty or "null"
     // text decodes defaultValue instead, and a text that is not a JSON array gives no names.
     static QSet<QString> getStringSet(const QString &key, const QString &defaultValue);
@@ -36,6 +49,7 @@ public:
 private:
     static QSettings &store();
     static bool commit();
+    static bool write(const QString &key, const QVariant &value);
 };
 
 } // namespace lumeno

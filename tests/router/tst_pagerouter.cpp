@@ -234,6 +234,54 @@ private slots:
         QVERIFY(!shell->faderVisible());
     }
 
+    void startupPagesGoLiveWithoutAFade()
+    {
+        auto *shell = SharedResources::instance();
+        QSignalSpy loads(shell, &SharedResources::sceneLoadRequested);
+        QSignalSpy uncovered(shell, &SharedResources::sceneUncovered);
+        QObject host; // activates a scene at once, as the scene host does
+        bool faderShown = false;
+        connect(shell, &SharedResources::sceneActivationAllowed, &host,
+            [shell] { shell->reportSceneActivated(); });
+        connect(shell, &SharedResources::faderChanged, &host, [&] { faderShown |= shell->faderVisible(); });
+
+        // The splash as the run's first page: loaded without waiting for a frame, live once
+        // its objects are made (not at 90 %: there is no fader to hide an empty window).
+        SharedResources::OnPageSelected("splash_screen");
+        QCoreApplication::processEvents();
+        QCOMPARE(loads.count(), 1);
+        shell->reportSceneProgress(0.95);
+        step(3);
+        QCOMPARE(uncovered.count(), 0);
+        shell->reportSceneReady();
+        QCoreApplication::processEvents();
+        QCOMPARE(uncovered.count(), 1);
+
+        // The page the start-up hands over to goes the same way.
+        SharedResources::OnPageSelected("main_menu");
+        QCoreApplication::processEvents();
+        QCOMPARE(loads.count(), 2);
+        shell->reportSceneReady();
+        QCoreApplication::processEvents();
+        QCOMPARE(uncovered.count(), 2);
+        QCOMPARE(uncovered.at(1).at(0).toString(), QStringLiteral("main_menu"));
+        QVERIFY(!faderShown);
+
+        // Once the start-up is over, a switch fades and waits for its fade-in again.
+        SharedResources::OnPageSelected("settings");
+        QCoreApplication::processEvents();
+        QCOMPARE(loads.count(), 2);
+        step();
+        QCOMPARE(loads.count(), 3);
+        QVERIFY(shell->faderVisible());
+        shell->reportSceneReady();
+        step(6);
+        QCOMPARE(uncovered.count(), 2);
+        step(8);
+        step(8);
+        QCOMPARE(uncovered.count(), 3);
+    }
+
     void activationWaitsForNinetyPercent()
     {
         auto *shell = SharedResources::instance();

@@ -101,7 +101,7 @@ class TestShellViews : public QObject
     std::unique_ptr<QQuickView> view;
     QString shotsDir;
 
-    void load(const QString &language)
+    void load(const QString &language, const QString &root = QStringLiteral("Gallery.qml"))
     {
         env.setUp(language);
         SharedData::UserData::Language = language;
@@ -109,7 +109,7 @@ class TestShellViews : public QObject
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view->setSource(
-            QUrl::fromLocalFile(QString::fromLocal8Bit(qgetenv("LUMENO_TEST_DATA")) + "/Gallery.qml"));
+            QUrl::fromLocalFile(QString::fromLocal8Bit(qgetenv("LUMENO_TEST_DATA")) + "/" + root));
         QVERIFY2(view->status() == QQuickView::Ready,
             qPrintable(view->errors().isEmpty() ? QString() : view->errors().first().toString()));
         view->show();
@@ -328,6 +328,23 @@ private slots:
             QQuickItem *part = find(name, dialog);
             QVERIFY2(!part || !part->isVisible(), qPrintable(name + " is shown"));
         }
+    }
+
+    void appLayerMakesAViewWhenItsDialogFirstShows()
+    {
+        load("EN", "AppDialogs.qml");
+        for (const QString &name : kDialogRoots)
+            QVERIFY2(!find(name), qPrintable(name + " was made before its dialog showed"));
+        S::messageDialog->Show("Note", {});
+        QCoreApplication::processEvents();
+        QQuickItem *shown = find("MessageDialog");
+        QVERIFY(shown && shown->isVisible());
+        QQuickItem *confirm = find("Button Confirm", shown);
+        QVERIFY(confirm && confirm->isVisible());
+        S::messageDialog->Hide();
+        QCoreApplication::processEvents();
+        QVERIFY(!find("MessageDialog")->isVisible()); // kept for the next time, hidden
+        QVERIFY(!find("YesOrNoDialog"));
     }
 
     void tapsReachTheControllers()

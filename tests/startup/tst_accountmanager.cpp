@@ -20,6 +20,9 @@
 #include "startup/SharedData.h"
 #include "startup/SharedPreferences.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -354,6 +357,30 @@ private slots:
             QTest::qWait(50);
             QCOMPARE(clientInfoRequests(), 0);
         }
+    }
+
+    void refreshWritesThePreferencesOnce()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_sessionReply = sessionReply(100);
+        }
+        signIn(11);
+        const int before = SharedPreferences::writeCount();
+        QCoro::waitFor(AccountManager::RefreshAccountInfo());
+        QCOMPARE(SharedPreferences::writeCount() - before, 1);
+        // The next start finds everything the refresh took over in the file.
+        QFile file(SharedPreferences::FilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(stored.value(AccountManager::Keys::AccountCoins).toInt(), 250);
+        QCOMPARE(stored.value(AccountManager::Keys::Tickets).toInt(), 8);
+        QCOMPARE(stored.value(AccountManager::Keys::GamerTag).toString(), QStringLiteral("sara"));
+        QCOMPARE(stored.value(AccountManager::Keys::Bio).toString(), QStringLiteral("hi"));
+
+        // The same account again changes no value, so the file is not written.
+        QCoro::waitFor(AccountManager::RefreshAccountInfo());
+        QCOMPARE(SharedPreferences::writeCount() - before, 1);
     }
 
     void signedOutRefreshAsksNothing()

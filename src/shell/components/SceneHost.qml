@@ -39,9 +39,10 @@ Item {
             // A scene that does not load shows the placeholder page instead of nothing.
             console.warn("scene " + loader.sceneName + " did not load; showing the placeholder")
             loader.source = Qt.resolvedUrl("PlaceholderPage.qml")
-        } else if (loader.status === Loader.Ready)
+        } else if (loader.status === Loader.Ready) {
             SharedResources.reportSceneProgress(1.0)
-        else
+            SharedResources.reportSceneReady()
+        } else
             SharedResources.reportSceneProgress(loader.progress)
     }
 

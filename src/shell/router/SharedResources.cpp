@@ -61,13 +61,13 @@ std::optional<BackAction> backActionFor(const QString &page)
 }
 
 // The start-up's phases on its two pages: the splash and the main menu it hands over to.
-enum class Phase { LoadStarted, Loaded, Live, Uncovered };
+enum class Phase { LoadStarted, Loaded, Made, Live, Uncovered };
 void markPhase(const QString &scene, Phase phase)
 {
     static constexpr const char *kSplash[]
-        = { "splash_load_started", "splash_loaded", "splash_live", "splash_uncovered" };
-    static constexpr const char *kMenu[]
-        = { "main_menu_load_started", "main_menu_loaded", "main_menu_live", "main_menu_uncovered" };
+        = { "splash_load_started", "splash_loaded", "splash_made", "splash_live", "splash_uncovered" };
+    static constexpr const char *kMenu[] = { "main_menu_load_started", "main_menu_loaded", "main_menu_made",
+        "main_menu_live", "main_menu_uncovered" };
     if (scene == Config::PAGE_SPLASH_SCREEN)
         StartupTrace::mark(kSplash[int(phase)]);
     else if (scene == Config::PAGE_MAIN_MENU)
@@ -148,8 +148,26 @@ void SharedResources::OnPageSelected(const QString &page)
     const QString from = CURRENT_PAGE;
     CURRENT_PAGE = page;
     if (sharedResources) {
-        emit sharedResources->pageSelected(from, page);
-        emit sharedResources->currentPageChanged();
+        SharedResources *shell = sharedResources;
+        emit shell->pageSelected(from, page);
+        emit shell->currentPageChanged();
+        // A start-up page starts loading once this event is handled rather than at the next
+        // frame; a later selection in the same event still replaces it.
+        const bool startup
+            = shell->m_startupPages || (!shell->m_anyLoad && page == Config::PAGE_SPLASH_SCREEN);
+        if (startup && !shell->m_loadCheckPosted) {
+            shell->m_loadCheckPosted = true;
+            QMetaObject::invokeMethod(
+                shell,
+                [shell] {
+                    if (!shell->m_loadCheckPosted)
+                        return; // forgotten by resetForTests
+                    shell->m_loadCheckPosted = false;
+                    shell->m_advancePosted = false;
+                    shell->pageLoadCheck();
+                },
+                Qt::QueuedConnection);
+        }
     }
 }
 
@@ -225,17 +243,28 @@ void SharedResources::SceneLoader::AsynchronousLoad(const QString &sceneName)
     // is shown, and the fade goes on from where it is.
     SharedResources *shell = instance();
     const QString scene = SceneRegistry::sceneForPage(sceneName);
+    if (!shell->m_anyLoad) {
+        shell->m_anyLoad = true;
+        shell->m_startupPages = scene == Config::PAGE_SPLASH_SCREEN;
+    }
     shell->m_loadingScene = scene;
     shell->m_progress = 0.0;
+    shell->m_ready = false;
     shell->m_activationAllowed = false;
     shell->m_activated = false;
     shell->m_phaseStart = FrameClock::instance().time();
+    markPhase(scene, Phase::LoadStarted);
+    if (shell->m_startupPages) {
+        shell->m_phase = LoadPhase::WaitingForLoad;
+        shell->setFader(false, 0.0);
+        emit shell->sceneLoadRequested(SceneRegistry::url(scene), scene);
+        return;
+    }
     const double alpha = shell->m_faderColor.alphaF();
     if (shell->m_phase != LoadPhase::Idle && alpha > 0.0)
         shell->m_phaseStart -= kFadeInSeconds * alpha; // continue the fade-in from the current alpha
     shell->m_phase = LoadPhase::FadingIn;
     shell->setFader(true, alpha);
-    markPhase(scene, Phase::LoadStarted);
     emit shell->sceneLoadRequested(SceneRegistry::url(scene), scene);
 }
 
@@ -264,6 +293,27 @@ void SharedResources::reportSceneProgress(double progress)
         markPhase(m_loadingScene, Phase::Loaded);
 }
 
+void SharedResources::reportSceneReady()
+{
+    m_progress = 1.0;
+    m_ready = true;
+    markPhase(m_loadingScene, Phase::Loaded);
+    markPhase(m_loadingScene, Phase::Made);
+    if (!m_startupPages || m_phase != LoadPhase::WaitingForLoad || m_advancePosted)
+        return;
+    // Out of the scene host's handler that reported it, but before the next frame.
+    m_advancePosted = true;
+    QMetaObject::invokeMethod(this, &SharedResources::advanceStartupLoad, Qt::QueuedConnection);
+}
+
+void SharedResources::advanceStartupLoad()
+{
+    if (!m_advancePosted)
+        return; // forgotten by resetForTests
+    m_advancePosted = false;
+    stepSceneLoad();
+}
+
 void SharedResources::reportSceneActivated()
 {
     if (!m_activationAllowed || m_activated)
@@ -288,13 +338,19 @@ void SharedResources::stepSceneLoad()
         [[fallthrough]];
     case LoadPhase::WaitingForLoad:
         if (!m_activated) {
-            if (m_progress >= SceneLoader::kActivateAt && !m_activationAllowed) {
+            // A start-up page has no fader over it: it replaces the page on screen only once
+            // its objects are all made, so no empty frame shows in between.
+            const bool loaded = m_startupPages ? m_ready : m_progress >= SceneLoader::kActivateAt;
+            if (loaded && !m_activationAllowed) {
                 emit sceneActivating(m_loadingScene);
                 m_activationAllowed = true;
                 emit sceneActivationAllowed();
             }
-            return;
+            if (!m_activated)
+                return;
         }
+        if (m_startupPages && m_loadingScene != Config::PAGE_SPLASH_SCREEN)
+            m_startupPages = false; // the start-up is over: later switches fade
         m_phase = LoadPhase::FadingOut;
         m_phaseStart = now;
         [[fallthrough]];
@@ -320,6 +376,11 @@ void SharedResources::resetForTests()
     shell->m_backPending = false;
     shell->m_phase = LoadPhase::Idle;
     shell->m_progress = 0.0;
+    shell->m_ready = false;
+    shell->m_anyLoad = false;
+    shell->m_startupPages = false;
+    shell->m_loadCheckPosted = false;
+    shell->m_advancePosted = false;
     shell->m_activationAllowed = false;
     shell->m_activated = false;
     shell->setFader(false, 0.0);

@@ -87,9 +87,11 @@ public:
     // The device back key (Escape on the desktop); handled in the next frame.
     Q_INVOKABLE void backKeyPressed();
 
-    // The scene host reports how far the background load of the scene has come (0..1), and
-    // that the scene it was allowed to activate is now on screen.
+    // The scene host reports how far the background load of the scene has come (0..1), that
+    // the scene's objects are all made, and that the scene it was allowed to activate is now on
+    // screen.
     Q_INVOKABLE void reportSceneProgress(double progress);
+    Q_INVOKABLE void reportSceneReady();
     Q_INVOKABLE void reportSceneActivated();
 
     QString currentPage() const { return CURRENT_PAGE; }
@@ -147,6 +149,8 @@ private:
     void pageLoadCheck();
     void setFader(bool visible, double alpha);
     void stepSceneLoad();
+    // A start-up page whose load is done goes live without waiting for the next frame.
+    void advanceStartupLoad();
 
     enum class LoadPhase { Idle, FadingIn, WaitingForLoad, FadingOut };
 
@@ -161,8 +165,16 @@ private:
     QString m_loadingScene;
     double m_phaseStart = 0.0;
     double m_progress = 0.0;
+    bool m_ready = false;
     bool m_activationAllowed = false;
     bool m_activated = false;
+    // The pages of the start-up (the splash, when it is the run's first page, and the pages
+    // selected until one after it is live) have nothing of the player's to hide: each goes live
+    // as soon as its scene is made, with no fade to wait for.
+    bool m_anyLoad = false;
+    bool m_startupPages = false;
+    bool m_advancePosted = false;
+    bool m_loadCheckPosted = false;
 
     std::array<std::function<bool()>, static_cast<std::size_t>(BackSlot::Count)> m_backHandlers;
 };

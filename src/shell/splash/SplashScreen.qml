@@ -25,7 +25,8 @@ Item {
     Image {
         objectName: "holderDay"
         anchors.fill: parent
-        source: "qrc:/ui/startup/splash_day.svg"
+        // Drawn only when it is the one shown, and once the page has its size.
+        source: splash.dayVisible && width > 0 && height > 0 ? "qrc:/ui/startup/splash_day.svg" : ""
         sourceSize: Qt.size(width, height)
         fillMode: Image.PreserveAspectCrop
         verticalAlignment: Image.AlignBottom
@@ -35,7 +36,8 @@ Item {
     Image {
         objectName: "holderNight"
         anchors.fill: parent
-        source: "qrc:/ui/startup/splash_night.svg"
+        // Drawn only when it is the one shown, and once the page has its size.
+        source: splash.nightVisible && width > 0 && height > 0 ? "qrc:/ui/startup/splash_night.svg" : ""
         sourceSize: Qt.size(width, height)
         fillMode: Image.PreserveAspectCrop
         verticalAlignment: Image.AlignBottom

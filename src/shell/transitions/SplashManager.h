@@ -1,6 +1,7 @@
 #pragma once
 // The splash page's picture: the night artwork before 07:00 and from 18:00 local time, the day
-// artwork from 07:00 to 17:59. The hour comes from the program's clock.
+// artwork from 07:00 to 17:59. The hour comes from the program's clock; until start() reads it,
+// neither shows (so the page draws no picture it does not show).
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -28,7 +29,7 @@ signals:
     void changed();
 
 private:
-    bool m_day = true;
+    bool m_day = false;
     bool m_night = false;
 };
 
