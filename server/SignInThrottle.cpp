@@ -81,6 +81,79 @@ qint64 SignInThrottle::readyAt(const QString &tag, const QByteArray &address, qi
 void SignInThrottle::begin(const QString &tag, const QByteArray &address, qint64 now)
 {
     std::lock_guard lock(m_mutex);
+    beginLocked(tag, address, now);
+}
+
+int SignInThrottle::failuresLocked(const QByteArray &key, qint64 now) const
+{
+    const auto it = m_entries.constFind(key);
+    if (it == m_entries.cend()
+        || (it->inFlight == 0 && now - qMax(it->lastFailure, it->lastStart) > m_policies.forgetAfterMs))
+        return 0;
+    return it->failures;
+}
+
+quint64 SignInThrottle::enqueue(const QString &tag, const QByteArray &address, qint64 now)
+{
+    std::lock_guard lock(m_mutex);
+    const auto k = keys(tag, address);
+    const quint64 ticket = m_nextTicket++;
+    const Place place { failuresLocked(k[0].name, now), failuresLocked(k[1].name, now), ticket };
+    Queue &q = m_queues[k[2].name];
+    q.order.emplace(place, ticket);
+    q.places.insert(ticket, place);
+    return ticket;
+}
+
+qint64 SignInThrottle::tryBegin(quint64 ticket, const QString &tag, const QByteArray &address, qint64 now)
+{
+    std::lock_guard lock(m_mutex);
+    const auto k = keys(tag, address);
+    auto q = m_queues.find(k[2].name);
+    if (q == m_queues.end() || !q->places.contains(ticket))
+        return now; // not waiting (given back already): nothing to begin
+    qint64 at = now;
+    for (const Key &key : k)
+        at = qMax(at, readyAtLocked(key, now));
+    if (at > now)
+        return at;
+    if (q->order.begin()->second != ticket) {
+        // Another attempt's turn comes first; ask again in a while (it may never take it: its
+        // connection may have gone, and it gives the turn back when it next asks).
+        return now + qMax<qint64>(1, m_policies.tag.firstDelayMs / 4);
+    }
+    q->order.erase(q->order.begin());
+    q->places.remove(ticket);
+    if (q->places.isEmpty())
+        m_queues.erase(q);
+    beginLocked(tag, address, now);
+    return now;
+}
+
+void SignInThrottle::cancel(quint64 ticket, const QString &tag)
+{
+    std::lock_guard lock(m_mutex);
+    auto q = m_queues.find(keys(tag, QByteArray())[2].name);
+    if (q == m_queues.end())
+        return;
+    const auto place = q->places.constFind(ticket);
+    if (place == q->places.cend())
+        return;
+    q->order.erase(*place);
+    q->places.erase(place);
+    if (q->places.isEmpty())
+        m_queues.erase(q);
+}
+
+int SignInThrottle::waiting(const QString &tag) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto q = m_queues.constFind(keys(tag, QByteArray())[2].name);
+    return q == m_queues.cend() ? 0 : int(q->places.size());
+}
+
+void SignInThrottle::beginLocked(const QString &tag, const QByteArray &address, qint64 now)
+{
     if (++m_sincePrune >= kPruneEvery)
         prune(now);
     for (const Key &key : keys(tag, address)) {

@@ -144,6 +144,7 @@ struct Router::Pending
     std::function<void(RequestContext &, DataClass &)> finish;
     QString throttledTag; // set once the sign-in throttle counts this attempt
     bool throttled = false;
+    quint64 ticket = 0; // the attempt's place while it waits for its turn
 };
 
 bool Router::run(RequestContext &ctx, DataClass &r)
@@ -234,16 +235,21 @@ void Router::handleAsync(
 // itself is like any other, so the right password gets in once the wait is over.
 void Router::signIn(const std::shared_ptr<Pending> &p)
 {
-    if (p->alive.expired())
-        return;
     const QString tag = p->request.account ? p->request.account->gamerTag.left(64) : QString();
+    if (p->alive.expired()) {
+        if (p->ticket)
+            m_server.signIns.cancel(p->ticket, tag);
+        return;
+    }
     const qint64 now = Clock::instance().monotonicMs();
-    const qint64 at = m_server.signIns.readyAt(tag, p->peer, now);
+    if (!p->ticket)
+        p->ticket = m_server.signIns.enqueue(tag, p->peer, now);
+    const qint64 at = m_server.signIns.tryBegin(p->ticket, tag, p->peer, now);
     if (at > now) {
         QTimer::singleShot(std::chrono::milliseconds(at - now), m_worker, [this, p] { signIn(p); });
         return;
     }
-    m_server.signIns.begin(tag, p->peer, now);
+    p->ticket = 0;
     p->throttled = true;
     p->throttledTag = tag;
     start(p);

@@ -53,8 +53,11 @@ class TestServerSignIn : public QObject
 private slots:
     void throttleDelays_data();
     void throttleDelays();
+    void turnsGoToTheCleanestAddressFirst_data();
+    void turnsGoToTheCleanestAddressFirst();
     void ownerGetsInWhileGuessesAreThrottled_data();
     void ownerGetsInWhileGuessesAreThrottled();
+    void guessesFromManyAddressesTakeOneTurnEach();
     void otherRequestsAreAnsweredWhilePasswordsHash();
     void answerReachesAPeerThatShutItsSendingSide_data();
     void answerReachesAPeerThatShutItsSendingSide();
@@ -78,8 +81,8 @@ void TestServerSignIn::throttleDelays_data()
     QTest::newRow("gamer tags compare without case")
         << QStringList { "fail 5 sara x" } << "SARA x" << 0LL << 4000LL;
     QTest::newRow("the delay runs out") << QStringList { "fail 5 Sara x" } << "Sara x" << 4000LL << 0LL;
-    QTest::newRow("another address is not slowed")
-        << QStringList { "fail 9 Sara x" } << "Sara y" << 0LL << 0LL;
+    QTest::newRow("another address waits the tag's turn")
+        << QStringList { "fail 9 Sara x" } << "Sara y" << 0LL << 8000LL;
     QTest::newRow("another tag from the guessing address")
         << QStringList { "fail 9 Sara x" } << "Omid x" << 0LL << 0LL;
     QTest::newRow("an address that guessed many times")
@@ -87,7 +90,7 @@ void TestServerSignIn::throttleDelays_data()
     QStringList spread;
     for (int i = 0; i < 12; ++i)
         spread << QStringLiteral("fail 1 Sara a%1").arg(i);
-    QTest::newRow("a tag guessed from many addresses") << spread << "Sara z" << 0LL << 2000LL;
+    QTest::newRow("a tag guessed from many addresses, as from one") << spread << "Sara z" << 0LL << 8000LL;
     QTest::newRow("the right password clears the tag")
         << QStringList { "fail 5 Sara x", "ok Sara x" } << "Sara x" << 0LL << 0LL;
     QStringList sprayThenOwn;
@@ -143,6 +146,59 @@ void TestServerSignIn::throttleDelays()
     QCOMPARE(qMax<qint64>(0, throttle.readyAt(p[0], p[1].toUtf8(), at) - at), wait);
 }
 
+void TestServerSignIn::turnsGoToTheCleanestAddressFirst_data()
+{
+    // The steps as above (at time 0); then attempts for Sara wait, from `waiting` in arrival
+    // order, and take their turns, each a failure, in the order `turns`.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("waiting");
+    QTest::addColumn<QStringList>("turns");
+    const QStringList guessed { "fail 1 Sara a", "fail 1 Sara b", "fail 1 Sara c" };
+    QTest::newRow("equals in arrival order")
+        << QStringList {} << QStringList { "a", "b", "c" } << QStringList { "a", "b", "c" };
+    QTest::newRow("an address that never guessed goes first")
+        << guessed << QStringList { "a", "b", "c", "owner" } << QStringList { "owner", "a", "b", "c" };
+    QTest::newRow("fewer guesses at the tag first") << (guessed + QStringList { "fail 2 Sara a" })
+                                                    << QStringList { "a", "b" } << QStringList { "b", "a" };
+    QTest::newRow("then fewer guesses at any tag")
+        << QStringList { "fail 4 Omid q" } << QStringList { "q", "owner" } << QStringList { "owner", "q" };
+}
+
+void TestServerSignIn::turnsGoToTheCleanestAddressFirst()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, waiting);
+    QFETCH(QStringList, turns);
+    SignInThrottle throttle;
+    for (const QString &step : steps) {
+        const QStringList w = step.split(QLatin1Char(' '));
+        for (int i = 0; i < w[1].toInt(); ++i) {
+            throttle.begin(w[2], w[3].toUtf8(), 0);
+            throttle.end(w[2], w[3].toUtf8(), false, 0);
+        }
+    }
+    const QString tag = QStringLiteral("Sara");
+    QList<QPair<quint64, QString>> queue;
+    for (const QString &address : waiting)
+        queue.append({ throttle.enqueue(tag, address.toUtf8(), 0), address });
+    QStringList taken;
+    qint64 now = 0;
+    while (!queue.isEmpty() && now < 3600 * 1000) {
+        // Every waiting attempt asks, in arrival order; whoever's turn it is begins.
+        for (qsizetype i = 0; i < queue.size(); ++i) {
+            if (throttle.tryBegin(queue[i].first, tag, queue[i].second.toUtf8(), now) == now) {
+                taken << queue[i].second;
+                throttle.end(tag, queue[i].second.toUtf8(), false, now);
+                queue.removeAt(i);
+                break;
+            }
+        }
+        now += 1000;
+    }
+    QCOMPARE(taken, turns);
+    QCOMPARE(throttle.waiting(tag), 0);
+}
+
 void TestServerSignIn::ownerGetsInWhileGuessesAreThrottled_data()
 {
     QTest::addColumn<QString>("ownerFrom");
@@ -178,12 +234,61 @@ void TestServerSignIn::ownerGetsInWhileGuessesAreThrottled()
     QVERIFY(r->account && !r->account->credential.isEmpty());
 }
 
+// Guesses at one tag from twenty addresses at once are checked one after another, a turn every
+// capped delay as from a single address, and the owner from an address that was not guessing
+// takes the next turn.
+void TestServerSignIn::guessesFromManyAddressesTakeOneTurnEach()
+{
+    constexpr int kAddresses = 20;
+    constexpr int kEach = 3;
+    constexpr qint64 kCapMs = 16; // the longest delay at a first delay of 2 ms
+    ServerFixture f;
+    f.options.signInDelayMs = 2;
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    QVERIFY(f.member(QStringLiteral("Sara2026"), QStringLiteral("right1234")).id > 0);
+    const auto from = [](int i) { return QStringLiteral("127.0.0.%1").arg(10 + i); };
+    const DataClass guess = signIn(QStringLiteral("Sara2026"), QStringLiteral("wrong999"));
+    // Each address has guessed once before.
+    for (int i = 0; i < kAddresses; ++i) {
+        auto s = sendFrom(f.port(), from(i), guess);
+        QCOMPARE(replyOf(*s)->response, Codes::RESPONSE_NOK);
+    }
+    std::vector<std::unique_ptr<QTcpSocket>> waiting;
+    QElapsedTimer t;
+    t.start();
+    for (int round = 0; round < kEach; ++round)
+        for (int i = 0; i < kAddresses; ++i)
+            waiting.push_back(sendFrom(f.port(), from(i), guess));
+    auto owner = sendFrom(f.port(), QStringLiteral("127.0.0.200"),
+        signIn(QStringLiteral("Sara2026"), QStringLiteral("right1234")));
+    const auto welcome = replyOf(*owner);
+    QVERIFY(welcome);
+    QCOMPARE(welcome->response, Codes::RESPONSE_OK);
+    int answeredBefore = 0;
+    for (auto &s : waiting) {
+        s->waitForReadyRead(0);
+        answeredBefore += s->bytesAvailable() > 0 ? 1 : 0;
+    }
+    QVERIFY2(answeredBefore < kAddresses, qPrintable(QString::number(answeredBefore)));
+    for (auto &s : waiting) {
+        const auto r = replyOf(*s, 10000);
+        QVERIFY(r);
+        QCOMPARE(r->response, Codes::RESPONSE_NOK);
+    }
+    // After the free failures every turn waits the capped delay (the owner's success cleared
+    // the tag once, so a few more are free).
+    const qint64 turns = kAddresses * kEach - 2 * 6;
+    QVERIFY2(t.elapsed() >= turns * kCapMs,
+        qPrintable(QStringLiteral("%1 ms for %2 guesses").arg(t.elapsed()).arg(kAddresses * kEach)));
+}
+
 void TestServerSignIn::otherRequestsAreAnsweredWhilePasswordsHash()
 {
     ServerFixture f;
     f.options.ioThreads = 1; // the one thread that answers every request
     f.options.fastPasswordHashing = false; // real Argon2id: tens of milliseconds per check
     f.options.hashingThreads = 1;
+    f.options.signInDelayMs = 10; // the guesses take their turns at one tag quickly
     QVERIFY2(f.start(), qPrintable(f.server.errorString()));
     QVERIFY(f.member(QStringLiteral("Sara2026"), QStringLiteral("right1234")).id > 0);
     std::vector<std::unique_ptr<QTcpSocket>> guesses;
