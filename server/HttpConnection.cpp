@@ -10,8 +10,6 @@
 namespace lumeno::server {
 
 namespace {
-constexpr qsizetype kMaxHeader = 16 * 1024;
-constexpr qint64 kMaxBody = 10485760 + 5;
 
 QByteArray reason(int status)
 {
@@ -30,6 +28,8 @@ QByteArray reason(int status)
         return "Method Not Allowed";
     case 413:
         return "Payload Too Large";
+    case 501:
+        return "Not Implemented";
     default:
         return "Error";
     }
@@ -38,6 +38,7 @@ QByteArray reason(int status)
 
 HttpConnection::HttpConnection(IoWorker &worker, int fd, const QByteArray &peer)
     : Connection(worker, fd, peer)
+    , m_parser(kMaxHead, kMaxBody)
 {
     m_openedAt = worker.now();
 }
@@ -52,51 +53,21 @@ void HttpConnection::onInput()
 {
     if (m_answered)
         return;
-    // The whole request is kept in the input until it is complete.
-    const QByteArray in = QByteArray::fromRawData(inputData(), inputSize());
-    if (m_headerEnd < 0) {
-        m_headerEnd = in.indexOf("\r\n\r\n");
-        if (m_headerEnd < 0) {
-            if (in.size() > kMaxHeader)
-                finish(413, "text/plain", "Header too large\n");
-            return;
-        }
-        if (m_headerEnd > kMaxHeader) {
-            finish(413, "text/plain", "Header too large\n");
-            return;
-        }
-        const QList<QByteArray> lines = in.left(m_headerEnd).split('\n');
-        for (int i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "range")
-                m_range = line.mid(colon + 1).trimmed();
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length") {
-                bool ok = false;
-                m_contentLength = line.mid(colon + 1).trimmed().toLongLong(&ok);
-                if (!ok || m_contentLength < 0) {
-                    finish(400, "text/plain", "Bad Content-Length\n");
-                    return;
-                }
-            }
-        }
-        if (m_contentLength > kMaxBody) {
-            finish(413, "text/plain", "Body too large\n");
-            return;
-        }
-    }
-    const qsizetype bodyStart = m_headerEnd + 4;
-    if (in.size() - bodyStart < m_contentLength)
+    // The whole request is kept in the input until it is complete; the parser reads only what
+    // is new, and fails as soon as a whole line is malformed.
+    switch (m_parser.parse(inputData(), inputSize())) {
+    case HttpRequestParser::State::Head:
+    case HttpRequestParser::State::Body:
         return;
-    const QByteArray requestLine = in.left(in.indexOf("\r\n"));
-    const QList<QByteArray> parts = requestLine.split(' ');
-    if (parts.size() != 3 || !parts[2].startsWith("HTTP/1.")) {
-        finish(400, "text/plain", "Bad request line\n");
+    case HttpRequestParser::State::Failed:
+        finish(m_parser.failStatus(), "text/plain", m_parser.failReason() + '\n');
         return;
+    case HttpRequestParser::State::Done:
+        break;
     }
-    const QByteArray content(in.constData() + bodyStart, m_contentLength);
+    const QByteArray content(inputData() + m_parser.bodyStart(), qsizetype(m_parser.contentLength()));
     consume(inputSize());
-    route(parts[0], parts[1], content);
+    route(m_parser.method(), m_parser.target(), content);
 }
 
 void HttpConnection::route(const QByteArray &method, const QByteArray &target, const QByteArray &body)
@@ -159,23 +130,17 @@ void HttpConnection::sendMedia(const QString &name)
     const QByteArray type = name.endsWith(QLatin1String(".webm")) ? "video/webm" : "application/octet-stream";
     const QByteArray bytes = media.readAll();
     const qint64 size = bytes.size();
-    if (m_range.startsWith("bytes=") && !m_range.contains(',')) {
-        const QList<QByteArray> ends = m_range.mid(6).split('-');
-        bool startOk = false;
-        bool endOk = true;
-        const qint64 start = ends.value(0).trimmed().toLongLong(&startOk);
-        qint64 last = size - 1;
-        if (ends.size() == 2 && !ends[1].trimmed().isEmpty())
-            last = qMin(size - 1, ends[1].trimmed().toLongLong(&endOk));
-        if (ends.size() == 2 && startOk && endOk && start >= 0) {
-            if (start >= size || last < start) {
-                finish(416, "text/plain", "Range not satisfiable\n",
-                    "Content-Range: bytes */" + QByteArray::number(size) + "\r\n");
-                return;
-            }
-            finish(206, type, bytes.mid(start, last - start + 1),
-                "Accept-Ranges: bytes\r\nContent-Range: bytes " + QByteArray::number(start) + '-'
-                    + QByteArray::number(last) + '/' + QByteArray::number(size) + "\r\n");
+    if (m_parser.hasRange()) {
+        const ByteRange part = byteRange(m_parser.range(), size);
+        if (part.kind == ByteRange::Unsatisfiable) {
+            finish(416, "text/plain", "Range not satisfiable\n",
+                "Content-Range: bytes */" + QByteArray::number(size) + "\r\n");
+            return;
+        }
+        if (part.kind == ByteRange::Part) {
+            finish(206, type, bytes.mid(part.first, part.last - part.first + 1),
+                "Accept-Ranges: bytes\r\nContent-Range: bytes " + QByteArray::number(part.first) + '-'
+                    + QByteArray::number(part.last) + '/' + QByteArray::number(size) + "\r\n");
             return;
         }
     }

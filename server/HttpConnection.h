@@ -5,6 +5,7 @@
 // headers and body, and a deadline for the whole exchange.
 
 #include "Connection.h"
+#include "HttpRequest.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,10 +21,7 @@ public:
 protected:
     void onInput() override;
     bool awaitingAnswer() const override { return m_waiting; }
-    qsizetype expectedInput() const override
-    {
-        return m_headerEnd < 0 ? 0 : m_headerEnd + 4 + qsizetype(m_contentLength);
-    }
+    qsizetype expectedInput() const override { return m_parser.total(); }
 
 private:
     void finish(
@@ -31,10 +29,11 @@ private:
     void route(const QByteArray &method, const QByteArray &path, const QByteArray &body);
     void sendMedia(const QString &name);
 
+    static constexpr qsizetype kMaxHead = 16 * 1024;
+    static constexpr qint64 kMaxBody = 10485760 + 5; // "json=" and the largest frame's body
+
     qint64 m_openedAt = 0;
-    qsizetype m_headerEnd = -1;
-    qint64 m_contentLength = 0;
-    QByteArray m_range; // the Range header's value, if any
+    HttpRequestParser m_parser;
     bool m_answered = false;
     bool m_waiting = false; // for the reply of a request being made elsewhere
 };

@@ -56,6 +56,8 @@ private slots:
     void badFrames_data();
     void badFrames();
     void badInputChangesNoBalance();
+    void malformedHttpIsAnsweredAtOnce_data();
+    void malformedHttpIsAnsweredAtOnce();
     void idleAndTricklingConnectionsAreClosed_data();
     void idleAndTricklingConnectionsAreClosed();
     void silentPipelineIsDropped();
@@ -133,6 +135,51 @@ void TestServerRobustness::badInputChangesNoBalance()
     const AccountData after = f->state(a);
     QCOMPARE(after.coins, before.coins);
     QCOMPARE(after.tickets, before.tickets);
+}
+
+void TestServerRobustness::malformedHttpIsAnsweredAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("status");
+    const QByteArray call = "json={\"request\":1054,\"gameName\":\"TapFast\"}";
+    const QByteArray length = QByteArray::number(call.size());
+    QTest::newRow("well formed") << "POST /v1/ HTTP/1.1\r\nHost: x\r\nContent-Length: " + length + "\r\n\r\n"
+            + call << QByteArray("200");
+    QTest::newRow("bare LF line ends")
+        << "POST /v1/ HTTP/1.1\nHost: x\nContent-Length: " + length + "\n\n" + call << QByteArray("400");
+    QTest::newRow("bare LF, head never finished")
+        << QByteArray("GET /geoip HTTP/1.1\nHost: x\n") << QByteArray("400");
+    QTest::newRow("two lengths, a second request behind the first")
+        << "POST /v1/ HTTP/1.1\r\nHost: x\r\nContent-Length: " + length + "\r\nContent-Length: 0\r\n\r\n"
+            + call
+        << QByteArray("400");
+    QTest::newRow("length and chunked") << QByteArray(
+        "POST /v1/ HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
+                                        << QByteArray("501");
+    QTest::newRow("bad request line, head never finished")
+        << QByteArray("GET /geoip\r\n") << QByteArray("400");
+}
+
+// A malformed request is answered as soon as its bad line is whole, long before the exchange's
+// deadline, and nothing of it reaches the request handlers.
+void TestServerRobustness::malformedHttpIsAnsweredAtOnce()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, status);
+    f->options.httpTimeoutMs = 60000;
+    f->restart();
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, f->server.httpPort());
+    QVERIFY(s.waitForConnected(3000));
+    s.write(bytes);
+    QVERIFY(s.waitForBytesWritten(1000));
+    QByteArray answer;
+    QElapsedTimer t;
+    t.start();
+    while (!answer.contains("\r\n\r\n") && t.elapsed() < 5000 && s.waitForReadyRead(5000 - int(t.elapsed())))
+        answer += s.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + status + ' '), answer.constData());
+    QVERIFY(s.waitForDisconnected(3000) || s.state() == QAbstractSocket::UnconnectedState);
 }
 
 void TestServerRobustness::idleAndTricklingConnectionsAreClosed_data()
