@@ -122,9 +122,17 @@ void TestConnectFourServer::droppedPlayerIsReplacedByTheBot()
             drop(pa, column++ % 6);
         }
     }
-    QVERIFY(myDiscs >= 4);
-    QVERIFY(botDiscs >= myDiscs - 1);
+    // The bot played b's seat on to the end, taking turns with a; whoever won has a line of
+    // four of their own (the bot may win on its fourth disc, before a has four).
+    QVERIFY(botDiscs > 0);
+    QVERIFY(qAbs(botDiscs - myDiscs) <= 1);
     QVERIFY(winner == seatA || winner == seatB || winner == Codes::WINNER_DRAW);
+    if (winner == seatA)
+        QVERIFY(myDiscs >= 4);
+    else if (winner == seatB)
+        QVERIFY(botDiscs >= 4);
+    else
+        QCOMPARE(myDiscs + botDiscs, 36); // the board full
     QVERIFY(resultAfterLine);
     QTRY_VERIFY(f.state(a).score > 0); // a's award is stored
 }
