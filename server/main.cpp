@@ -157,6 +157,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption botMove({ QStringLiteral("bot-move-ms") },
         QStringLiteral("How long a bot thinks before its move."), QStringLiteral("MS"),
         QStringLiteral("800"));
+    const QCommandLineOption botStrength({ QStringLiteral("bot-strength") },
+        QStringLiteral("Every bot's strength, from 0 (a beginner) to 1 (a strong player); negative: set "
+                       "per match from the ratings of the people at the table."),
+        QStringLiteral("DIAL"), QStringLiteral("-1"));
     const QCommandLineOption cupRecharge({ QStringLiteral("cup-recharge-ms") },
         QStringLiteral("One cup comes back per this many milliseconds (0: every ten minutes)."),
         QStringLiteral("MS"), QStringLiteral("0"));
@@ -193,7 +197,7 @@ int main(int argc, char *argv[])
         QStringLiteral("How often the running lottery is checked for its draw."), QStringLiteral("MS"),
         QStringLiteral("60000"));
     parser.addOptions(withDefaults({ port, httpPort, listen, botWait, admin, moderator, country, threads,
-        maintenance, adVideo, perAddress, botMove, resultShow, cupRecharge, keepAlive, nodeId, chatLimit,
+        maintenance, adVideo, perAddress, botMove, botStrength, resultShow, cupRecharge, keepAlive, nodeId, chatLimit,
         chatInterval, redis, nodeLease, lotteryCheck }));
     parser.addOption(db);
     parser.addOption(settings);
@@ -267,6 +271,7 @@ int main(int argc, char *argv[])
     whenSet(threads, [](ServerOptions &s, Value v) { s.ioThreads = v.toInt(); });
     whenSet(perAddress, [](ServerOptions &s, Value v) { s.maxConnectionsPerAddress = v.toInt(); });
     whenSet(botMove, [](ServerOptions &s, Value v) { s.botMoveDelayMs = v.toInt(); });
+    whenSet(botStrength, [](ServerOptions &s, Value v) { s.botStrength = v.toDouble(); });
     whenSet(resultShow, [](ServerOptions &s, Value v) { s.resultShowMs = v.toInt(); });
     whenSet(cupRecharge, [](ServerOptions &s, Value v) { s.cupRechargeIntervalMs = v.toLongLong(); });
     whenSet(keepAlive, [](ServerOptions &s, Value v) { s.keepAliveMs = qBound(100, v.toInt(), 10000); });

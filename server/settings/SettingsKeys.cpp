@@ -435,6 +435,8 @@ const std::vector<SettingKey> &settingKeys()
         number("matches.page_load_ms", &ServerOptions::pageLoadMs, 0, 600000),
         number("matches.result_show_ms", &ServerOptions::resultShowMs, 0, 600000),
         number("matches.bot_move_delay_ms", &ServerOptions::botMoveDelayMs, 0, 600000),
+        number("matches.rating_window", &ServerOptions::ratingWindow, 0, 10000),
+        number("matches.rating_window_widest", &ServerOptions::ratingWindowWidest, 0, 10000),
         entryFees(),
 
         number("store.premium_days", &ServerOptions::premiumDurationMs, 1, 3650, kDay),

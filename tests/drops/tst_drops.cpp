@@ -228,12 +228,11 @@ public:
             { .count = 25,
                 .hintPrice = 10,
                 .seed = 0,
-                .bots = { .minIntervalMs = 60,
-                    .maxIntervalMs = 80,
-                    .minMistakePermille = 0,
-                    .maxMistakePermille = 0,
-                    .firstLookMs = 400,
-                    .resetPauseMs = 10 } });
+                .bots = { .weakestFindMs = 80,
+                    .strongestFindMs = 60,
+                    .weakestMistakePermille = 0,
+                    .strongestMistakePermille = 0,
+                    .firstLookMs = 400 } });
     }
     void early(Pipe &p, const QByteArray &body) override
     {
@@ -300,10 +299,7 @@ public:
                 .removePrice = 10,
                 .seed = 0,
                 .bank = nullptr,
-                .bots = { .minAccuracyPermille = 500,
-                    .maxAccuracyPermille = 800,
-                    .minDelayMs = 20,
-                    .maxDelayMs = 60 } });
+                .bots = { .slowestDelayMs = 60, .quickestDelayMs = 20 } });
     }
     void answer(Pipe &p, int, const QByteArray &body) override
     {

@@ -9,6 +9,11 @@
 #include "startup/Config.h"
 #include "store/Store.h"
 
+#include <QMutex>
+
+#include <array>
+#include <memory>
+
 using namespace lumeno;
 using namespace lumeno::test;
 
@@ -41,6 +46,47 @@ template <class Pred> Seen readUntil(Pipe &p, Pred stop, int timeoutMs = 3000)
     return seen;
 }
 
+// What the engine saw of its bots' dials: at the start of the match, and for a seat a bot took
+// over. The engine runs on the hub's thread.
+struct DialLog
+{
+    QMutex mutex;
+    QList<double> atStart;
+    QList<double> takenOver;
+};
+
+class DialEngine : public RaceEngine
+{
+public:
+    explicit DialEngine(std::shared_ptr<DialLog> log)
+        : RaceEngine(2, 40)
+        , m_log(std::move(log))
+    {
+    }
+    void start(server::MatchContext &ctx) override
+    {
+        {
+            QMutexLocker lock(&m_log->mutex);
+            for (int s = 0; s < seatCount(); ++s) {
+                if (ctx.isBot(s))
+                    m_log->atStart.append(ctx.botStrength(s));
+            }
+        }
+        RaceEngine::start(ctx);
+    }
+    void onSeatTakenByBot(server::MatchContext &ctx, int seat) override
+    {
+        {
+            QMutexLocker lock(&m_log->mutex);
+            m_log->takenOver.append(ctx.botStrength(seat));
+        }
+        RaceEngine::onSeatTakenByBot(ctx, seat);
+    }
+
+private:
+    std::shared_ptr<DialLog> m_log;
+};
+
 bool isState(const DataClass &d, int state)
 {
     return d.state == state && d.request == 0 && d.gameRequest == 0 && d.response == 0;
@@ -56,14 +102,16 @@ private slots:
     void init()
     {
         f = std::make_unique<ServerFixture>();
+        dials = std::make_shared<DialLog>();
         f->options.engines.insert(
-            Config::GAME_NAME_DOTS_AND_BOXES, [] { return std::make_unique<RaceEngine>(2, 40); });
+            Config::GAME_NAME_DOTS_AND_BOXES, [log = dials] { return std::make_unique<DialEngine>(log); });
     }
     void cleanup() { f.reset(); }
 
     void soloMatchWithBot();
     void twoPlayersAndALostPipeline();
     void leavingBeforeTheMatchRefundsTheCup();
+    void matchmakingByRating();
     void refusedHandshakes_data();
     void refusedHandshakes();
     void keepAliveCarriesTheLobbyState();
@@ -80,7 +128,30 @@ private:
         store.readRating(a.id, Config::GAME_NAME_DOTS_AND_BOXES, row);
         return row;
     }
+    // Stores a rating for `a` in the game before a match.
+    void setRating(const Account &a, double rating)
+    {
+        server::Store store(f->dbPath(), QStringLiteral("test-rating-writer"));
+        server::RatingRow row;
+        row.accountId = a.id;
+        row.gameKey = Config::GAME_NAME_DOTS_AND_BOXES;
+        row.rating = rating;
+        row.deviation = 80;
+        row.matches = 30;
+        QVERIFY(store.putRating(row));
+    }
+    QList<double> dialsAtStart()
+    {
+        QMutexLocker lock(&dials->mutex);
+        return dials->atStart;
+    }
+    QList<double> dialsTakenOver()
+    {
+        QMutexLocker lock(&dials->mutex);
+        return dials->takenOver;
+    }
     std::unique_ptr<ServerFixture> f;
+    std::shared_ptr<DialLog> dials;
 };
 
 void TestServerLobby::soloMatchWithBot()
@@ -88,6 +159,7 @@ void TestServerLobby::soloMatchWithBot()
     f->options.botWaitMs = 30;
     startServer();
     const Account a = f->guest();
+    setRating(a, 1620);
     Pipe p;
     QVERIFY(p.open(f->port(), session(a, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
 
@@ -118,6 +190,9 @@ void TestServerLobby::soloMatchWithBot()
         QVERIFY2(raw.contains("\"loadingPercent\":"), raw.constData());
 
     p.sendGameRequest(Codes::GAME_REQUEST_GB_GAME_READY_MESSAGE);
+    // The bot plays at the player's level: the dial of a 1620 rating.
+    QTRY_COMPARE(dialsAtStart().size(), 1);
+    QVERIFY(qAbs(dialsAtStart().first() - 0.6) < 0.001);
     for (int i = 0; i < 3; ++i)
         p.sendGameRequest(RaceEngine::kPoint);
     const Seen end = readUntil(p, [](const DataClass &d) { return d.state == 5; });
@@ -143,11 +218,11 @@ void TestServerLobby::soloMatchWithBot()
     QCOMPARE(s.tickets, 4);
     QCOMPARE(s.score, 10);
     QCOMPARE(s.lastCoinChargeAmount, 20);
-    // Stored with the awards: the win against the bot raised the rating and made it surer.
+    // Stored with the awards: the win against the bot raised the rating.
     const server::RatingRow r = rating(a);
-    QCOMPARE(r.matches, 1);
-    QVERIFY(r.rating > 1600);
-    QVERIFY(r.deviation < 350);
+    QCOMPARE(r.matches, 31);
+    QVERIFY(r.rating > 1620);
+    QVERIFY(r.deviation < 90);
     const auto lotteries = f->call(a, Codes::REQUEST_GET_MY_LOTTERIES);
     QCOMPARE(lotteries->lotteries->size(), 1);
     QCOMPARE(lotteries->lotteries->first().purchasedTickets, 1);
@@ -158,6 +233,8 @@ void TestServerLobby::twoPlayersAndALostPipeline()
     startServer();
     const Account a = f->guest();
     const Account b = f->guest();
+    setRating(a, 1180); // close enough to b's rating for one table
+    setRating(b, 1140);
     Pipe pa, pb;
     QVERIFY(pa.open(f->port(), session(a, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
     QCOMPARE(pa.nextEnvelope()->response, 100);
@@ -186,6 +263,9 @@ void TestServerLobby::twoPlayersAndALostPipeline()
         pa, [](const DataClass &d) { return d.state == 5; }, 5000);
     QVERIFY(!end.envelopes.isEmpty());
     QCOMPARE(end.envelopes.last().state, 5);
+    // The bot in b's seat played at b's level, the dial of a 1140 rating.
+    QCOMPARE(dialsTakenOver().size(), 1);
+    QVERIFY(qAbs(dialsTakenOver().first() - 0.2) < 0.001);
     bool sawResult = false;
     for (const DataClass &d : end.envelopes) {
         if (d.request == Codes::REQUEST_SYNC_GAME_WINNER) {
@@ -203,9 +283,69 @@ void TestServerLobby::twoPlayersAndALostPipeline()
     QCOMPARE(lost.tickets, 4); // the cup was spent on entering
     // For the rating the player who left lost the match to everyone: a beat b, whatever the
     // bot in b's seat did.
-    QVERIFY(rating(b).rating < 1400);
-    QCOMPARE(rating(b).matches, 1);
-    QVERIFY(rating(a).rating > 1600);
+    QVERIFY(rating(b).rating < 1140);
+    QCOMPARE(rating(b).matches, 31);
+    QVERIFY(rating(a).rating > 1180);
+}
+
+void TestServerLobby::matchmakingByRating()
+{
+    // Lobbies of two seats; the window takes 100 rating points at once and widens to 800 over
+    // the bot wait.
+    f->options.botWaitMs = 2000;
+    f->options.ratingWindow = 100;
+    f->options.ratingWindowWidest = 800;
+    startServer();
+    struct Player
+    {
+        Account account;
+        Pipe pipe;
+        QList<int> seats; // the ids of the lobby's seats in its settings
+    };
+    std::array<Player, 5> players;
+    const double ratings[] = { 1200, 1800, 1230, 1400, 1900 };
+    for (int i = 0; i < 5; ++i) {
+        players[i].account = f->guest();
+        setRating(players[i].account, ratings[i]);
+    }
+    auto join = [&](Player &p) {
+        QVERIFY(p.pipe.open(f->port(), session(p.account, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
+        QCOMPARE(p.pipe.nextEnvelope()->response, 100);
+        p.pipe.sendGameRequest(Codes::GAME_REQUEST_GB_LOBBY_READY_MESSAGE);
+        const auto settings = p.pipe.nextEnvelope();
+        QCOMPARE(settings->request, Codes::REQUEST_SYNC_GAME_SETTINGS);
+        p.seats = *settings->gameSettings->playerIDs;
+    };
+    auto seesJoin = [](Player &p, int timeoutMs) {
+        const Seen seen = readUntil(
+            p.pipe, [](const DataClass &d) { return d.gameRequest == Codes::GAME_REQUEST_GB_ADD_PLAYER; },
+            timeoutMs);
+        return seen.envelopes.isEmpty() || seen.envelopes.last().gameRequest != Codes::GAME_REQUEST_GB_ADD_PLAYER
+            ? 0
+            : seen.envelopes.last().account->id;
+    };
+    Player &a = players[0], &b = players[1], &c = players[2], &d = players[3], &e = players[4];
+    join(a);
+    join(b);
+    // 1800 is too far from 1200 for a fresh lobby: b waits in a lobby of its own.
+    QCOMPARE(b.seats, (QList<int> { b.account.id, -1 }));
+    join(c);
+    // 1230 sits with 1200.
+    QCOMPARE(c.seats, (QList<int> { a.account.id, c.account.id }));
+    QCOMPARE(seesJoin(a, 1000), c.account.id);
+    // Later b's window is wide enough for 1400.
+    QTest::qWait(1300);
+    join(d);
+    QCOMPARE(d.seats, (QList<int> { b.account.id, d.account.id }));
+    QCOMPARE(seesJoin(b, 1000), d.account.id);
+    // 1900 finds no open lobby and is not kept waiting past the bot wait: a bot sits down.
+    QElapsedTimer waited;
+    waited.start();
+    join(e);
+    QCOMPARE(e.seats, (QList<int> { e.account.id, -1 }));
+    const int bot = seesJoin(e, 4000);
+    QVERIFY(bot > 0);
+    QVERIFY2(waited.elapsed() < 2000 + 700, qPrintable(QString::number(waited.elapsed())));
 }
 
 void TestServerLobby::leavingBeforeTheMatchRefundsTheCup()

@@ -164,6 +164,7 @@ public:
     QList<bool> bots;
     QMap<int, int> humanIntervalMs;
     QMap<int, qint64> dropAtMs; // seat -> when its pipeline is lost
+    QMap<int, double> strengths; // seat -> its bot's dial (the middle when unset)
     qint64 now = 0;
     int winner = -1;
     int answers = 0;
@@ -176,6 +177,7 @@ public:
     }
     int seatCount() const override { return int(bots.size()); }
     bool isBot(int seat) const override { return bots.value(seat); }
+    double botStrength(int seat) const override { return strengths.value(seat, 0.5); }
     int playerId(int seat) const override { return 900 + seat; }
     QString gamerTag(int seat) const override { return QStringLiteral("s%1").arg(seat); }
     void sendTo(int, const QByteArray &) override { }
@@ -243,6 +245,7 @@ private slots:
     void garbageChangesNothing_data();
     void garbageChangesNothing();
     void botsRaceEachOther();
+    void dialEnds();
     void botTakesOverALostSeat();
 };
 
@@ -627,8 +630,9 @@ void TestBattleBrainsEngine::botsRaceEachOther()
         int careful = 0;
         for (int s = 0; s < 4; ++s) {
             const BattleBrainsBot::Pace &p = engine.pace(s);
-            QVERIFY(p.thinkMs >= 2000 && p.thinkMs <= 3200);
-            QVERIFY(p.mistakePermille >= 15 && p.mistakePermille <= 70);
+            // The middle of the dial, a tenth of the range either way.
+            QVERIFY(p.thinkMs >= 2700 && p.thinkMs <= 3300);
+            QVERIFY(p.mistakePermille >= 66 && p.mistakePermille <= 94);
             rates.insert(p.mistakePermille);
             if (p.mistakePermille < engine.pace(careful).mistakePermille)
                 careful = s;
@@ -646,6 +650,22 @@ void TestBattleBrainsEngine::botsRaceEachOther()
     QVERIFY2(longest < 600000, qPrintable(QString::number(longest)));
     qInfo("bot races: shortest %lld ms, mean %lld ms, longest %lld ms; wins %d %d %d %d; careful bot won %d",
         shortest, mean, longest, wins[0], wins[1], wins[2], wins[3], carefulWins);
+}
+
+void TestBattleBrainsEngine::dialEnds()
+{
+    // The strongest bot races three of the weakest and wins nearly every race.
+    int strongWins = 0;
+    const int races = 60;
+    for (int i = 0; i < races; ++i) {
+        RaceContext ctx({ true, true, true, true }, quint32(5000 + i));
+        const int strong = i % 4;
+        for (int s = 0; s < 4; ++s)
+            ctx.strengths[s] = s == strong ? 1.0 : 0.0;
+        BattleBrainsEngine engine(options(quint32(i + 1)));
+        strongWins += ctx.run(engine) == strong ? 1 : 0;
+    }
+    QVERIFY2(strongWins >= races * 9 / 10, qPrintable(QString::number(strongWins)));
 }
 
 void TestBattleBrainsEngine::botTakesOverALostSeat()

@@ -62,6 +62,9 @@ private slots:
     void variesBetweenEqualColumns();
     void againstItself();
     void againstRandomPlay();
+    void dialEnds_data();
+    void dialEnds();
+    void strongestSeesADoubleThreat();
 };
 
 void TestConnectFourBot::choice_data()
@@ -153,6 +156,70 @@ void TestConnectFourBot::againstRandomPlay()
         botWins += r.winner == botSeat ? 1 : 0;
     }
     QVERIFY2(botWins * 100 >= games * 90, qPrintable(QStringLiteral("%1 of %2").arg(botWins).arg(games)));
+}
+
+void TestConnectFourBot::dialEnds_data()
+{
+    QTest::addColumn<double>("strength");
+    QTest::addColumn<double>("opponent"); // a dial, or -1 for the simple player
+    QTest::addColumn<int>("minWins");
+    QTest::addColumn<int>("maxLosses");
+    // 40 games each, the first disc in turn.
+    QTest::newRow("strongest against weakest") << 1.0 << 0.0 << 34 << 3;
+    QTest::newRow("strongest against the simple player") << 1.0 << -1.0 << 26 << 6;
+    QTest::newRow("middle against weakest") << 0.5 << 0.0 << 26 << 10;
+}
+
+void TestConnectFourBot::dialEnds()
+{
+    QFETCH(double, strength);
+    QFETCH(double, opponent);
+    QFETCH(int, minWins);
+    QFETCH(int, maxLosses);
+    int wins = 0, losses = 0;
+    const int games = 40;
+    for (quint32 seed = 1; seed <= quint32(games); ++seed) {
+        QRandomGenerator g(seed * 7919);
+        const int botSeat = int(seed % 2);
+        std::function<int(const ConnectFourRules &, int)> players[2];
+        players[botSeat] = [&](const ConnectFourRules &rules, int seat) {
+            return ConnectFourBot::chooseColumn(rules, seat, strength, seeded(g));
+        };
+        players[1 - botSeat] = [&](const ConnectFourRules &rules, int seat) {
+            return opponent < 0 ? ConnectFourBot::chooseColumn(rules, seat, seeded(g))
+                                : ConnectFourBot::chooseColumn(rules, seat, opponent, seeded(g));
+        };
+        const Result r = playOut(players, int((seed / 2) % 2));
+        QVERIFY(r.legal);
+        wins += r.winner == botSeat ? 1 : 0;
+        losses += r.winner == 1 - botSeat ? 1 : 0;
+    }
+    QVERIFY2(wins >= minWins && losses <= maxLosses,
+        qPrintable(QStringLiteral("%1 won, %2 lost of %3").arg(wins).arg(losses).arg(games)));
+}
+
+void TestConnectFourBot::strongestSeesADoubleThreat()
+{
+    // Seat 0 holds the bottom row's columns 1 and 2 and plays next: a disc in column 3 makes
+    // three in a row open at both ends, which seat 1 cannot block twice. The strongest sees it
+    // every time.
+    const ConnectFourRules rules = played({ 1, 5, 2, 5 });
+    QRandomGenerator g(3);
+    for (int i = 0; i < 20; ++i) {
+        const int c = ConnectFourBot::chooseColumn(rules, 0, 1.0, seeded(g));
+        QCOMPARE(c, 3);
+        ConnectFourRules next = rules;
+        next.drop(0, c);
+        // Whatever seat 1 does next, seat 0 wins with its following disc.
+        for (int reply : next.playableColumns()) {
+            ConnectFourRules after = next;
+            after.drop(1, reply);
+            bool wins = false;
+            for (int col : after.playableColumns())
+                wins = wins || after.wouldWin(0, col);
+            QVERIFY2(wins, qPrintable(QStringLiteral("column %1, reply %2").arg(c).arg(reply)));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestConnectFourBot)

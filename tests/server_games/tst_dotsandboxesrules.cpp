@@ -21,6 +21,8 @@ private slots:
     void botGivesLeastAway();
     void botsPlayWholeGame_data();
     void botsPlayWholeGame();
+    void strongestKeepsControl();
+    void dialEnds();
 };
 
 void TestDotsAndBoxesRules::fillLine_data()
@@ -202,6 +204,80 @@ void TestDotsAndBoxesRules::botsPlayWholeGame()
     QCOMPARE(rules.score(0) + rules.score(1), b * b);
     const int expected = rules.score(0) > rules.score(1) ? 0 : (rules.score(1) > rules.score(0) ? 1 : -1);
     QCOMPARE(rules.winner(), expected);
+}
+
+namespace {
+
+// Plays a whole game on a board of side `dimension` between two dials; the winner's seat or -1.
+int playOut(int dimension, double first, double second, quint32 seed)
+{
+    DotsAndBoxesRules rules(dimension);
+    quint32 s = seed;
+    auto random = [&s](quint32 bound) {
+        s = s * 1664525u + 1013904223u;
+        return (s >> 8) % bound;
+    };
+    while (!rules.finished()) {
+        const Cell c = DotsAndBoxesBot::chooseLine(rules, rules.currentTurn() == 0 ? first : second, random);
+        if (c.row < 0 || !rules.fillLine(rules.currentTurn(), c.row, c.column).accepted)
+            return -2;
+    }
+    return rules.winner();
+}
+
+} // namespace
+
+void TestDotsAndBoxesRules::strongestKeepsControl()
+{
+    // A board of 3 × 3 boxes made of three chains of three, one per row of boxes, each open at
+    // both ends. Seat 1 opens the top chain; seat 0 takes its first box. Taking the other two
+    // would leave seat 0 to open the next chain: the strongest leaves them, with the line at
+    // the chain's far end, so that seat 1 takes two and must open a chain of three.
+    DotsAndBoxesRules rules(7);
+    for (int r = 0; r <= 6; r += 2) {
+        for (int c = 1; c <= 5; c += 2)
+            QVERIFY(rules.fillLine(rules.currentTurn(), r, c).accepted);
+    }
+    rules.setCurrentTurn(1);
+    QVERIFY(rules.fillLine(1, 1, 0).accepted);
+    QVERIFY(rules.fillLine(0, 1, 2).playsAgain);
+    quint32 k = 0;
+    auto random = [&k](quint32 bound) { return k++ % bound; };
+    for (int i = 0; i < 10; ++i) {
+        const Cell strong = DotsAndBoxesBot::chooseLine(rules, 1.0, random);
+        QCOMPARE(strong.row, 1);
+        QCOMPARE(strong.column, 6);
+    }
+    // The simple player takes the box.
+    const Cell simple = DotsAndBoxesBot::chooseLine(rules, random);
+    QCOMPARE(simple.row, 1);
+    QCOMPARE(simple.column, 4);
+    // Played out, the strongest keeps control to the last chain and wins five boxes to four.
+    DotsAndBoxesRules declined = rules;
+    while (!declined.finished()) {
+        const Cell c = DotsAndBoxesBot::chooseLine(declined, 1.0, random);
+        declined.fillLine(declined.currentTurn(), c.row, c.column);
+    }
+    QCOMPARE(declined.score(0), 5);
+    QCOMPARE(declined.winner(), 0);
+}
+
+void TestDotsAndBoxesRules::dialEnds()
+{
+    // The strongest beats the weakest nearly always, and the middle of the dial most of the
+    // time, on the game's board of 4 × 4 boxes with the first line in turn.
+    int strongOverWeak = 0, strongOverMiddle = 0;
+    const int games = 60;
+    for (quint32 seed = 1; seed <= quint32(games); ++seed) {
+        const bool strongFirst = seed % 2;
+        const int w1 = playOut(9, strongFirst ? 1.0 : 0.0, strongFirst ? 0.0 : 1.0, seed);
+        const int w2 = playOut(9, strongFirst ? 1.0 : 0.5, strongFirst ? 0.5 : 1.0, seed + 1000);
+        QVERIFY(w1 != -2 && w2 != -2);
+        strongOverWeak += w1 == (strongFirst ? 0 : 1) ? 1 : 0;
+        strongOverMiddle += w2 == (strongFirst ? 0 : 1) ? 1 : 0;
+    }
+    QVERIFY2(strongOverWeak >= games * 9 / 10, qPrintable(QString::number(strongOverWeak)));
+    QVERIFY2(strongOverMiddle >= games * 6 / 10, qPrintable(QString::number(strongOverMiddle)));
 }
 
 QTEST_GUILESS_MAIN(TestDotsAndBoxesRules)

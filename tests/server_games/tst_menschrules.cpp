@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <random>
+
 using namespace lumeno;
 using namespace lumeno::server;
 
@@ -50,6 +52,7 @@ private slots:
     void captureSendsHome();
     void rollsAgain_data();
     void rollsAgain();
+    void dialEnds();
     void winner();
     void bot_data();
     void bot();
@@ -242,6 +245,35 @@ void TestMenschRules::rollsAgain()
     QFETCH(bool, moved);
     QFETCH(bool, again);
     QCOMPARE(board(puts).rollsAgain(0, dice, rolls, moved), again);
+}
+
+void TestMenschRules::dialEnds()
+{
+    // The strongest bot against three of the weakest, whole games with the rules' rolls: it
+    // wins clearly more than its quarter, though the dice decide much.
+    std::mt19937 rng(11);
+    const auto random = [&rng](quint32 bound) { return bound ? quint32(rng() % bound) : 0u; };
+    int strongWins = 0;
+    const int games = 1200;
+    for (int g = 0; g < games; ++g) {
+        MenschRules r;
+        const int strong = g % 4;
+        int player = 0;
+        for (int turns = 0; r.winner() < 0 && turns < 5000; ++turns) {
+            for (int rolls = 1;; ++rolls) {
+                const int dice = 1 + int(random(6));
+                const QList<MenschRules::Move> moves = r.movesFor(player, dice);
+                if (!moves.isEmpty())
+                    r.apply(MenschBot::choose(r, moves, player == strong ? 1.0 : 0.0, random));
+                if (r.winner() >= 0 || !r.rollsAgain(player, dice, rolls, !moves.isEmpty()))
+                    break;
+            }
+            player = (player + 1) % 4;
+        }
+        QVERIFY(r.winner() >= 0);
+        strongWins += r.winner() == strong ? 1 : 0;
+    }
+    QVERIFY2(strongWins >= games * 28 / 100, qPrintable(QString::number(strongWins)));
 }
 
 QTEST_GUILESS_MAIN(TestMenschRules)

@@ -5,6 +5,7 @@
 // a seat a bot takes over mid-question.
 
 #include "FakeMatchContext.h"
+#include "QuestionStats.h"
 #include "QuizWarsEngine.h"
 #include "protocol/Codes.h"
 #include "protocol/records/QW_Data.h"
@@ -168,6 +169,8 @@ private slots:
     void garbageChangesNothing_data();
     void garbageChangesNothing();
     void botsOverManySeededMatches();
+    void dialAndDifficulty_data();
+    void dialAndDifficulty();
     void seatTakenByABot();
 };
 
@@ -450,14 +453,15 @@ void TestQuizWarsEngine::garbageChangesNothing()
 
 void TestQuizWarsEngine::botsOverManySeededMatches()
 {
-    // Four bots, 40 matches of 10 questions: every bot answers every question in time, the
-    // match always ends, and the bots differ in how often they are right.
-    QMap<int, QPair<int, int>> byAccuracy; // accuracy -> right, asked
+    // Four bots, 40 matches of 10 questions: every bot answers every question in time and the
+    // match always ends; bots of the middle dial know most answers to average questions.
+    int right = 0, asked = 0;
+    QuestionStats unplayed; // no person has answered any question yet
     for (quint32 seed = 1; seed <= 40; ++seed) {
         Context ctx;
         ctx.bots = { true, true, true, true };
         ctx.seed = seed;
-        QuizWarsEngine engine({ .questions = 10, .seed = seed, .bank = &bank(), .bots = {} });
+        QuizWarsEngine engine({ .questions = 10, .seed = seed, .bank = &bank(), .bots = {}, .stats = &unplayed });
         engine.start(ctx);
         for (int q = 0; q < 10; ++q) {
             ctx.now += ctx.timers.take(QuizWarsEngine::kRevealTimer);
@@ -465,15 +469,14 @@ void TestQuizWarsEngine::botsOverManySeededMatches()
             engine.onTimer(ctx, QuizWarsEngine::kRevealTimer);
             QCOMPARE(ctx.botMoves.size(), 4);
             for (int s = 0; s < 4; ++s) {
-                const int delay = QuizWarsBot::delayMs(
-                    {}, engine.persona(s), [&ctx](quint32 b) { return ctx.random(b); });
-                QVERIFY(delay >= 1500 && delay <= 6000 && delay < 8000);
+                const int delay
+                    = QuizWarsBot::delayMs(engine.persona(s), 0.6, [&ctx](quint32 b) { return ctx.random(b); });
+                QVERIFY(delay >= 1500 && delay < 8000);
             }
             for (int s = 0; s < 4; ++s)
                 engine.botMove(ctx, s);
             QCOMPARE(engine.phase(), Phase::Showing); // everyone chose before the time ran out
             for (int s = 0; s < 4; ++s) {
-                auto &[right, asked] = byAccuracy[engine.persona(s).accuracyPermille];
                 right += engine.rules().choice(s).option == engine.asked(s).right ? 1 : 0;
                 asked += 1;
             }
@@ -483,24 +486,50 @@ void TestQuizWarsEngine::botsOverManySeededMatches()
         QCOMPARE(engine.phase(), Phase::Over);
         QVERIFY(ctx.finishedWith == Codes::WINNER_DRAW || (ctx.finishedWith >= 0 && ctx.finishedWith < 4));
     }
-    // Personas spread over the style's range; each bot's hit rate follows its own accuracy.
-    QVERIFY(byAccuracy.size() > 20);
-    QVERIFY(byAccuracy.firstKey() >= 350 && byAccuracy.lastKey() <= 850);
-    int weakRight = 0, weakAsked = 0, strongRight = 0, strongAsked = 0;
-    for (auto it = byAccuracy.cbegin(); it != byAccuracy.cend(); ++it) {
-        if (it.key() < 500) {
-            weakRight += it->first;
-            weakAsked += it->second;
-        } else if (it.key() > 700) {
-            strongRight += it->first;
-            strongAsked += it->second;
-        }
+    const double share = double(right) / asked;
+    QVERIFY2(share > 0.6 && share < 0.8, qPrintable(QString::number(share)));
+}
+
+void TestQuizWarsEngine::dialAndDifficulty_data()
+{
+    QTest::addColumn<double>("strength");
+    QTest::addColumn<double>("easiness");
+    QTest::addColumn<double>("minRight");
+    QTest::addColumn<double>("maxRight");
+    QTest::addColumn<int>("minDelayMs");
+    QTest::addColumn<int>("maxDelayMs");
+    // A beginner knows little beyond the easiest questions and guesses the rest; the strongest
+    // knows nearly every question most people know, and still misses many hard ones.
+    QTest::newRow("beginner, average question") << 0.0 << 0.6 << 0.3 << 0.45 << 3500 << 7500;
+    QTest::newRow("beginner, easy question") << 0.0 << 0.95 << 0.7 << 0.85 << 2500 << 5500;
+    QTest::newRow("strongest, average question") << 1.0 << 0.6 << 0.9 << 0.97 << 1000 << 2200;
+    QTest::newRow("strongest, hard question") << 1.0 << 0.15 << 0.55 << 0.75 << 1300 << 3000;
+}
+
+void TestQuizWarsEngine::dialAndDifficulty()
+{
+    QFETCH(double, strength);
+    QFETCH(double, easiness);
+    QFETCH(double, minRight);
+    QFETCH(double, maxRight);
+    QFETCH(int, minDelayMs);
+    QFETCH(int, maxDelayMs);
+    quint32 seed = 7;
+    const QuizWarsBot::Random random = [&seed](quint32 b) {
+        seed = seed * 1103515245u + 12345u;
+        return b ? (seed >> 8) % b : 0;
+    };
+    int right = 0;
+    qint64 delays = 0;
+    const int n = 4000;
+    for (int i = 0; i < n; ++i) {
+        const QuizWarsBot::Persona p = QuizWarsBot::personaFor({}, strength, random);
+        right += QuizWarsBot::choose(p, 3, easiness, random) == 3 ? 1 : 0;
+        delays += QuizWarsBot::delayMs(p, easiness, random);
     }
-    QVERIFY(weakAsked > 0 && strongAsked > 0);
-    const double weak = double(weakRight) / weakAsked;
-    const double strong = double(strongRight) / strongAsked;
-    QVERIFY2(weak > 0.3 && weak < 0.55, qPrintable(QString::number(weak)));
-    QVERIFY2(strong > 0.65 && strong < 0.9, qPrintable(QString::number(strong)));
+    const double share = double(right) / n;
+    QVERIFY2(share >= minRight && share <= maxRight, qPrintable(QString::number(share)));
+    QVERIFY2(delays / n >= minDelayMs && delays / n <= maxDelayMs, qPrintable(QString::number(delays / n)));
 }
 
 void TestQuizWarsEngine::seatTakenByABot()

@@ -49,10 +49,7 @@ void TestQuizWarsServer::languagesPowerUpAndADroppedPlayer()
             .removePrice = 10,
             .seed = 0,
             .bank = nullptr,
-            .bots = { .minAccuracyPermille = 500,
-                .maxAccuracyPermille = 800,
-                .minDelayMs = 20,
-                .maxDelayMs = 80 } });
+            .bots = { .slowestDelayMs = 80, .quickestDelayMs = 20 } });
     QVERIFY2(f.start(), qPrintable(f.server.errorString()));
     const Account fa = f.guest();
     const Account en = f.guest();

@@ -108,6 +108,7 @@ class RaceContext : public MatchContext
 public:
     QList<bool> bots;
     QMap<int, int> humanIntervalMs; // seat -> interval of a scripted person
+    double strength = 0.5; // every bot's dial
     qint64 now = 0;
     int winner = -1;
     std::mt19937 rng;
@@ -129,6 +130,7 @@ public:
     void finish(int seat) override { winner = seat; }
     quint32 random(quint32 bound) override { return bound ? rng() % bound : 0; }
     qint64 nowMs() const override { return now; }
+    double botStrength(int) const override { return strength; }
 
     // Runs until someone wins or `limitMs` passes; returns the winner's seat or -1.
     int run(TapFastEngine &engine, qint64 limitMs = 600000)
@@ -177,6 +179,8 @@ private slots:
     void garbageChangesNothing();
     void floodOfTapsTouchesOnlyItsPlayer();
     void botsRaceEachOther();
+    void dialEnds_data();
+    void dialEnds();
     void peopleAgainstBots_data();
     void peopleAgainstBots();
     void botTakesOverALostSeat();
@@ -436,10 +440,8 @@ void TestTapFastEngine::floodOfTapsTouchesOnlyItsPlayer()
 
 void TestTapFastEngine::botsRaceEachOther()
 {
-    const int matches = 300;
+    const int matches = 200;
     QList<int> wins(4, 0);
-    int fastestWins = 0;
-    qint64 shortest = std::numeric_limits<qint64>::max(), longest = 0;
     for (int i = 0; i < matches; ++i) {
         RaceContext ctx({ true, true, true, true }, quint32(1000 + i));
         TapFastEngine engine({ .count = 25, .hintPrice = 10, .seed = quint32(i + 1), .bots = {} });
@@ -447,44 +449,64 @@ void TestTapFastEngine::botsRaceEachOther()
         QVERIFY2(winner >= 0, qPrintable(QStringLiteral("match %1 did not end").arg(i)));
         QCOMPARE(engine.rules().progress(winner), 25);
         ++wins[winner];
-        shortest = qMin(shortest, ctx.now);
-        longest = qMax(longest, ctx.now);
-        int fastest = 0;
-        for (int s = 1; s < 4; ++s) {
-            const int interval = engine.pace(s).intervalMs;
-            QVERIFY(interval >= 250 && interval <= 500); // two to four taps a second
-            if (interval < engine.pace(fastest).intervalMs)
-                fastest = s;
-        }
-        fastestWins += winner == fastest ? 1 : 0;
     }
-    // No seat is favoured, the quickest bot wins more often than chance, and a race takes
-    // as long as people take.
+    // Bots of one strength: no seat is favoured.
     for (int s = 0; s < 4; ++s)
         QVERIFY2(wins[s] > matches / 8, qPrintable(QStringLiteral("seat %1 won %2").arg(s).arg(wins[s])));
-    QVERIFY2(fastestWins > matches * 2 / 5, qPrintable(QString::number(fastestWins)));
-    QVERIFY2(shortest >= 6000 && longest <= 120000,
-        qPrintable(QStringLiteral("%1 .. %2 ms").arg(shortest).arg(longest)));
+}
+
+void TestTapFastEngine::dialEnds_data()
+{
+    QTest::addColumn<double>("strength");
+    QTest::addColumn<int>("minMeanMs");
+    QTest::addColumn<int>("maxMeanMs");
+    // The strongest bot is no quicker on average than a very quick person; the weakest is
+    // slower than most adults.
+    QTest::newRow("strongest") << 1.0 << TapFastBotStyle::kQuickestPersonBoardMs << 22000;
+    QTest::newRow("weakest") << 0.0 << 50000 << 120000;
+}
+
+void TestTapFastEngine::dialEnds()
+{
+    QFETCH(double, strength);
+    QFETCH(int, minMeanMs);
+    QFETCH(int, maxMeanMs);
+    // One bot races alone beside a person who never taps.
+    qint64 total = 0, quickest = std::numeric_limits<qint64>::max();
+    const int boards = 100;
+    for (int i = 0; i < boards; ++i) {
+        RaceContext ctx({ false, true, false, false }, quint32(300 + i));
+        ctx.strength = strength;
+        TapFastEngine engine({ .count = 25, .hintPrice = 10, .seed = quint32(i + 1), .bots = {} });
+        QCOMPARE(ctx.run(engine), 1);
+        total += ctx.now;
+        quickest = qMin(quickest, ctx.now);
+    }
+    const qint64 mean = total / boards;
+    QVERIFY2(mean >= minMeanMs && mean <= maxMeanMs, qPrintable(QStringLiteral("%1 ms on average").arg(mean)));
+    QVERIFY2(quickest >= minMeanMs * 3 / 4, qPrintable(QStringLiteral("quickest board %1 ms").arg(quickest)));
 }
 
 void TestTapFastEngine::peopleAgainstBots_data()
 {
-    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<double>("strength");
     QTest::addColumn<int>("minWins");
     QTest::addColumn<int>("maxWins");
-    QTest::newRow("a quick player (five taps a second) wins") << 200 << 90 << 100;
-    QTest::newRow("a slow player (one tap a second) loses") << 1000 << 0 << 5;
+    // A person who finds a number a second (a 25 s board) against three bots of one dial.
+    QTest::newRow("beginner bots") << 0.0 << 90 << 100;
+    QTest::newRow("strong bots") << 1.0 << 0 << 10;
 }
 
 void TestTapFastEngine::peopleAgainstBots()
 {
-    QFETCH(int, intervalMs);
+    QFETCH(double, strength);
     QFETCH(int, minWins);
     QFETCH(int, maxWins);
     int wins = 0;
     for (int i = 0; i < 100; ++i) {
         RaceContext ctx({ false, true, true, true }, quint32(77 + i));
-        ctx.humanIntervalMs[0] = intervalMs;
+        ctx.humanIntervalMs[0] = 1000;
+        ctx.strength = strength;
         TapFastEngine engine({ .count = 25, .hintPrice = 10, .seed = quint32(i + 1), .bots = {} });
         wins += ctx.run(engine) == 0 ? 1 : 0;
     }

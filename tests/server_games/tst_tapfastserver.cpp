@@ -50,12 +50,11 @@ void TestTapFastServer::hintChargedAndADroppedPlayersSeatRacesOn()
         { .count = 25,
             .hintPrice = 10,
             .seed = 0,
-            .bots = { .minIntervalMs = 40,
-                .maxIntervalMs = 60,
-                .minMistakePermille = 5,
-                .maxMistakePermille = 30,
-                .firstLookMs = 20,
-                .resetPauseMs = 10 } });
+            .bots = { .weakestFindMs = 60,
+                .strongestFindMs = 40,
+                .weakestMistakePermille = 30,
+                .strongestMistakePermille = 5,
+                .firstLookMs = 20 } });
     QVERIFY2(f.start(), qPrintable(f.server.errorString()));
     const Account a = f.guest();
     const Account b = f.guest();

@@ -13,11 +13,19 @@ int between(int low, int high, const BattleBrainsBot::Random &random)
 
 } // namespace
 
-BattleBrainsBot::Pace BattleBrainsBot::drawPace(const BattleBrainsBotStyle &style, const Random &random)
+BattleBrainsBot::Pace BattleBrainsBot::drawPace(const BattleBrainsBotStyle &style, double strength, const Random &random)
 {
+    const double s = qBound(0.0, strength, 1.0);
+    const auto at = [&](int weakest, int strongest) {
+        const int span = qAbs(weakest - strongest);
+        const int middle = int(weakest + s * (strongest - weakest));
+        const int jitter = span / 10;
+        return qBound(qMin(weakest, strongest), middle - jitter + int(random(quint32(2 * jitter + 1))),
+            qMax(weakest, strongest));
+    };
     Pace p;
-    p.thinkMs = between(style.minThinkMs, style.maxThinkMs, random);
-    p.mistakePermille = between(style.minMistakePermille, style.maxMistakePermille, random);
+    p.thinkMs = at(style.maxThinkMs, style.minThinkMs);
+    p.mistakePermille = at(style.maxMistakePermille, style.minMistakePermille);
     return p;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The Battle Brains bot: answers like a person. Each bot thinks at its own pace (two to three
-// seconds a question, longer for products and quotients) and makes mistakes at its own small
-// rate; every answer comes a little early or late, and the first question takes a moment more.
+// The Battle Brains bot: answers like a person of its strength. The dial sets how long it thinks
+// about a question (from the weakest's pace to the strongest's, longer for products and
+// quotients) and how often it is wrong; each bot differs a little from others of its dial,
+// every answer comes a little early or late, and the first question takes a moment more.
 
 #include "BattleBrainsQuestions.h"
 
@@ -11,10 +12,10 @@ namespace lumeno::server {
 
 struct BattleBrainsBotStyle
 {
-    int minThinkMs = 2000;
-    int maxThinkMs = 3200;
-    int minMistakePermille = 15;
-    int maxMistakePermille = 70;
+    int minThinkMs = 1500; // the strongest's pace
+    int maxThinkMs = 4500; // the weakest's
+    int minMistakePermille = 10; // the strongest's mistakes per thousand answers
+    int maxMistakePermille = 150; // the weakest's
     int harderMs = 500; // extra for a product or a quotient
     int firstLookMs = 1200; // reading the first question
 };
@@ -30,7 +31,9 @@ public:
         int mistakePermille = 40;
     };
 
-    static Pace drawPace(const BattleBrainsBotStyle &style, const Random &random);
+    // The pace of a bot at `strength` (0 beginner .. 1 strong): the dial's value, a tenth of the
+    // range either way, within the style's ends.
+    static Pace drawPace(const BattleBrainsBotStyle &style, double strength, const Random &random);
     // The number the bot answers: the right one, or now and then the other option.
     static int chooseAnswer(
         const BattleBrainsQuestions::Problem &problem, const Pace &pace, const Random &random);

@@ -222,7 +222,7 @@ void BattleBrainsEngine::scheduleBot(MatchContext &ctx, int seat, bool first)
     BotState &bot = m_bots[seat];
     const BattleBrainsBot::Random random = [&ctx](quint32 bound) { return ctx.random(bound); };
     if (!bot.paced) {
-        bot.pace = BattleBrainsBot::drawPace(m_options.bots, random);
+        bot.pace = BattleBrainsBot::drawPace(m_options.bots, ctx.botStrength(seat), random);
         bot.paced = true;
     }
     ctx.scheduleBotMove(

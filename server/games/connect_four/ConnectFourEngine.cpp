@@ -143,8 +143,9 @@ void ConnectFourEngine::playForIdle(MatchContext &ctx, int seat)
 {
     if (m_over || seat != m_rules.currentTurn())
         return;
-    const int column
-        = ConnectFourBot::chooseColumn(m_rules, seat, [&ctx](quint32 bound) { return ctx.random(bound); });
+    // A bot plays at its dial; a person whose turn ran out at the dial of their own level.
+    const int column = ConnectFourBot::chooseColumn(
+        m_rules, seat, ctx.botStrength(seat), [&ctx](quint32 bound) { return ctx.random(bound); });
     if (column >= 0)
         play(ctx, seat, column);
 }

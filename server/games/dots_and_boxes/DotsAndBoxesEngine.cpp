@@ -218,8 +218,9 @@ void DotsAndBoxesEngine::playForIdle(MatchContext &ctx, int seat)
 {
     if (m_over || m_bombPending || seat != m_rules.currentTurn())
         return;
-    const Cell line
-        = DotsAndBoxesBot::chooseLine(m_rules, [&ctx](quint32 bound) { return ctx.random(bound); });
+    // A bot plays at its dial; a person whose turn ran out at the dial of their own level.
+    const Cell line = DotsAndBoxesBot::chooseLine(
+        m_rules, ctx.botStrength(seat), [&ctx](quint32 bound) { return ctx.random(bound); });
     if (line.row >= 0)
         playLine(ctx, seat, line.row, line.column);
 }

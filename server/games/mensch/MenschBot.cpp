@@ -1,5 +1,7 @@
 #include "MenschBot.h"
 
+#include <QtGlobal>
+
 namespace lumeno::server {
 
 bool MenschBot::inReach(const MenschRules &rules, int player, int progress)
@@ -60,6 +62,17 @@ MenschRules::Move MenschBot::choose(const MenschRules &rules, const QList<Mensch
     if (!best)
         best = furthest([](const MenschRules::Move &) { return true; });
     return *best;
+}
+
+MenschRules::Move MenschBot::choose(
+    const MenschRules &rules, const QList<MenschRules::Move> &moves, double strength, const Random &random)
+{
+    if (moves.isEmpty())
+        return {};
+    const double s = qBound(0.0, strength, 1.0);
+    if (s >= 1.0 || int(random(1000)) < int(s * 1000))
+        return choose(rules, moves);
+    return moves[int(random(quint32(moves.size())))];
 }
 
 } // namespace lumeno::server

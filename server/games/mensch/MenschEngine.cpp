@@ -234,7 +234,9 @@ void MenschEngine::moveForIdle(MatchContext &ctx)
 {
     if (m_phase != WaitingForMove)
         return;
-    const MenschRules::Move m = MenschBot::choose(m_rules, m_moves);
+    // A bot chooses at its dial; a person whose countdown ran out at the dial of their level.
+    const MenschRules::Move m = MenschBot::choose(
+        m_rules, m_moves, ctx.botStrength(m_turn), [&ctx](quint32 bound) { return ctx.random(bound); });
     if (m.valid()) {
         const PawnPositionClass at = m_rules.place(m.pawn);
         move(ctx, at.level, at.position);

@@ -1,5 +1,7 @@
 #include "QuizWarsEngine.h"
 
+#include "QuestionStats.h"
+
 #include "ServerOptions.h"
 #include "protocol/Codes.h"
 #include "protocol/GameCatalogue.h"
@@ -240,6 +242,9 @@ void QuizWarsEngine::closeQuestion(MatchContext &ctx)
     for (int seat = 0; seat < m_rules.seats(); ++seat) {
         if (ctx.isBot(seat))
             continue;
+        // How people fare with the question tells the bots how hard it is.
+        if (m_asked[seat].question)
+            stats().record(m_asked[seat].question->text, m_rules.choice(seat).option == right[seat]);
         QW_Data d = game(Codes::GAME_REQUEST_QW_BROADCAST_RESULT);
         d.scores = QList<int>(m_rules.scores().begin(), m_rules.scores().end());
         d.question.emplace().answer = right[seat];
@@ -338,11 +343,11 @@ void QuizWarsEngine::scheduleBot(MatchContext &ctx, int seat)
     BotState &bot = m_bots[seat];
     const QuizWarsBot::Random random = [&ctx](quint32 bound) { return ctx.random(bound); };
     if (!bot.drawn) {
-        bot.persona = QuizWarsBot::drawPersona(m_options.bots, random);
+        bot.persona = QuizWarsBot::personaFor(m_options.bots, ctx.botStrength(seat), random);
         bot.drawn = true;
     }
     ++bot.pending;
-    ctx.scheduleBotMove(seat, QuizWarsBot::delayMs(m_options.bots, bot.persona, random));
+    ctx.scheduleBotMove(seat, QuizWarsBot::delayMs(bot.persona, easiness(seat), random));
 }
 
 void QuizWarsEngine::botMove(MatchContext &ctx, int seat)
@@ -356,7 +361,18 @@ void QuizWarsEngine::botMove(MatchContext &ctx, int seat)
     if (bot.pending > 0 || !questionOpen() || m_rules.hasChosen(seat))
         return;
     const QuizWarsBot::Random random = [&ctx](quint32 bound) { return ctx.random(bound); };
-    choose(ctx, seat, QuizWarsBot::choose(bot.persona, m_asked[seat].right, random));
+    choose(ctx, seat, QuizWarsBot::choose(bot.persona, m_asked[seat].right, easiness(seat), random));
+}
+
+QuestionStats &QuizWarsEngine::stats() const
+{
+    return m_options.stats ? *m_options.stats : QuestionStats::shared();
+}
+
+double QuizWarsEngine::easiness(int seat) const
+{
+    const BankQuestion *q = m_asked[seat].question;
+    return q ? stats().easiness(q->text) : QuestionStats::kPriorEasiness;
 }
 
 void QuizWarsEngine::onSeatTakenByBot(MatchContext &ctx, int seat)

@@ -22,6 +22,8 @@
 
 namespace lumeno::server {
 
+class QuestionStats;
+
 struct ServerOptions;
 
 struct QuizWarsOptions
@@ -34,6 +36,8 @@ struct QuizWarsOptions
     quint32 seed = 0; // of the draw of questions and option orders; 0: a fresh one per match
     const QuestionBank *bank = nullptr; // the shipped bank when unset
     QuizWarsBotStyle bots;
+    // How hard people find each question; the server's shared record when unset.
+    QuestionStats *stats = nullptr;
 };
 
 class QuizWarsEngine : public GameEngine
@@ -105,6 +109,9 @@ private:
     void grantRemoval(MatchContext &ctx, int seat);
     void answerRemoval(MatchContext &ctx, int seat, const QString &message);
     void scheduleBot(MatchContext &ctx, int seat);
+    // How often people answer the question `seat` is asked right.
+    double easiness(int seat) const;
+    QuestionStats &stats() const;
     bool questionOpen() const { return m_phase == Phase::Revealing || m_phase == Phase::Answering; }
 
     Options m_options;

@@ -2,24 +2,31 @@
 
 #include <QtGlobal>
 
+#include <cmath>
+
 namespace lumeno::server {
 
 namespace {
 
-int between(int low, int high, const TapFastBot::Random &random)
+// A standard normal draw (Box-Muller) from two uniform ones.
+double normal(const TapFastBot::Random &random)
 {
-    if (high <= low)
-        return low;
-    return low + int(random(quint32(high - low + 1)));
+    constexpr quint32 kSteps = 1u << 24;
+    const double u1 = (double(random(kSteps)) + 0.5) / kSteps;
+    const double u2 = (double(random(kSteps)) + 0.5) / kSteps;
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * 3.14159265358979323846 * u2);
 }
 
 } // namespace
 
-TapFastBot::Pace TapFastBot::drawPace(const TapFastBotStyle &style, const Random &random)
+TapFastBot::Pace TapFastBot::paceFor(const TapFastBotStyle &style, double strength)
 {
+    const double s = qBound(0.0, strength, 1.0);
     Pace p;
-    p.intervalMs = between(style.minIntervalMs, style.maxIntervalMs, random);
-    p.mistakePermille = between(style.minMistakePermille, style.maxMistakePermille, random);
+    // Log-linear between the ends: each step of the dial takes the same share off the time.
+    p.findMs = int(std::lround(style.weakestFindMs * std::pow(double(style.strongestFindMs) / style.weakestFindMs, s)));
+    p.mistakePermille = int(std::lround(
+        style.weakestMistakePermille + s * (style.strongestMistakePermille - style.weakestMistakePermille)));
     return p;
 }
 
@@ -33,16 +40,14 @@ int TapFastBot::chooseNumber(const TapFastRules &rules, int seat, const Pace &pa
     return other >= next ? other + 1 : other;
 }
 
-int TapFastBot::delayMs(
-    const TapFastBotStyle &style, const Pace &pace, const Random &random, bool afterReset, bool first)
+int TapFastBot::delayMs(const TapFastBotStyle &style, const Pace &pace, const Random &random, bool known, bool first)
 {
-    const int quarter = qMax(1, pace.intervalMs / 4);
-    int ms = pace.intervalMs - quarter + int(random(quint32(2 * quarter + 1)));
-    if (afterReset)
-        ms += between(style.resetPauseMs / 2, style.resetPauseMs * 3 / 2, random);
+    double ms = pace.findMs * std::exp(style.spread * normal(random));
+    if (known)
+        ms = ms * style.recallPercent / 100.0;
     if (first)
-        ms += between(style.firstLookMs / 2, style.firstLookMs * 3 / 2, random);
-    return qMax(1, ms);
+        ms += style.firstLookMs;
+    return qMax(1, int(std::lround(ms)));
 }
 
 } // namespace lumeno::server

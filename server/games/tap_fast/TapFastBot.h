@@ -1,7 +1,15 @@
 #pragma once
-// The Tap Fast bot: races like a person. Each bot has its own pace (a few taps a second) and
-// its own carelessness; every tap comes a little early or late, now and then it taps a wrong
-// number, and after its board is reset it takes a moment to find the 1 again.
+// The Tap Fast bot: races like a person of its strength. The time it takes to find the next
+// number is drawn from the times people take on a 5×5 board of shuffled numbers (a Schulte
+// table: the numbers 1 to 25 scattered over a 5×5 grid, found in order). Healthy adults need
+// about 30 to 50 s for such a table, some 40 s on average (the norm given for the test in the
+// clinical literature since Gorbov's adaptation of Schulte's tables, e.g. Bleikher and Kruk,
+// "Pathopsychological diagnostics", 1986); practised young people reach about 20 s, and 15 s,
+// 0.6 s a number, is a very quick person. The dial runs the bot's median time per number from
+// 2.6 s (a slow beginner, about 65 s a board) to 0.62 s (about 16.5 s a board, no faster than the
+// quickest people). Times per number are log-normal, as search times are. Now and then it taps a
+// wrong number (the board then starts again), and numbers it found before a reset it finds
+// again much quicker, as people do.
 
 #include "TapFastRules.h"
 
@@ -11,12 +19,16 @@ namespace lumeno::server {
 
 struct TapFastBotStyle
 {
-    int minIntervalMs = 250; // the quickest bot: four taps a second
-    int maxIntervalMs = 500; // the slowest: two
-    int minMistakePermille = 5;
-    int maxMistakePermille = 30;
-    int firstLookMs = 900; // looking at a new board before the first tap
-    int resetPauseMs = 700; // finding the 1 again after a reset
+    // The fastest board a very quick person finds, for the dial's strong end.
+    static constexpr int kQuickestPersonBoardMs = 15000;
+
+    int weakestFindMs = 2600; // median time to find the next number, dial 0
+    int strongestFindMs = 620; // dial 1
+    double spread = 0.35; // of the logarithm of the time
+    int weakestMistakePermille = 20; // wrong taps per thousand, dial 0
+    int strongestMistakePermille = 3; // dial 1
+    int recallPercent = 35; // finding a number again after a reset, of the first time
+    int firstLookMs = 900; // looking at a new board before the first search
 };
 
 class TapFastBot
@@ -26,17 +38,17 @@ public:
 
     struct Pace
     {
-        int intervalMs = 350;
+        int findMs = 1400; // median
         int mistakePermille = 10;
     };
 
-    static Pace drawPace(const TapFastBotStyle &style, const Random &random);
+    // The pace of a bot at `strength` (0 beginner .. 1 strong).
+    static Pace paceFor(const TapFastBotStyle &style, double strength);
     // The number the bot taps now: its next number, or now and then another one.
     static int chooseNumber(const TapFastRules &rules, int seat, const Pace &pace, const Random &random);
-    // How long until the next tap: the pace give or take a quarter, longer after a reset and
-    // before the first tap.
-    static int delayMs(
-        const TapFastBotStyle &style, const Pace &pace, const Random &random, bool afterReset, bool first);
+    // How long until the next tap: a finding time, shorter for a number `known` from before a
+    // reset, longer for the first one on a new board.
+    static int delayMs(const TapFastBotStyle &style, const Pace &pace, const Random &random, bool known, bool first);
 };
 
 } // namespace lumeno::server

@@ -131,8 +131,6 @@ void TapFastEngine::tap(MatchContext &ctx, int seat, int number)
         return;
     case TapFastRules::Tap::Wrong:
         ctx.sendTo(seat, encode(game(Codes::GAME_REQUEST_TF_RESET_PROGRESS)));
-        if (ctx.isBot(seat))
-            m_bots[seat].afterReset = true;
         // The player's own bar goes back to the start; when the leader fell back, everyone
         // hears who leads now. A player already at the start changes nobody's bars.
         if (progressBefore > 0) {
@@ -145,6 +143,7 @@ void TapFastEngine::tap(MatchContext &ctx, int seat, int number)
         }
         return;
     case TapFastRules::Tap::Correct:
+        m_bots[seat].known = qMax(m_bots[seat].known, m_rules.progress(seat));
         for (int s = 0; s < m_rules.seats(); ++s)
             sendProgress(ctx, s);
         if (m_rules.finished()) {
@@ -208,11 +207,11 @@ void TapFastEngine::scheduleBot(MatchContext &ctx, int seat, bool first)
     BotState &bot = m_bots[seat];
     const TapFastBot::Random random = [&ctx](quint32 bound) { return ctx.random(bound); };
     if (!bot.paced) {
-        bot.pace = TapFastBot::drawPace(m_options.bots, random);
+        bot.pace = TapFastBot::paceFor(m_options.bots, ctx.botStrength(seat));
         bot.paced = true;
     }
-    ctx.scheduleBotMove(seat, TapFastBot::delayMs(m_options.bots, bot.pace, random, bot.afterReset, first));
-    bot.afterReset = false;
+    const bool known = m_rules.next(seat) <= bot.known;
+    ctx.scheduleBotMove(seat, TapFastBot::delayMs(m_options.bots, bot.pace, random, known, first));
 }
 
 void TapFastEngine::botMove(MatchContext &ctx, int seat)

@@ -72,7 +72,7 @@ private:
     {
         bool paced = false;
         TapFastBot::Pace pace;
-        bool afterReset = false;
+        int known = 0; // the numbers it has found before, in order
     };
 
     void tap(MatchContext &ctx, int seat, int number);
