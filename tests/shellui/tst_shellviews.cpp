@@ -373,6 +373,100 @@ private slots:
         QCOMPARE(field->property("text").toString(), QString());
     }
 
+    // What the player typed into a window never reaches the next opening, however the window
+    // went: a password typed over the old one used to be appended to it.
+    void typedTextGoesWithTheWindow_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("leave"); // "save", "close" or "back"
+        QTest::newRow("password, saved") << "DialogPassword" << "InputField Password" << "save";
+        QTest::newRow("password repeat, closed") << "DialogPassword" << "InputField Password Repeat" << "close";
+        QTest::newRow("password, back key") << "DialogPassword" << "InputField Password" << "back";
+        QTest::newRow("one field, closed") << "DialogSubmitInfo" << "InputField Info" << "close";
+        QTest::newRow("one field, back key") << "DialogSubmitInfo" << "InputField Info" << "back";
+    }
+
+    void typedTextGoesWithTheWindow()
+    {
+        QFETCH(QString, root);
+        QFETCH(QString, field);
+        QFETCH(QString, leave);
+        load("EN");
+        const bool password = root == QLatin1String("DialogPassword");
+        BaseDialog *dialog = password ? static_cast<BaseDialog *>(Dialogs::dialogPassword)
+                                      : static_cast<BaseDialog *>(Dialogs::dialogSubmitInfo);
+        auto open = [&] {
+            if (password)
+                Dialogs::dialogPassword->Show("Password", {});
+            else
+                Dialogs::dialogSubmitInfo->Show("Password", {}, {}, Codes::INPUT_TYPE_PASSWORD, false);
+            QCoreApplication::processEvents();
+        };
+        open();
+        QQuickItem *input = find(field, find(root));
+        QVERIFY(input);
+        input->forceActiveFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString("abc123");
+        QCoreApplication::sendEvent(input, &commit);
+        QCOMPARE(input->property("text").toString(), QString("abc123"));
+        if (leave == QLatin1String("save") && password) {
+            QQuickItem *other = find("InputField Password Repeat", find(root));
+            other->forceActiveFocus();
+            QInputMethodEvent again;
+            again.setCommitString("abc123");
+            QCoreApplication::sendEvent(other, &again);
+            click("Button Save", find(root));
+            DataClass changed;
+            changed.response = Codes::RESPONSE_OK;
+            changed.account.emplace().id = 42;
+            QVERIFY(env.server.answer(Kind::Password, changed));
+            QTRY_VERIFY(!dialog->IsShowing());
+        } else if (leave == QLatin1String("close")) {
+            click("Button Close", find(root));
+        } else {
+            S::instance()->backKeyPressed(); // handled in the next frame
+            step();
+        }
+        QVERIFY(!dialog->IsShowing());
+        if (password) {
+            open();
+        } else {
+            // The next field is a plain one, as the gamer tag's is.
+            Dialogs::dialogSubmitInfo->Show("Gamer tag", {}, {}, Codes::INPUT_TYPE_STANDARD, false);
+            QCoreApplication::processEvents();
+            QCOMPARE(input->property("echoMode").toInt(), 0); // TextInput.Normal
+        }
+        QCOMPARE(input->property("text").toString(), QString());
+        QCOMPARE(find("InputField Password Repeat", find("DialogPassword"))->property("text").toString(), QString());
+    }
+
+    // A number field takes Latin digits and the Persian and Arabic ones a phone keyboard types.
+    void numberFieldTakesEveryDigitForm_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("Latin") << "25";
+        QTest::newRow("Persian") << QStringLiteral("۲۵");
+        QTest::newRow("Arabic") << QStringLiteral("٢٥");
+        QTest::newRow("phone, Persian") << QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷");
+    }
+
+    void numberFieldTakesEveryDigitForm()
+    {
+        QFETCH(QString, typed);
+        load("FA");
+        Dialogs::dialogSubmitInfo->Show("Age", {}, {}, Codes::INPUT_TYPE_DECIMAL_NUMBER, false);
+        QCoreApplication::processEvents();
+        QQuickItem *input = find("InputField Info", find("DialogSubmitInfo"));
+        input->forceActiveFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QCoreApplication::sendEvent(input, &commit);
+        QCOMPARE(Dialogs::dialogSubmitInfo->fieldText(), typed);
+        Dialogs::dialogSubmitInfo->Dismiss();
+    }
+
     void persianMirrorsTheLayout_data()
     {
         QTest::addColumn<QString>("language");

@@ -31,8 +31,27 @@ bool hasLetterAndDigit(const QString &text)
 
 } // namespace
 
+Dialogs::DialogPassword::DialogPassword(QObject *parent)
+    : BaseDialog(parent)
+{
+    connect(this, &BaseDialog::showingChanged, this, [this] {
+        if (!IsShowing())
+            clearFields();
+    });
+}
+
+void Dialogs::DialogPassword::clearFields()
+{
+    if (m_password.isEmpty() && m_repeat.isEmpty())
+        return;
+    m_password.clear();
+    m_repeat.clear();
+    emit fieldsChanged();
+}
+
 void Dialogs::DialogPassword::Show(const QString &title, Done action)
 {
+    clearFields();
     Open();
     m_title = title;
     m_saveLabel = text(L::Keys::Save);

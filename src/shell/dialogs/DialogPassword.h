@@ -1,6 +1,7 @@
 #pragma once
 // Choosing a password on the own profile: the two fields must match, be six characters or more
-// and mix letters and digits before the request goes out.
+// and mix letters and digits before the request goes out. The fields start empty at every
+// opening and are emptied whenever the window goes, so nothing typed earlier joins a new password.
 
 #include "shell/dialogs/BaseDialog.h"
 #include "shell/dialogs/Dialogs.h"
@@ -26,7 +27,7 @@ public:
     static constexpr int kMinimumLength = 6;
     static constexpr double kToastSeconds = 3.0;
 
-    using BaseDialog::BaseDialog;
+    explicit DialogPassword(QObject *parent = nullptr);
 
     void Show(const QString &title, Done action);
     void Dismiss() { Hide(); }
@@ -53,6 +54,7 @@ signals:
 
 private:
     QCoro::Task<> submit(QString password, QString confirmation, Done action);
+    void clearFields();
 
     QString m_title;
     QString m_saveLabel;

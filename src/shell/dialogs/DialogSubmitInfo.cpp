@@ -10,14 +10,16 @@ using L = LocalizationManager;
 
 namespace {
 
-// Anything; a decimal number with an optional sign and one decimal point (digits of any
-// script, as Persian keyboards type them); a password; Latin letters and digits only.
+// Anything; a decimal number with an optional sign and one decimal point (Latin, Arabic and
+// Persian digits, as phone keyboards type them); a password; Latin letters and digits only.
+// The field's validator gets the pattern through a script regular expression, which keeps no
+// Unicode option, so the digits are spelled out instead of "\\d".
 const QRegularExpression &patternFor(int inputType)
 {
     static const QRegularExpression anything(QStringLiteral("^.*$"),
         QRegularExpression::DotMatchesEverythingOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression decimal(
-        QStringLiteral("^[-+]?\\d*(\\.\\d*)?$"), QRegularExpression::UseUnicodePropertiesOption);
+        QStringLiteral("^[-+]?[0-9\u0660-\u0669\u06F0-\u06F9]*(\\.[0-9\u0660-\u0669\u06F0-\u06F9]*)?$"));
     static const QRegularExpression english(QStringLiteral("^[A-Za-z0-9]*$"));
     switch (inputType) {
     case Codes::INPUT_TYPE_DECIMAL_NUMBER:
@@ -40,6 +42,17 @@ bool isKnownType(int inputType)
 Dialogs::DialogSubmitInfo::DialogSubmitInfo(QObject *parent)
     : BaseDialog(parent)
 {
+    // However the window goes (save, close button, back key), what was typed goes with it and
+    // the field is plain text again: a password abandoned here must not show in the next field.
+    connect(this, &BaseDialog::showingChanged, this, [this] {
+        if (IsShowing())
+            return;
+        setFieldText(QString());
+        if (m_inputType != Codes::INPUT_TYPE_STANDARD) {
+            m_inputType = Codes::INPUT_TYPE_STANDARD;
+            emit inputTypeChanged();
+        }
+    });
 }
 
 void Dialogs::DialogSubmitInfo::Show(

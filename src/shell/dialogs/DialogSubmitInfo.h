@@ -1,6 +1,7 @@
 #pragma once
 // One line of text for the own profile (e-mail, phone number, bio, gamer tag): the field's
 // input kind, and the text handed to the caller on save. The caller checks what it receives.
+// The field is emptied whenever the window goes.
 
 #include "shell/dialogs/BaseDialog.h"
 #include "shell/dialogs/Dialogs.h"
