@@ -22,6 +22,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <limits>
 #include <map>
 
 namespace lumeno {
@@ -181,12 +182,31 @@ void AccountManager::SetSex(int sex)
 
 QString AccountManager::GetPhoneNumber()
 {
-    return SharedPreferences::GetString(Keys::PhoneNumber, QStringLiteral(""));
+    const QString number = SharedPreferences::GetString(Keys::PhoneNumber, QStringLiteral(""));
+    const QString typed = SharedPreferences::GetString(Keys::PhoneNumberAsTyped);
+    if (typed.isEmpty() || number.isEmpty() || number == QLatin1String("0"))
+        return number;
+    // The wire carries a number, so a leading zero is lost there; the typed text is kept
+    // beside it and shown while its digits still make the stored number.
+    qint64 value = 0;
+    for (const QChar c : typed) {
+        const int digit = c.digitValue();
+        if (digit < 0 || value > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return number;
+        value = value * 10 + digit;
+    }
+    return QString::number(value) == number ? typed : number;
 }
 
 void AccountManager::SetPhoneNumber(qint64 phoneNumber)
 {
     SharedPreferences::SetString(Keys::PhoneNumber, QString::number(phoneNumber));
+}
+
+void AccountManager::SetPhoneNumber(qint64 phoneNumber, const QString &typed)
+{
+    SetPhoneNumber(phoneNumber);
+    SharedPreferences::SetString(Keys::PhoneNumberAsTyped, typed);
 }
 
 QString AccountManager::GetEmail()

@@ -27,6 +27,7 @@ public:
         static inline const QString Age = QStringLiteral("Age");
         static inline const QString Sex = QStringLiteral("Sex");
         static inline const QString PhoneNumber = QStringLiteral("PhoneNumber");
+        static inline const QString PhoneNumberAsTyped = QStringLiteral("PhoneNumberAsTyped");
         static inline const QString Email = QStringLiteral("Email");
         static inline const QString Bio = QStringLiteral("Bio");
         static inline const QString AccountCoins = QStringLiteral("AccountCoins");
@@ -68,8 +69,12 @@ public:
     static void SetAge(int age);
     static int GetSex();
     static void SetSex(int sex);
+    // The number as the player typed it ("09121234567", Persian digits) while it is the number
+    // the server holds; the server's own form ("9121234567") once it holds another.
     static QString GetPhoneNumber();
     static void SetPhoneNumber(qint64 phoneNumber);
+    // After the player's own save: the number and the text it was typed as.
+    static void SetPhoneNumber(qint64 phoneNumber, const QString &typed);
     static QString GetEmail();
     static void SetEmail(const QString &email);
     static QString GetBio();

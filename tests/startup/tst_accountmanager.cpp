@@ -198,6 +198,13 @@ private slots:
                                                 << "ADMIN,MODERATOR";
         QTest::newRow("phone number 0 is stored as 0") << "phone-0"
                                                        << "0";
+        // The wire's number drops the leading zero; the player sees what they typed.
+        QTest::newRow("phone number as typed") << "phone-typed:09121234567"
+                                               << "09121234567";
+        QTest::newRow("phone number typed in Persian digits") << QStringLiteral("phone-typed:۰۹۱۲۱۲۳۴۵۶۷")
+                                                              << QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷");
+        QTest::newRow("phone number changed elsewhere since") << "phone-changed:09121234567"
+                                                              << "9350000000";
         QTest::newRow("language before one is chosen") << "language"
                                                        << "EN";
         QTest::newRow("asset check time kept, memory unchanged") << "assets-time"
@@ -228,6 +235,13 @@ private slots:
         } else if (edgeCase == "permissions-set") {
             AccountManager::SetPermissions(StringSet { "MODERATOR", "ADMIN" });
             result = names();
+        } else if (edgeCase.startsWith("phone-typed:")) {
+            AccountManager::SetPhoneNumber(9121234567, edgeCase.mid(12));
+            result = AccountManager::GetPhoneNumber();
+        } else if (edgeCase.startsWith("phone-changed:")) {
+            AccountManager::SetPhoneNumber(9121234567, edgeCase.mid(14));
+            AccountManager::SetPhoneNumber(9350000000); // the account read again from the server
+            result = AccountManager::GetPhoneNumber();
         } else if (edgeCase == "phone-0") {
             AccountManager::SetPhoneNumber(0);
             result = AccountManager::GetPhoneNumber();

@@ -274,7 +274,7 @@ QCoro::Task<> ProfileEventManager::saveValue(Field field, QString text, qint64 p
                 AccountManager::SetEmail(text);
                 break;
             case Field::Phone:
-                AccountManager::SetPhoneNumber(phone);
+                AccountManager::SetPhoneNumber(phone, text);
                 if (self)
                     m_phoneText = text;
                 break;
