@@ -8,6 +8,7 @@
 #include "protocol/records/Asset.h"
 #include "shell/audio/Audio.h"
 #include "shell/menu/BottomNavEventManager.h"
+#include "shell/router/SharedResources.h"
 #include "shell/utilities/Utilities.h"
 #include "startup/AccountManager.h"
 #include "startup/AssetsManager.h"
@@ -52,13 +53,15 @@ public:
             return c.image;
         case ReadyRole:
             return !c.bytes.isEmpty();
+        case CurrentRole:
+            return !c.bytes.isEmpty() && c.bytes == m_current;
         default:
             return {};
         }
     }
     QHash<int, QByteArray> roleNames() const override
     {
-        return { { NameRole, "name" }, { ImageRole, "image" }, { ReadyRole, "ready" } };
+        return { { NameRole, "name" }, { ImageRole, "image" }, { ReadyRole, "ready" }, { CurrentRole, "current" } };
     }
 
     void clear()
@@ -87,8 +90,17 @@ public:
     }
     const Cell *at(int row) const { return row >= 0 && row < m_cells.size() ? &m_cells[row] : nullptr; }
 
+    // The picture the player wears now: its cell is marked.
+    void setCurrent(const QByteArray &bytes)
+    {
+        m_current = bytes;
+        if (!m_cells.isEmpty())
+            emit dataChanged(index(0), index(int(m_cells.size()) - 1), { CurrentRole });
+    }
+
 private:
     QList<Cell> m_cells;
+    QByteArray m_current;
 };
 
 Profile::Profile(QObject *parent)
@@ -139,6 +151,7 @@ void Profile::SetAvatarImage(const QByteArray &fileBytes)
     if (image.isNull())
         return;
     m_avatar = image;
+    m_dialog->m_cells->setCurrent(fileBytes);
     emit changed();
 }
 
@@ -153,6 +166,8 @@ Profile::OpenAvatarsDialogs::OpenAvatarsDialogs(Profile *header)
     , m_header(header)
     , m_cells(new Cells(this))
 {
+    // The back key closes the chooser before it acts for the page.
+    SharedResources::AddBackOverlay(this, [this] { return Close(); });
 }
 
 QAbstractItemModel *Profile::OpenAvatarsDialogs::cells() const

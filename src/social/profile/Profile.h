@@ -76,7 +76,7 @@ class Profile::OpenAvatarsDialogs : public BaseDialog
     Q_PROPERTY(QAbstractItemModel *cells READ cells CONSTANT)
 
 public:
-    enum Role { NameRole = Qt::UserRole + 1, ImageRole, ReadyRole };
+    enum Role { NameRole = Qt::UserRole + 1, ImageRole, ReadyRole, CurrentRole };
 
     explicit OpenAvatarsDialogs(Profile *header);
 
@@ -98,6 +98,7 @@ signals:
     void loadingChanged();
 
 private:
+    friend class Profile;
     class Cells;
     Profile *m_header;
     Cells *m_cells;

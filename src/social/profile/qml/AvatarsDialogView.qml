@@ -43,6 +43,7 @@ DialogFrame {
                 required property int index
                 required property var image
                 required property bool ready
+                required property bool current
                 objectName: "avatar-" + index
                 width: grid.cellWidth
                 height: grid.cellHeight
@@ -51,11 +52,31 @@ DialogFrame {
                     anchors.margins: Theme.gap
                     radius: width / 2
                     color: cellArea.pressed ? Theme.stroke : Theme.surfaceRaised
+                    // The picture worn now wears a ring and a check mark.
+                    border.width: parent.current ? 3 : 0
+                    border.color: Theme.accent
                 }
                 AvatarImage {
                     anchors.fill: parent
                     anchors.margins: Theme.gapS
                     image: parent.image
+                }
+                Rectangle {
+                    objectName: "Current"
+                    visible: parent.current
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: Theme.gapS
+                    width: 22
+                    height: 22
+                    radius: 11
+                    color: Theme.accent
+                    LText {
+                        anchors.centerIn: parent
+                        text: "\u2713"
+                        color: Theme.textDark
+                        font.bold: true
+                    }
                 }
                 MouseArea {
                     id: cellArea
