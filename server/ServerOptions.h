@@ -154,6 +154,8 @@ struct ServerOptions
     // Lotteries: one runs at a time; the next starts when one is drawn.
     int lotteryTicketPrice = 50;
     qint64 lotteryDurationMs = 7LL * 24 * 3600 * 1000;
+    // The draw timer is armed for the lottery's finish; it waits at most this long before it
+    // reads the finish from the store again (another node or an operator may have changed it).
     int lotteryCheckMs = 60000;
     LocalizedText lotteryTitle
         = { QStringLiteral("Lumeno lottery"), QStringLiteral("قرعه‌کشی لومنو") };

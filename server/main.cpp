@@ -194,7 +194,9 @@ int main(int argc, char *argv[])
         QStringLiteral("A node of a hub whose lease is this old is taken for dead by the others."),
         QStringLiteral("MS"), QStringLiteral("3000"));
     const QCommandLineOption lotteryCheck({ QStringLiteral("lottery-check-ms") },
-        QStringLiteral("How often the running lottery is checked for its draw."), QStringLiteral("MS"),
+        QStringLiteral("The running lottery is drawn at its finish time; this is the longest its "
+                       "timer waits before it reads that time from the store again."),
+        QStringLiteral("MS"),
         QStringLiteral("60000"));
     parser.addOptions(withDefaults({ port, httpPort, listen, botWait, admin, moderator, country, threads,
         maintenance, adVideo, perAddress, botMove, botStrength, resultShow, cupRecharge, keepAlive, nodeId, chatLimit,

@@ -17,6 +17,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <memory>
 
 namespace lumeno::server {
@@ -59,8 +60,11 @@ Hub::Hub(ServerContext &server, Store &store, StoreWriter &writer, QObject *pare
 {
     m_bots = store.bots();
     m_recentChat = store.recentChat(server.options.chatHistory);
-    connect(&m_lotteryTimer, &QTimer::timeout, this, &Hub::checkLotteries);
-    m_lotteryTimer.start(qMax(10, server.options.lotteryCheckMs));
+    m_drawTimer.setSingleShot(true);
+    m_drawTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_drawTimer, &QTimer::timeout, this, &Hub::drawWhenDue);
+    const auto running = store.runningLottery();
+    scheduleDraw(running ? running->finishTime : Clock::instance().epochMs());
 }
 
 Hub::~Hub()
@@ -727,10 +731,31 @@ void Hub::lobbyGone(Lobby *lobby)
     lobby->deleteLater();
 }
 
-void Hub::checkLotteries()
+void Hub::scheduleDraw(qint64 finishTime)
 {
-    write([settings = m_server.settings()](
-              Store &store) { Lotteries::drawIfDue(store, *settings, Clock::instance().epochMs()); });
+    // Armed for the lottery's own finish, so the draw comes at that moment. A long wait is cut
+    // at the check interval: the finish is then read from the store again, in case another node
+    // drew the lottery or an operator moved its finish meanwhile, and a clock set while the
+    // timer waited is noticed too.
+    const qint64 longest = qMax<qint64>(10, m_server.settings()->lotteryCheckMs);
+    const qint64 wait = std::clamp<qint64>(finishTime - Clock::instance().epochMs(), 0, longest);
+    m_drawTimer.start(int(wait));
+}
+
+void Hub::drawWhenDue()
+{
+    // The writer's queue is run out before the hub goes, so the hub outlives this job.
+    Hub *hub = this;
+    write([settings = m_server.settings(), hub](Store &store) {
+        Lotteries::drawIfDue(store, *settings, Clock::instance().epochMs());
+        // The running lottery's finish (the next one's after a draw), or a little later when
+        // the draw could not be written.
+        constexpr qint64 kRetryMs = 5000;
+        const qint64 now = Clock::instance().epochMs();
+        const auto running = store.runningLottery();
+        const qint64 next = running && running->finishTime > now ? running->finishTime : now + kRetryMs;
+        QMetaObject::invokeMethod(hub, [hub, next] { hub->scheduleDraw(next); }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace lumeno::server

@@ -137,7 +137,10 @@ private:
     void localKick(int userId);
     void localMute(int userId, qint64 until);
     DataClass baseFor(const Pipe &p) const;
-    void checkLotteries();
+    // The running lottery is drawn by a timer armed for its own finish time; after the draw the
+    // timer is armed again for the next lottery.
+    void scheduleDraw(qint64 finishTime);
+    void drawWhenDue();
     const QByteArray &historyFrame();
 
     ServerContext &m_server;
@@ -157,7 +160,7 @@ private:
     QList<AccountRow> m_bots;
     ChatLimiter m_chatLimit;
     int m_nextLobbyId = 1;
-    QTimer m_lotteryTimer;
+    QTimer m_drawTimer;
 };
 
 } // namespace lumeno::server

@@ -38,7 +38,6 @@ inline ServerOptions fastOptions(const QString &db)
     o.keepAliveMs = 5000;
     o.pipelineIdleMs = 20000;
     o.requestTimeoutMs = 5000;
-    o.lotteryCheckMs = 20;
     o.operatorPort = 0;
     return o;
 }

@@ -559,7 +559,10 @@ void TestServerRequests::lotteryTicketsAndDraw()
     ManualClock clock;
     clock.setEpochMs(Clock::instance().epochMs());
     Clock::setInstance(&clock);
-    f->options.lotteryDurationMs = 3600000;
+    // The draw comes from a timer armed for the lottery's own finish: short, so the test waits
+    // little, and nothing else looks at the lotteries in the meantime.
+    constexpr qint64 kDuration = 400;
+    f->options.lotteryDurationMs = kDuration;
     QTemporaryDir dir;
     f->options.db = dir.filePath(QStringLiteral("lottery.db"));
     f->restart();
@@ -574,9 +577,16 @@ void TestServerRequests::lotteryTicketsAndDraw()
     mine.lottery.emplace().id = id;
     QCOMPARE(exchange(f->port(), mine)->lottery->purchasedTickets, 1);
 
-    clock.advance(3600001);
+    // Past the finish by the timer but not by the clock: not drawn yet.
+    QTest::qWait(int(kDuration) + 150);
+    QCOMPARE(exchange(f->port(), envelope(Codes::REQUEST_GET_ACTIVE_LOTTERY))->lottery->id, id);
+    clock.advance(kDuration);
     QTRY_VERIFY_WITH_TIMEOUT(
-        exchange(f->port(), envelope(Codes::REQUEST_GET_ACTIVE_LOTTERY))->lottery->id != id, 3000);
+        exchange(f->port(), envelope(Codes::REQUEST_GET_ACTIVE_LOTTERY))->lottery->id != id, 1500);
+    // The next lottery runs to its own finish.
+    const auto next = exchange(f->port(), envelope(Codes::REQUEST_GET_ACTIVE_LOTTERY));
+    QVERIFY(next->lottery->isActive);
+    QCOMPARE(next->lottery->finishTime, clock.epochMs() + kDuration);
     DataClass prizes = envelope(Codes::REQUEST_GET_LOTTERY_PRIZES);
     prizes.lottery.emplace().id = id;
     const auto drawn = exchange(f->port(), prizes);
