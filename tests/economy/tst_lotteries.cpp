@@ -7,6 +7,7 @@
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/FrameClock.h"
 #include "shell/dialogs/DialogKit.h"
 #include "shell/dialogs/Toast.h"
 #include "shell/localization/LocalizationManager.h"
@@ -70,7 +71,8 @@ public:
     QCoro::Task<Reply> getCurrentRunningLottery() override
     {
         log << QStringLiteral("running");
-        co_return running;
+        Reply answer = running; // the same answer each time it is asked
+        co_return answer;
     }
     QCoro::Task<Reply> getUserTickets(int id) override
     {
@@ -164,6 +166,32 @@ private slots:
             QCOMPARE(panel.ticketsText(), QStringLiteral("4"));
             QCOMPARE(panel.currentLottery()->purchasedTickets, 4);
         }
+    }
+
+    // The server may answer with the lottery just finished before its draw is written: the
+    // panel asks again until the next lottery comes, and then counts down to that one.
+    void finishedLotteryIsAskedForUntilTheNextComes()
+    {
+        server.loggedIn = false;
+        server.running = lotteryReply(clock.epochMs() - 1500, 5);
+        PrizesEventManager panel;
+        panel.componentComplete();
+        QCOMPARE(server.log, QStringList { "running" });
+        const double poll = PrizesEventManager::kDrawPollSeconds;
+        FrameClock::instance().step(poll - 0.1);
+        QCOMPARE(server.log.size(), 1);
+        FrameClock::instance().step(0.2);
+        QCOMPARE(server.log, (QStringList { "running", "running" }));
+
+        DataClass next = lotteryReply(clock.epochMs() + 3'600'000, 0);
+        next.lottery->id = 10;
+        server.running = next;
+        FrameClock::instance().step(poll + 0.1);
+        QCOMPARE(server.log.size(), 3);
+        QCOMPARE(panel.currentLottery()->id, 10);
+        QTRY_VERIFY((Dispatcher::RunPending(), !panel.countdown().isEmpty()));
+        FrameClock::instance().step(3 * poll);
+        QCOMPARE(server.log.size(), 3); // a running lottery is not asked for again
     }
 
     void failedFetchKeepsTheIndicator()

@@ -5,6 +5,7 @@
 #include "protocol/Codes.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/Events.h"
+#include "protocol/FrameClock.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/utilities/Utilities.h"
 #include "startup/SharedData.h"
@@ -107,6 +108,9 @@ void PrizesEventManager::SetRunningLottery(const std::optional<DataClass> &reply
         m_marquee = BuildMarquee(*m_lottery);
     } else {
         m_marquee.clear();
+        // The draw may not have happened yet when the countdown ends: ask again until the
+        // server answers with the next lottery.
+        FrameClock::instance().after(kDrawPollSeconds, this, [this] { GetCurrentRunningLottery(); });
     }
     emit changed();
     if (EconomyRequests::instance().IsLoggedIn())

@@ -1,7 +1,8 @@
 #pragma once
 // The running lottery on the "lotteries" page: its prizes and winners, the countdown to the draw
 // (on a thread of its own, one in the whole process), the scrolling line of tickets and
-// participants so far, and the player's own tickets. After the draw the next lottery is fetched.
+// participants so far, and the player's own tickets. After the draw the next lottery is fetched,
+// and asked for again while the server still answers with the one whose finish has passed.
 
 #include "PrizesListController.h"
 #include "protocol/DataClass.h"
@@ -38,6 +39,8 @@ public:
     using Sleep = std::function<void(int ms)>;
 
     static constexpr int kTickMs = 1000;
+    // A lottery whose finish has passed is asked for again this often until the next one comes.
+    static constexpr double kDrawPollSeconds = 2.0;
 
     explicit PrizesEventManager(QObject *parent = nullptr);
     ~PrizesEventManager() override;
