@@ -272,3 +272,57 @@ void AppDriver::quit()
     }
     m_log += QString::fromUtf8(m_app.readAll());
 }
+
+quint16 AppDriver::serverPort() const
+{
+    static const QRegularExpression announce(QStringLiteral("local server on 127\\.0\\.0\\.1:(\\d+)"));
+    quint16 port = 0; // the latest run's
+    for (const QRegularExpressionMatch &match : announce.globalMatch(m_log))
+        port = match.captured(1).toUShort();
+    return port;
+}
+
+std::optional<QJsonObject> AppDriver::request(const QJsonObject &envelope) const
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), serverPort());
+    if (!socket.waitForConnected(5000))
+        return std::nullopt;
+    socket.write(Wire::frame(envelope));
+    return Wire::readFrame(socket, 5000);
+}
+
+QByteArray AppDriver::Wire::frame(const QJsonObject &body)
+{
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    QByteArray prefix = QByteArray::number(json.size()).rightJustified(10, '0');
+    for (char &c : prefix)
+        c = char(c - '0');
+    return prefix + json;
+}
+
+static bool readExactly(QTcpSocket &socket, qint64 n, QByteArray &out, QDeadlineTimer deadline)
+{
+    out.clear();
+    while (out.size() < n) {
+        if (socket.bytesAvailable() == 0
+            && !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return false;
+        out += socket.read(n - out.size());
+    }
+    return true;
+}
+
+std::optional<QJsonObject> AppDriver::Wire::readFrame(QTcpSocket &socket, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QByteArray prefix, body;
+    if (!readExactly(socket, 10, prefix, deadline))
+        return std::nullopt;
+    qint64 length = 0;
+    for (char c : prefix)
+        length = length * 10 + c;
+    if (!readExactly(socket, length, body, deadline))
+        return std::nullopt;
+    return QJsonDocument::fromJson(body).object();
+}

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 class AppDriver
 {
@@ -64,6 +65,19 @@ public:
     // Saves a screenshot as <build dir>/e2e-screenshots/<name>.png and returns the path.
     QString screenshot(const QString &name);
     void quit();
+
+    // The port of the reference server inside the app, read from its start-up line (0 before).
+    quint16 serverPort() const;
+    // One request to that server on a connection of its own, as a second client would send it.
+    std::optional<QJsonObject> request(const QJsonObject &envelope) const;
+
+    // The server's frames: ten prefix bytes holding the body length's decimal digit values,
+    // then the JSON body.
+    struct Wire
+    {
+        static QByteArray frame(const QJsonObject &body);
+        static std::optional<QJsonObject> readFrame(QTcpSocket &socket, int timeoutMs = 10000);
+    };
 
     QString dataDirectory() const { return m_data.path(); }
     QString log() const { return m_log; }

@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <functional>
@@ -92,6 +93,18 @@ private slots:
         QVERIFY(AppDriver::eventually(
             [&] { return app.texts().contains(QStringLiteral("UserName you wrote is too short!")); }));
 
+        // A password typed and abandoned (back key) does not wait in the next field.
+        QVERIFY(app.click(QStringLiteral("PasswordField")));
+        QVERIFY(app.waitForVisible(QStringLiteral("DialogSubmitInfo/InputField Info")));
+        app.send({ { "cmd", "type" }, { "name", "DialogSubmitInfo/InputField Info" }, { "text", "hunter22" } });
+        app.send({ { "cmd", "key" }, { "key", "back" } });
+        QVERIFY(AppDriver::eventually([&] { return !app.visible(QStringLiteral("DialogSubmitInfo")); }));
+        QVERIFY(app.click(QStringLiteral("GamerTagField")));
+        QVERIFY(app.waitForVisible(QStringLiteral("DialogSubmitInfo/InputField Info")));
+        QCOMPARE(app.text(QStringLiteral("DialogSubmitInfo/InputField Info")), QString());
+        QVERIFY(app.click(QStringLiteral("DialogSubmitInfo/Button Close")));
+        QVERIFY(AppDriver::eventually([&] { return !app.visible(QStringLiteral("DialogSubmitInfo")); }));
+
         QVERIFY(enter(app, QStringLiteral("GamerTagField"), QStringLiteral("Sara2026")));
         QVERIFY(enter(app, QStringLiteral("PasswordField"), QStringLiteral("secret12")));
         QVERIFY(enter(app, QStringLiteral("ConfirmPasswordField"), QStringLiteral("secret12")));
@@ -113,7 +126,33 @@ private slots:
         }));
         QVERIFY(AppDriver::eventually(
             [&] { return app.texts().contains(QStringLiteral("Your changes were saved successfully!")); }));
+        // The phone number typed with its leading zero.
+        QVERIFY(enter(app, QStringLiteral("Phone Number"), QStringLiteral("09121234567")));
+        QVERIFY(AppDriver::eventually(
+            [&] { return app.text(QStringLiteral("Phone Number/Text")) == QLatin1String("09121234567"); }));
         app.screenshot(QStringLiteral("profile-completed-en"));
+
+        // The password, changed twice: each time the window opens empty, and the server takes
+        // exactly what was typed the second time.
+        for (const char *password : { "abcdef1", "newpass22" }) {
+            QVERIFY(app.click(QStringLiteral("SetPassword")));
+            QVERIFY(app.waitForVisible(QStringLiteral("DialogPassword/InputField Password")));
+            for (const char *field : { "InputField Password", "InputField Password Repeat" }) {
+                const QString name = QStringLiteral("DialogPassword/") + QLatin1String(field);
+                QCOMPARE(app.text(name), QString());
+                app.send({ { "cmd", "type" }, { "name", name }, { "text", password } });
+            }
+            QVERIFY(app.click(QStringLiteral("DialogPassword/Button Save")));
+            QVERIFY2(AppDriver::eventually([&] { return !app.visible(QStringLiteral("DialogPassword")); }),
+                qPrintable(app.log()));
+        }
+        auto signIn = [&](const char *password) {
+            const auto reply = app.request({ { "request", 1008 },
+                { "account", QJsonObject { { "gamerTag", "Sara2026" }, { "password", password } } } });
+            return reply ? reply->value("response").toInt() : 0;
+        };
+        QCOMPARE(signIn("newpass22"), 100);
+        QCOMPARE(signIn("abcdef1"), -100);
 
         // The avatar chooser: the server's avatar pictures; a tap uploads and caches one.
         QVERIFY(app.click(QStringLiteral("openAvatarsDialog")));
@@ -124,6 +163,16 @@ private slots:
         QVERIFY(AppDriver::eventually([&] { return !app.visible(QStringLiteral("OpenAvatarsDialogs")); }));
         QVERIFY(AppDriver::eventually(
             [&] { return QFile::exists(app.dataDirectory() + QStringLiteral("/MyProfile/Avatar.jpg")); }));
+        // Opened again, the chooser marks the picture worn now, and the back key closes it
+        // without leaving the page.
+        QTest::qWait(200);
+        QVERIFY(app.click(QStringLiteral("openAvatarsDialog")));
+        QVERIFY(AppDriver::eventually([&] { return app.visible(QStringLiteral("AvatarList/avatar-1/Current")); }));
+        QVERIFY(!app.visible(QStringLiteral("AvatarList/avatar-0/Current")));
+        app.screenshot(QStringLiteral("profile-avatars-current-en"));
+        app.send({ { "cmd", "key" }, { "key", "back" } });
+        QVERIFY(AppDriver::eventually([&] { return !app.visible(QStringLiteral("OpenAvatarsDialogs")); }));
+        QCOMPARE(app.page(), QStringLiteral("profile"));
         QVERIFY(app.click(QStringLiteral("Tab Premium Button")));
         QVERIFY(app.waitForVisible(QStringLiteral("TryYourLuck")));
         app.screenshot(QStringLiteral("profile-premium-en"));
@@ -180,7 +229,9 @@ private slots:
         QVERIFY2(app.switchToPersian(), qPrintable(app.log()));
         QVERIFY2(openProfile(app), qPrintable(app.log()));
         QVERIFY(app.visible(QStringLiteral("Completed View")));
-        QTest::qWait(300);
+        // Read again from the server, the number still reads as it was typed.
+        QTest::qWait(500);
+        QCOMPARE(app.text(QStringLiteral("Phone Number/Text")), QStringLiteral("09121234567"));
         app.screenshot(QStringLiteral("profile-completed-fa"));
         QVERIFY2(ownCardFromLobby(app), qPrintable(app.log()));
         QVERIFY(app.text(QStringLiteral("ProfileDialog/Text Level")).contains(QStringLiteral("سطح")));

@@ -14,41 +14,7 @@
 
 namespace {
 
-// One frame: ten prefix bytes holding the body length's decimal digit values, then the body.
-QByteArray frame(const QJsonObject &body)
-{
-    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    QByteArray prefix = QByteArray::number(json.size()).rightJustified(10, '0');
-    for (char &c : prefix)
-        c = char(c - '0');
-    return prefix + json;
-}
-
-bool readExactly(QTcpSocket &socket, qint64 n, QByteArray &out, QDeadlineTimer deadline)
-{
-    out.clear();
-    while (out.size() < n) {
-        if (socket.bytesAvailable() == 0
-            && !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-            return false;
-        out += socket.read(n - out.size());
-    }
-    return true;
-}
-
-std::optional<QJsonObject> readFrame(QTcpSocket &socket, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    QByteArray prefix, body;
-    if (!readExactly(socket, 10, prefix, deadline))
-        return std::nullopt;
-    qint64 length = 0;
-    for (char c : prefix)
-        length = length * 10 + c;
-    if (!readExactly(socket, length, body, deadline))
-        return std::nullopt;
-    return QJsonDocument::fromJson(body).object();
-}
+using Wire = AppDriver::Wire;
 
 // The second player: a guest account of its own, its requests on the socket link and its pipeline
 // into the chat room.
@@ -66,8 +32,8 @@ public:
         socket.connectToHost(QStringLiteral("127.0.0.1"), m_port);
         if (!socket.waitForConnected(5000))
             return std::nullopt;
-        socket.write(frame(envelope));
-        return readFrame(socket);
+        socket.write(Wire::frame(envelope));
+        return Wire::readFrame(socket);
     }
 
     bool registerGuest()
@@ -93,8 +59,8 @@ public:
         room.connectToHost(QStringLiteral("127.0.0.1"), m_port);
         if (!room.waitForConnected(5000))
             return false;
-        room.write(frame({ { "request", 1009 }, { "subRequest", 1022 }, { "account", m_credential } }));
-        const auto hello = readFrame(room);
+        room.write(Wire::frame({ { "request", 1009 }, { "subRequest", 1022 }, { "account", m_credential } }));
+        const auto hello = Wire::readFrame(room);
         return hello && hello->value("response").toInt() == 100;
     }
 
@@ -102,7 +68,7 @@ public:
     std::optional<QJsonObject> nextLine()
     {
         for (int i = 0; i < 20; ++i) {
-            const auto m = readFrame(room);
+            const auto m = Wire::readFrame(room);
             if (!m)
                 return std::nullopt;
             if (m->value("gameRequest").toInt() == 100 && m->contains("newMessage"))
@@ -113,7 +79,7 @@ public:
 
     void say(const QString &text)
     {
-        room.write(frame({ { "gameRequest", 100 }, { "message", text },
+        room.write(Wire::frame({ { "gameRequest", 100 }, { "message", text },
             { "newMessage", QJsonObject { { "message", text } } } }));
         room.flush();
     }
@@ -160,10 +126,8 @@ private slots:
         QVERIFY2(app.signInAsGuest(), qPrintable(app.log()));
         if (persian)
             QVERIFY2(app.switchToPersian(), qPrintable(app.log()));
-        const QRegularExpressionMatch server
-            = QRegularExpression(QStringLiteral("local server on 127\\.0\\.0\\.1:(\\d+)")).match(app.log());
-        QVERIFY2(server.hasMatch(), qPrintable(app.log()));
-        WirePlayer other(server.captured(1).toUShort());
+        QVERIFY2(app.serverPort() != 0, qPrintable(app.log()));
+        WirePlayer other(app.serverPort());
         QVERIFY(other.registerGuest());
 
         // No friends yet.
