@@ -449,6 +449,17 @@ QJsonObject AutomationBridge::handle(const QJsonObject &command)
             return fail(QStringLiteral("cannot write ") + path);
         return ok();
     }
+    if (cmd == QLatin1String("resize")) {
+        // The window manager's way of sizing the window; the window's minimum still holds.
+        if (!m_window)
+            return fail(QStringLiteral("no window"));
+        const QSize wanted(command.value("w").toInt(), command.value("h").toInt());
+        m_window->resize(wanted.expandedTo(m_window->minimumSize()));
+        QJsonObject r = ok();
+        r["w"] = m_window->width();
+        r["h"] = m_window->height();
+        return r;
+    }
     if (cmd == QLatin1String("stats")) {
         const QJsonObject r = stats();
         if (command.value("reset").toBool())

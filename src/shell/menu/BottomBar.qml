@@ -76,11 +76,14 @@ Item {
             }
         }
 
+        // Between the picture and the chips, with room kept on both sides; fixed line heights
+        // keep the three rows inside the header in Persian too.
         Column {
             anchors.left: avatarBox.right
             anchors.leftMargin: Theme.gapS
+            anchors.right: chips.left
+            anchors.rightMargin: Theme.gapS
             anchors.verticalCenter: parent.verticalCenter
-            width: 108
             spacing: 3
             LText {
                 objectName: "gamerTag"
@@ -89,6 +92,8 @@ Item {
                 text: nav.gamerTag
                 font.pixelSize: Theme.fontBody
                 font.bold: true
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Theme.fontBody + 4
             }
             Rectangle {
                 objectName: "sliderScore"
@@ -103,16 +108,17 @@ Item {
             Row {
                 spacing: 3
                 Image { source: "qrc:/lumeno/art/star.svg"; sourceSize: Qt.size(14, 14); width: 14; height: 14 }
-                LText { objectName: "scores"; text: nav.scoresText; font.pixelSize: Theme.fontCaption; color: Theme.textMuted }
+                LText { objectName: "scores"; text: nav.scoresText; font.pixelSize: Theme.fontCaption; color: Theme.textMuted; lineHeightMode: Text.FixedHeight; lineHeight: 14 }
                 MouseArea { objectName: "helpButtonScore"; width: 1; height: 1; onClicked: nav.ShowScoreHelp() }
             }
         }
 
         Row {
+            id: chips
             anchors.right: parent.right
             anchors.rightMargin: Theme.gapS
             anchors.verticalCenter: parent.verticalCenter
-            spacing: Theme.gapS
+            spacing: Theme.gap
             HeaderChip { objectName: "helpButtonTicket"; icon: "qrc:/lumeno/art/cup.svg"; value: nav.ticketsText; valueName: "tickets"; onTapped: nav.ShowTicketHelp() }
             HeaderChip { objectName: "helpButtonCoin"; icon: "qrc:/lumeno/art/coin.svg"; value: nav.coinsText; valueName: "coins"; onTapped: nav.ShowCoinHelp() }
         }
@@ -159,7 +165,7 @@ Item {
         property string valueName
         signal tapped()
         height: 32
-        width: Math.max(70, chipRow.implicitWidth + Theme.gapM + 4)
+        width: Math.max(64, chipRow.implicitWidth + Theme.gapM + 4)
         radius: 16
         color: chipArea.pressed ? Theme.surfaceRaised : Theme.surface
         border.color: Theme.stroke
@@ -213,6 +219,11 @@ Item {
             width: parent.width
             text: tab.label
             font.pixelSize: 11
+            // A long label shrinks to the tab's width instead of losing its end.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 8
+            leftPadding: 2
+            rightPadding: 2
             font.bold: tab.current
             color: tab.current ? Theme.primary : Theme.textMuted
         }

@@ -36,17 +36,28 @@ Rectangle {
         visible: !mm.panelOpen
 
         Column {
+            id: hubColumn
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: parent.top
             spacing: Theme.gapM
-            width: parent.width - 2 * Theme.gapXL
+            width: parent.width - 2 * Theme.gapL
+
+          // The picture gives way on a short window, so that the links stay above the bar.
+          Item {
+            id: heroBox
+            readonly property real room: hub.height - title.height - activePlayersChip.height - spacer.height
+                - playButton.height - links.height - 5 * hubColumn.spacing
+            anchors.horizontalCenter: parent.horizontalCenter
+            height: Math.max(96, Math.min(184, room))
+            width: 220 * height / 184
 
             Image {
                 id: hero
-                anchors.horizontalCenter: parent.horizontalCenter
                 source: "qrc:/lumeno/art/menu/hero.svg"
                 sourceSize: Qt.size(220, 184)
                 width: 220; height: 184
+                scale: heroBox.height / 184
+                transformOrigin: Item.TopLeft
 
                 // Three players around the controller; a tap makes each one play.
                 Mascot {
@@ -89,8 +100,10 @@ Rectangle {
                     }
                 }
             }
+          }
 
             LText {
+                id: title
                 width: parent.width
                 text: Lang.text("Lumeno")
                 font.pixelSize: Theme.fontDisplay
@@ -99,6 +112,7 @@ Rectangle {
             }
 
             Rectangle {
+                id: activePlayersChip
                 objectName: "activePlayersChip"
                 anchors.horizontalCenter: parent.horizontalCenter
                 height: 32
@@ -120,7 +134,7 @@ Rectangle {
                 }
             }
 
-            Item { width: 1; height: Theme.gapS }
+            Item { id: spacer; width: 1; height: Theme.gapS }
 
             LButton {
                 id: playButton
@@ -134,6 +148,7 @@ Rectangle {
             }
 
             Row {
+                id: links
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 0
                 RoundLink { objectName: "leaderboardButton"; icon: "qrc:/lumeno/art/tab_prizes.svg"; label: Lang.text("LeaderBoard"); onTapped: mm.openLeaderboard() }
@@ -278,7 +293,7 @@ Rectangle {
         property string glyph
         property string label
         signal tapped()
-        width: 84
+        width: Math.min(84, hubColumn.width / 4)
         height: 76
         Rectangle {
             id: disc
@@ -306,6 +321,11 @@ Rectangle {
             width: parent.width
             text: link.label
             font.pixelSize: Theme.fontCaption
+            // A long word shrinks to the link's width instead of losing its end.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 9
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Theme.fontCaption + 6
             color: Theme.textMuted
         }
         MouseArea { id: linkArea; anchors.fill: parent; onClicked: link.tapped() }

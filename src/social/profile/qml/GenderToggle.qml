@@ -29,8 +29,11 @@ Rectangle {
         }
         LText {
             anchors.horizontalCenter: parent.horizontalCenter
+            width: toggle.width - Theme.gap
             text: toggle.text
             font.bold: toggle.checked
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Theme.fontBody + 6
         }
     }
 

@@ -32,6 +32,9 @@ Rectangle {
             text: field.caption
             color: Theme.textMuted
             font.pixelSize: Theme.fontCaption
+            // Fixed line heights keep a field as tall in Persian as in English.
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Theme.fontCaption + 6
         }
         LText {
             objectName: "Text"
@@ -40,6 +43,8 @@ Rectangle {
             text: field.value.length > 0 ? field.value : "—"
             textFormat: Text.PlainText
             font.pixelSize: Theme.fontLabel
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Theme.fontLabel + 8
             wrapMode: field.multiLine ? Text.WordWrap : Text.NoWrap
             maximumLineCount: field.multiLine ? 5 : 1
             elide: Text.ElideRight

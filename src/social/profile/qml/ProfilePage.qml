@@ -26,7 +26,7 @@ Item {
         anchors.fill: parent
         anchors.topMargin: Theme.headerHeight + Theme.gapS
         anchors.bottomMargin: Theme.barHeight + Theme.gapS + (saveButton.visible ? saveButton.height + Theme.gapM : 0)
-        contentHeight: content.implicitHeight + Theme.gapXL
+        contentHeight: content.implicitHeight + Theme.gapS
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
@@ -40,7 +40,7 @@ Item {
             // Header: picture (tap to choose another) and gamer tag.
             Item {
                 width: parent.width
-                height: 104
+                height: 96
                 Image {
                     anchors.fill: parent
                     source: "qrc:/ui/social/card_banner.svg"
@@ -156,12 +156,13 @@ Item {
                     value: profile.confirmationText
                     onClicked: profile.confirmEnteredPassword()
                 }
-                // Age and gender on one row.
+                // Age and gender on one row: the two toggles take what their words need, the
+                // age field the rest, so its caption reads whole at the narrowest window.
                 Row {
                     id: genders
                     width: parent.width
                     spacing: Theme.gapS
-                    readonly property real toggleWidth: (width - 2 * spacing) * 0.3
+                    readonly property real toggleWidth: 66
                     ProfileField {
                         id: ageField
                         objectName: "AgeField"
@@ -257,6 +258,8 @@ Item {
 
         }
     }
+
+    ScrollHint { flickable: scroller }
 
     // The completion form's save button stays in reach below the scrolling form.
     LButton {
