@@ -38,7 +38,14 @@ QList<Product> catalogue(const ServerOptions &o, QStringView language)
 void storeProducts(RequestContext &ctx, DataClass &r)
 {
     reply::ok(r);
-    r.products = catalogue(ctx.options(), ctx.request.language);
+    QList<Product> products = catalogue(ctx.options(), ctx.request.language);
+    // Asked under a credential, the catalogue marks the pass the player holds.
+    const bool premium = ctx.me && ctx.me->premiumUntil > ctx.now;
+    for (Product &p : products) {
+        if (p.category == kSubscription)
+            p.isActive = premium;
+    }
+    r.products = products;
 }
 
 void purchaseWithCoins(RequestContext &ctx, DataClass &r)

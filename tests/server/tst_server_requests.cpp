@@ -527,6 +527,18 @@ void TestServerRequests::purchase()
     if (sku == QLatin1String("premium_pass") && response == 100)
         QCOMPARE(exchange(f->port(), d)->response, -100); // held already; nothing spent twice
     QCOMPARE(f->state(a).coins, coinsAfter);
+
+    // The catalogue asked under the player's credential marks the pass as held once bought;
+    // asked plain it marks nothing.
+    auto passHeld = [](const std::optional<DataClass> &reply) {
+        for (const Product &p : reply->products.value_or(QList<Product> {}))
+            if (p.category == QLatin1String("subscription"))
+                return p.isActive;
+        return false;
+    };
+    const bool premium = sku == QLatin1String("premium_pass") && response == 100;
+    QCOMPARE(passHeld(f->call(a, Codes::REQUEST_GET_STORE_PRODUCTS)), premium);
+    QVERIFY(!passHeld(exchange(f->port(), envelope(Codes::REQUEST_GET_STORE_PRODUCTS))));
 }
 
 void TestServerRequests::videoAdsHaveADailyCap()
