@@ -375,7 +375,19 @@ ReplyTask APIs::getLotteryPrizes(int id)
 
 ReplyTask APIs::getStoreProducts()
 {
-    return send(plain(Codes::REQUEST_GET_STORE_PRODUCTS));
+    // Under a credential the catalogue marks the premium pass the player holds; before the
+    // player has an account it goes out plain.
+    DataClass d;
+    try {
+        d = CredentialSource::Load();
+    } catch (const std::exception &) {
+        d = DataClass {}; // an unreadable credential store: the plain catalogue still comes
+    }
+    if (!d.account || d.account->id == 0 || d.account->credential.isEmpty())
+        return send(plain(Codes::REQUEST_GET_STORE_PRODUCTS));
+    d.request = Codes::REQUEST_AUTHENTICATE_SESSION;
+    d.subRequest = Codes::REQUEST_GET_STORE_PRODUCTS;
+    return send(std::move(d));
 }
 
 QCoro::Task<List<Asset>> APIs::getAssetsCatalog()

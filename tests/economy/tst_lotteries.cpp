@@ -67,6 +67,7 @@ public:
     QCoro::Task<Reply> GetInternalVideoAd() override { co_return std::nullopt; }
     QCoro::Task<Reply> reportVideoAd(QString, QString) override { co_return std::nullopt; }
     QCoro::Task<> RefreshAccountInfo() override { co_return; }
+    QCoro::Task<Reply> getStoreProducts() override { co_return std::nullopt; }
     bool IsLoggedIn() override { return loggedIn; }
     QCoro::Task<Reply> getCurrentRunningLottery() override
     {

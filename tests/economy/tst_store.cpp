@@ -80,8 +80,10 @@ public:
     Reply availabilityReply;
     Reply internalReply;
     Reply reportReply;
+    Reply catalogueReply;
     Gate *refreshGate = nullptr; // the account refresh waits for it when set
     bool toastAtRefresh = false;
+    bool loggedIn = false;
 
     QCoro::Task<Reply> PurchaseWithCoins(QString sku) override
     {
@@ -111,7 +113,13 @@ public:
             co_await qCoro(refreshGate, &Gate::opened);
         log << QStringLiteral("refreshed");
     }
-    bool IsLoggedIn() override { return true; }
+    bool IsLoggedIn() override { return loggedIn; }
+    QCoro::Task<Reply> getStoreProducts() override
+    {
+        log << QStringLiteral("catalogue");
+        Reply answer = catalogueReply;
+        co_return answer;
+    }
     QCoro::Task<Reply> getCurrentRunningLottery() override { co_return std::nullopt; }
     QCoro::Task<Reply> getUserTickets(int) override { co_return std::nullopt; }
     QCoro::Task<Reply> getUserLotteries() override { co_return std::nullopt; }
@@ -397,6 +405,9 @@ private slots:
                                                          << "Not enough coins";
         QTest::newRow("server failure") << true << Codes::RESPONSE_NOK << ""
                                         << "Something wrong happened!";
+        QTest::newRow("refused with a reason: the reason, not the general words")
+            << true << Codes::RESPONSE_NOK << "You do not have enough coins."
+            << "You do not have enough coins.";
     }
     void purchaseAnswers()
     {
@@ -431,19 +442,46 @@ private slots:
         QVERIFY(server.log.isEmpty());
     }
 
+    // Once bought, the pass reads as held: the catalogue is fetched again and the grid shows it.
     void premiumPurchase()
     {
+        const Product pass = product(QStringLiteral("subscription"), 1, 500, 400.0f, QStringLiteral("Pass"));
+        SharedData::Store::Products = { pass };
         StoreListController store;
+        store.componentComplete();
+        QCOMPARE(store.rows()->index(0).data(StoreRows::PriceRole).toString(), QStringLiteral("500 Coins "));
         server.purchaseReply = ok();
-        store.PurchasePremium(product(QStringLiteral("subscription"), 1, 500, 400.0f));
+        DataClass held = ok();
+        held.products = QList<Product> { product(QStringLiteral("subscription"), 1, 500, 400.0f, {}, true) };
+        server.catalogueReply = held;
+        store.tapRow(0);
         QCOMPARE(SharedResources::yesOrNoDialog->title(),
             QStringLiteral("Do you want to purchase this item for 500 coins?"));
         SharedResources::yesOrNoDialog->pressConfirm();
-        QCOMPARE(server.log, (QStringList { "purchase subscription1", "refresh", "refreshed" }));
+        QCOMPARE(server.log, (QStringList { "purchase subscription1", "refresh", "refreshed", "catalogue" }));
         QCOMPARE(toastText(), L::GetLocalizedValue(QStringLiteral("PURCHASED_PREMIUM")));
+        QCOMPARE(store.rows()->index(0).data(StoreRows::PriceRole).toString(),
+            L::GetLocalizedValue(QStringLiteral("Unsubscribe")));
         QCOMPARE(analytics.events,
             (QList<ResourceEvent> { { ResourceFlow::Sink, "Coin", 500, "Exchange", "Premium" },
                 { ResourceFlow::Source, "Premium", 1, "Exchange", "Coin" } }));
+    }
+
+    // The catalogue the shell loaded before the account existed is replaced by one asked
+    // under the player's credential when the page opens.
+    void signedInPageAsksForTheCatalogueAgain()
+    {
+        server.loggedIn = true;
+        SharedData::Store::Products = { product(QStringLiteral("subscription"), 1, 500, 400.0f, QStringLiteral("Pass")) };
+        DataClass held = ok();
+        held.products = QList<Product> { product(QStringLiteral("subscription"), 1, 500, 400.0f, {}, true) };
+        server.catalogueReply = held;
+        StoreListController store;
+        store.componentComplete();
+        QCOMPARE(server.log, QStringList { "catalogue" });
+        QCOMPARE(store.rows()->index(0).data(StoreRows::PriceRole).toString(),
+            L::GetLocalizedValue(QStringLiteral("Unsubscribe")));
+        QVERIFY(SharedData::Store::Products.first().isActive);
     }
 
     void availabilityWithoutReply()
@@ -541,6 +579,16 @@ private slots:
         QVERIFY(!toastShowing());
         QVERIFY(!SharedResources::messageDialog->IsShowing());
         QVERIFY((*cues)[A::BackgroundMusic].playing);
+    }
+
+    void reportedVideoTellsWhatItGave()
+    {
+        StoreListController store;
+        server.reportReply = withAd(ok(), QStringLiteral("Tapsell"), {}, 10);
+        store.ReportShownVideoAd(QStringLiteral("Tapsell"));
+        QCOMPARE(server.log, (QStringList { "report Tapsell no_id", "refresh", "refreshed" }));
+        QVERIFY(toastShowing());
+        QCOMPARE(toastText(), QStringLiteral("You Won 10 Coins!"));
     }
 
     void reportWithoutReply()

@@ -90,6 +90,7 @@ const std::map<QString, Run> &operations()
         { "getProfileHash", [] { return discard(APIs::getProfileHash(42)); } },
         { "getGamesEntryFee", [] { return discard(APIs::getGamesEntryFee("DotsAndBoxes")); } },
         { "getLotteryPrizes", [] { return discard(APIs::getLotteryPrizes(5)); } },
+        { "getStoreProducts", [] { return discard(APIs::getStoreProducts()); } },
         { "downloadAsset", [] { return discard(APIs::downloadAsset("frame.png")); } },
         { "getLeaguePrizes", [] { return discard(APIs::getLeaguePrizes(4)); } },
         { "GetFriendsList", [] { return discard(APIs::GetFriendsList()); } },
@@ -242,6 +243,11 @@ private slots:
         QTest::newRow("lottery prizes")
             << "getLotteryPrizes" << true
             << R"({"request":20001,"account":{"id":7},"lottery":{"id":5},)" + kPlainTail;
+        QTest::newRow("catalogue under the credential: it marks what the player holds")
+            << "getStoreProducts" << true << cred(40000);
+        QTest::newRow("catalogue without an account goes plain")
+            << "getStoreProducts" << false << plain(R"("request":40000,)").replace(
+                   R"({"account":{"id":7},"request":40000,)", R"({"request":40000,"account":{"id":7},)");
         QTest::newRow("asset download")
             << "downloadAsset" << true
             << R"({"request":1042,"account":{"id":7},"asset":{"name":"frame.png"},)" + kPlainTail;

@@ -24,6 +24,7 @@ public:
         co_return co_await APIs::reportVideoAd(provider, adID);
     }
     QCoro::Task<> RefreshAccountInfo() override { co_await AccountManager::RefreshAccountInfo(); }
+    QCoro::Task<Reply> getStoreProducts() override { co_return co_await APIs::getStoreProducts(); }
     bool IsLoggedIn() override { return AccountManager::IsLoggedIn(); }
     QCoro::Task<Reply> getCurrentRunningLottery() override
     {

@@ -25,6 +25,9 @@ public:
     virtual QCoro::Task<Reply> GetInternalVideoAd() = 0;
     virtual QCoro::Task<Reply> reportVideoAd(QString provider, QString adID) = 0;
     virtual QCoro::Task<> RefreshAccountInfo() = 0;
+    // The catalogue, under the player's credential when signed in (it then marks what the
+    // player holds).
+    virtual QCoro::Task<Reply> getStoreProducts() = 0;
     virtual bool IsLoggedIn() = 0;
 
     virtual QCoro::Task<Reply> getCurrentRunningLottery() = 0;

@@ -113,6 +113,24 @@ StoreListController::~StoreListController() = default;
 void StoreListController::componentComplete()
 {
     GetStoreProducts();
+    // The catalogue the shell loaded may predate the player's account or purchases: a fresh
+    // one, asked under the player's credential, replaces it once it comes.
+    if (EconomyRequests::instance().IsLoggedIn())
+        refreshCatalogue(this);
+}
+
+QCoro::Task<> StoreListController::refreshCatalogue(QPointer<StoreListController> page)
+{
+    try {
+        const EconomyRequests::Reply reply = co_await EconomyRequests::instance().getStoreProducts();
+        if (!reply || reply->response != Codes::RESPONSE_OK || !reply->products || reply->products->isEmpty())
+            co_return;
+        SharedData::Store::Products = *reply->products;
+        if (page && !page->m_loading)
+            page->build();
+    } catch (const std::exception &error) {
+        Events::Error(error);
+    }
 }
 
 void StoreListController::GetStoreProducts()
@@ -250,7 +268,8 @@ void StoreListController::PurchaseTicket(const Product &product)
 {
     if (!SharedResources::yesOrNoDialog)
         return;
-    SharedResources::yesOrNoDialog->Show([product] { purchase(product, false); }, {},
+    QPointer<StoreListController> page(this);
+    SharedResources::yesOrNoDialog->Show([product, page] { purchase(product, false, page); }, {},
         Utilities::Fulfill(
             L::GetLocalizedValue(QStringLiteral("PURCHASE_CONFIRM")), L::GetLocalizedNumber(product.price)));
 }
@@ -259,13 +278,15 @@ void StoreListController::PurchasePremium(const Product &product)
 {
     if (!SharedResources::yesOrNoDialog)
         return;
-    SharedResources::yesOrNoDialog->Show([product] { purchase(product, true); }, {},
+    QPointer<StoreListController> page(this);
+    SharedResources::yesOrNoDialog->Show([product, page] { purchase(product, true, page); }, {},
         Utilities::Fulfill(
             L::GetLocalizedValue(QStringLiteral("PURCHASE_CONFIRM")), L::GetLocalizedNumber(product.coins)));
 }
 
-// Touches nothing of the page after the request, so it finishes even when the page is gone.
-QCoro::Task<> StoreListController::purchase(Product p, bool premium)
+// Touches the page after the request only while it lives, so it finishes even when the page
+// is gone.
+QCoro::Task<> StoreListController::purchase(Product p, bool premium, QPointer<StoreListController> page)
 {
     try {
         const EconomyRequests::Reply reply = co_await EconomyRequests::instance().PurchaseWithCoins(p.sku);
@@ -289,10 +310,13 @@ QCoro::Task<> StoreListController::purchase(Product p, bool premium)
                     QStringLiteral("Exchange"), QStringLiteral("Coin"));
             }
         }
+        // The server's own reason is shown when it gives one; the general words only without.
         if (!reply->message.isEmpty())
             toast(reply->message);
-        if (reply->response == Codes::RESPONSE_NOK)
+        else if (reply->response == Codes::RESPONSE_NOK)
             toast(L::GetLocalizedValue(QStringLiteral("SomethingWrongHappened")));
+        if (reply->response == Codes::RESPONSE_OK && premium)
+            co_await refreshCatalogue(page); // the pass now reads as held
     } catch (const std::exception &error) {
         Events::Error(error);
     }
@@ -421,8 +445,13 @@ QCoro::Task<> StoreListController::report(QString provider)
                 QStringLiteral("Reward"), QStringLiteral("VideoAd"));
         }
         dismissWaiting();
-        if (!reply->message.isEmpty())
+        if (!reply->message.isEmpty()) {
             toast(reply->message);
+        } else if (reply->response == Codes::RESPONSE_OK && reply->ad && reply->ad->reward > 0) {
+            // The player hears what the video gave.
+            toast(Utilities::Fulfill(
+                L::GetLocalizedValue(QStringLiteral("YouWonCoin")), L::GetLocalizedNumber(reply->ad->reward)));
+        }
     } catch (const std::exception &error) {
         Events::Error(error);
     }

@@ -91,7 +91,9 @@ private:
     void build();
     void setInterfaceVisible(bool visible);
     void endVideo();
-    static QCoro::Task<> purchase(Product product, bool premium);
+    static QCoro::Task<> purchase(Product product, bool premium, QPointer<StoreListController> page);
+    // Fetches the catalogue again and, while the page lives, shows it.
+    static QCoro::Task<> refreshCatalogue(QPointer<StoreListController> page);
     QCoro::Task<> prepareVideoAd();
     QCoro::Task<> tryInternal(QStringList rest);
     static QCoro::Task<> report(QString provider);
