@@ -109,8 +109,9 @@ void Hub::attach(const PipeInfo &info)
     presenceJoin(p, info.gameKey, info.gameKey); // the activity is put into words when read
     // The player's rating in the game chooses the lobby and sets the bots; it is read off this
     // thread, and the player is seated (or carried to the node that gathers the game) when it
-    // is there (with the initial rating when the read failed). A pipeline lost meanwhile is
-    // not seated.
+    // is there (with the initial rating when the read failed). What the pipeline says
+    // meanwhile waits for the seat; a pipeline lost meanwhile is not seated.
+    p.placing = true;
     auto row = std::make_shared<RatingRow>();
     const int user = info.userId;
     const QString game = info.gameKey;
@@ -128,15 +129,15 @@ void Hub::attach(const PipeInfo &info)
 
 void Hub::place(Pipe &p)
 {
-    if (ClusterLink *cluster = m_server.cluster) {
-        // The match may gather on another node: ask which, then seat or carry the player.
-        p.placing = true;
-        const quint64 id = p.info.id;
-        cluster->pickHost(p.info.gameKey, m_server.options.botWaitMs,
-            [this, id](const QString &host) { placed(id, host); });
+    ClusterLink *cluster = m_server.cluster;
+    if (!cluster) {
+        placed(p.info.id, QString());
         return;
     }
-    joinLobby(p);
+    // The match may gather on another node: ask which, then seat or carry the player.
+    const quint64 id = p.info.id;
+    cluster->pickHost(
+        p.info.gameKey, m_server.options.botWaitMs, [this, id](const QString &host) { placed(id, host); });
 }
 
 void Hub::placed(quint64 id, const QString &host)

@@ -117,7 +117,8 @@ private:
         int lobbyId = 0;
         int seat = -1;
         bool chat = false;
-        // Waiting to learn which node hosts its match, and what it said meanwhile.
+        // Not seated yet (its rating is being read, or the node that hosts its match looked
+        // up), and what it said meanwhile.
         bool placing = false;
         QList<QByteArray> early;
         // The node that hosts its match, when that is another node; the entry fee it paid here.

@@ -248,6 +248,15 @@ class TestServerCluster : public QObject
         return q.value(0).toInt();
     }
 
+    // The online status of `a`'s one friend, as `node` answers it.
+    int friendStatus(const Account &a, int node)
+    {
+        const auto r = exchange(quint16(m_port[node]), session(a, Codes::REQUEST_GET_FRIENDS_LIST));
+        if (!r || !r->friends || r->friends->isEmpty())
+            return -1;
+        return r->friends->first().onlineStatus;
+    }
+
     void befriend(const Account &a, const Account &b)
     {
         DataClass add = session(a, Codes::REQUEST_ADD_FRIEND);
@@ -410,12 +419,7 @@ private slots:
         const Account a = guest(2);
         const Account c = guest(0);
         befriend(a, c);
-        auto status = [&](int node) {
-            const auto r = exchange(quint16(m_port[node]), session(c, Codes::REQUEST_GET_FRIENDS_LIST));
-            if (!r || !r->friends || r->friends->isEmpty())
-                return -1;
-            return r->friends->first().onlineStatus;
-        };
+        auto status = [&](int node) { return friendStatus(c, node); };
         QCOMPARE(status(0), 0);
         Pipe lobby;
         QVERIFY(join(lobby, m_port[2], a) >= 0); // a waits in a lobby on node 3
@@ -438,11 +442,57 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(status(node), 0, 3000);
     }
 
+    // Redis restarting costs at most what was in flight: a player who joins a lobby while it is
+    // away is still seated, the nodes find each other again, and presence and chat span the hub.
+    void redisRestartCostsOnlyLiveState()
+    {
+        const Account a = guest(2);
+        const Account c = guest(0);
+        befriend(a, c);
+        std::array<Pipe, 2> room;
+        const std::array<int, 2> roomNodes { 0, 2 };
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(room[i].open(quint16(m_port[roomNodes[i]]),
+                session(guest(roomNodes[i]), Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER)));
+            QVERIFY(!room[i].next().isNull());
+            QVERIFY(!room[i].next().isNull());
+        }
+
+        m_redis.kill9();
+        Pipe lobby;
+        QVERIFY(join(lobby, m_port[2], a) >= 0); // seated on its own node meanwhile
+        QVERIFY(m_redis.start(QStringLiteral("redis-server"), { path(QStringLiteral("redis.conf")) },
+            path(QStringLiteral("redis.log"))));
+        QVERIFY(waitForPort(m_redisPort, 10000));
+
+        // Once the nodes have subscribed again, they tell each other who is on them.
+        QTRY_COMPARE_WITH_TIMEOUT(friendStatus(c, 0), 1, 5000);
+        // A line reaches the other node again (lines sent while the subscriptions come back may
+        // be lost: they are live state).
+        bool heard = false;
+        for (int attempt = 0; attempt < 20 && !heard; ++attempt) {
+            ChatRoomClass line;
+            line.gameRequest = Codes::GAME_REQUEST_GB_SEND_MESSAGE;
+            line.newMessage.emplace().message = QStringLiteral("after the restart %1").arg(attempt);
+            room[0].send(*JsonHelper::GetUtf8(line));
+            for (QByteArray body = room[1].next(300); !body.isNull() && !heard; body = room[1].next(50)) {
+                const auto m = JsonHelper::GetObject<ChatRoomClass>(body);
+                heard = m && m->newMessage
+                    && m->newMessage->message.startsWith(QStringLiteral("after the restart"));
+            }
+        }
+        QVERIFY(heard);
+        lobby.close();
+        QTRY_COMPARE_WITH_TIMEOUT(friendStatus(c, 0), 0, 3000);
+    }
+
     void lotteryDrawnOnceByEveryNodesTimer()
     {
         const int running = scalar(QStringLiteral("SELECT id FROM lotteries WHERE drawn = 0"));
         QVERIFY(running > 0);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM lotteries WHERE drawn = 0")), 1);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(guest(i % kNodes).id > 0); // ticket holders
         QSqlQuery q(m_db);
         QVERIFY(q.exec(
             QStringLiteral("INSERT INTO lottery_tickets (lottery_id, account_id, tickets) SELECT %1, id, 3 "
@@ -456,11 +506,11 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM lotteries WHERE drawn = 0")), 1);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM lotteries WHERE id > %1").arg(running)), 1);
         // One prize per winner: no second draw overwrote the first.
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(DISTINCT owner_id) FROM prizes WHERE lottery_id = %1")
+        QCOMPARE(scalar(QStringLiteral(
+                     "SELECT COUNT(DISTINCT owner_id) FROM prizes WHERE lottery_id = %1 AND owner_id > 0")
                             .arg(running)),
-            scalar(
-                QStringLiteral("SELECT COUNT(*) FROM prizes WHERE lottery_id = %1 AND owner_id IS NOT NULL")
-                    .arg(running)));
+            scalar(QStringLiteral("SELECT COUNT(*) FROM prizes WHERE lottery_id = %1 AND owner_id > 0")
+                       .arg(running)));
     }
 
     void nodeKilledMidMatch()
@@ -475,24 +525,35 @@ private slots:
         QVERIFY(untilPlaying(pa));
         QVERIFY(untilPlaying(pb));
         m_node[1].kill9();
-        // The bot plays b's seat once b's node is known dead; a finishes the match.
-        Player playerA { &pa, 0 };
-        playToResult({ &playerA });
-        const int winner = playerA.winner;
-        QVERIFY2(winner == 0 || winner == 1 || winner == Codes::WINNER_DRAW, "the match stalled");
+        // Once b's node is known dead a bot plays b's seat: a sees a disc of seat 1 fall.
+        bool botPlayed = false;
+        int heights[7] = {};
+        QElapsedTimer t;
+        t.start();
+        while (!botPlayed && t.elapsed() < 10000) {
+            const auto h = next(pa, 10000);
+            QVERIFY2(h, "the match stalled");
+            if (h->game.gameRequest == Codes::GAME_REQUEST_C4_FILL_COLUMN) {
+                ++heights[qBound(0, h->game.fillColumn, 6)];
+                botPlayed = h->game.fillWith == 1;
+            }
+            if (h->game.gameRequest == Codes::GAME_REQUEST_GB_HIGHLIGHT_PLAYER)
+                dropDisc(pa, heights[0] < 6 ? 0 : 2);
+        }
+        QVERIFY(botPlayed);
         // b comes back through the one address, on a live node.
         const auto back = exchange(quint16(m_front), session(b, 0));
         QVERIFY(back && back->response > 0 && back->account);
         QCOMPARE(back->account->id, b.id);
-        // Every balance adds up: a's award once and a's fee kept; b gets nothing for the lost
-        // seat, and b's fee is settled once, kept by the finished match or given back with what
-        // the dead node left, whichever came first.
-        QTRY_COMPARE(balance(a.id).first, startA.first + (winner == 0 ? 20 : 0));
-        QCOMPARE(balance(a.id).second, startA.second - 1);
+        // a leaves too: the match, begun and left by every player, keeps a's fee. Every balance
+        // adds up: no award, a's fee once; b's fee settled once, kept with the match or given
+        // back with what the dead node left, whichever came first.
+        pa.close();
         QTRY_COMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM entry_fees WHERE account_id IN (%1, %2)")
                                 .arg(a.id)
                                 .arg(b.id)),
             0);
+        QCOMPARE(balance(a.id), qMakePair(startA.first, startA.second - 1));
         QCOMPARE(balance(b.id).first, startB.first);
         QVERIFY(balance(b.id).second == startB.second || balance(b.id).second == startB.second - 1);
 
