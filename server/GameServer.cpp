@@ -7,6 +7,7 @@
 #include "Secrets.h"
 #include "ServerContext.h"
 #include "hub/Hub.h"
+#include "operator/OperatorServer.h"
 #include "protocol/Clock.h"
 #include "protocol/EnvelopeDefaults.h"
 #include "settings/SettingsFile.h"
@@ -221,6 +222,7 @@ public:
     QHostAddress address;
     quint16 port = 0;
     quint16 httpPort = 0;
+    quint16 operatorPort = 0;
     std::atomic<ServerContext *> context { nullptr };
 
     int connections() const
@@ -284,6 +286,7 @@ protected:
             }
             StoreWriter writer(
                 ctx.options.db, QStringLiteral("lumeno-server-%1-writer-%2").arg(id).arg(quintptr(this)));
+            writer.setJobTimer([metrics = &ctx.metrics](qint64 micros) { metrics->storeWrite(micros); });
             if (!writer.open()) {
                 fail(QStringLiteral("cannot open the database for the writer"));
                 return;
@@ -291,6 +294,7 @@ protected:
             {
                 Hub hub(ctx, store, writer);
                 ctx.hub = &hub;
+                ctx.writer = &writer;
                 // A node of a hub of several joins the others before it takes connections.
                 std::unique_ptr<ClusterLink> cluster;
                 if (ctx.options.clustered()) {
@@ -300,6 +304,7 @@ protected:
                         cluster.reset();
                         writer.stop();
                         ctx.hub = nullptr;
+                        ctx.writer = nullptr;
                         fail(why);
                         return;
                     }
@@ -312,6 +317,7 @@ protected:
                 // What the hub queued for the database is written before the hub goes.
                 writer.stop();
                 ctx.hub = nullptr;
+                ctx.writer = nullptr;
             }
         }
     }
@@ -329,6 +335,7 @@ private:
     {
         const int n = threadsFor(ctx.options.ioThreads);
         PortGroup game, http;
+        OperatorServer operatorListener(ctx);
         if (!listenGroup(ctx.options.listen, ctx.options.port, n, game)) {
             error = QStringLiteral("cannot listen on port %1: %2").arg(ctx.options.port).arg(game.error);
         } else if (!listenGroup(ctx.options.listen, ctx.options.httpPort, n, http)) {
@@ -346,13 +353,19 @@ private:
             bool storesOk = true;
             for (IoWorker *w : ctx.workers)
                 storesOk = storesOk && w->ready();
+            QString why;
             if (!storesOk) {
                 error = QStringLiteral("cannot open the database on the I/O threads");
+            } else if (ctx.options.operatorPort >= 0
+                && !operatorListener.start(
+                    ctx.options.operatorListen, quint16(ctx.options.operatorPort), &why)) {
+                error = why;
             } else {
                 ok = true;
                 address = ctx.options.listen;
                 port = game.port;
                 httpPort = http.port;
+                operatorPort = operatorListener.port();
             }
         }
         context = &ctx;
@@ -360,6 +373,7 @@ private:
         if (ok)
             exec();
         context = nullptr;
+        operatorListener.stop();
         // A hashing job in progress hands its result to an I/O thread: it ends first.
         ctx.hashing.stop();
         for (IoThread *t : m_threads) {
@@ -450,6 +464,11 @@ quint16 GameServer::port() const
 quint16 GameServer::httpPort() const
 {
     return m_core ? m_core->httpPort : 0;
+}
+
+quint16 GameServer::operatorPort() const
+{
+    return m_core ? m_core->operatorPort : 0;
 }
 
 QString GameServer::errorString() const

@@ -37,6 +37,8 @@ public:
     QHostAddress address() const;
     quint16 port() const;
     quint16 httpPort() const;
+    // The operator's listener (console and metrics); 0 when there is none.
+    quint16 operatorPort() const;
     QString errorString() const;
     // Open connections across the I/O threads (request connections, pipelines, HTTP).
     int connectionCount() const;

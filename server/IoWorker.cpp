@@ -205,13 +205,14 @@ void IoWorker::leaveRoom(FrameConnection *conn)
 void IoWorker::registerPipe(quint64 id, FrameConnection *conn)
 {
     m_pipes.insert(id, conn);
+    m_server.metrics.pipelineOpened();
 }
 
 void IoWorker::forgetPipe(FrameConnection *conn)
 {
     leaveRoom(conn);
-    if (conn->pipe() != 0)
-        m_pipes.remove(conn->pipe());
+    if (conn->pipe() != 0 && m_pipes.remove(conn->pipe()) > 0)
+        m_server.metrics.pipelineClosed();
 }
 
 void IoWorker::retire(Connection *conn)

@@ -8,6 +8,7 @@
 #include "HashPool.h"
 #include "ServerOptions.h"
 #include "SignInThrottle.h"
+#include "operator/Metrics.h"
 #include "settings/SettingsFile.h"
 
 #include <QHash>
@@ -146,6 +147,8 @@ struct ServerContext
     SignInThrottle signIns;
     HashPool hashing; // stopped before the I/O threads end
     Hub *hub = nullptr; // lives on the core thread; reached through Hub::post only
+    class StoreWriter *writer = nullptr; // the hub's writer queue, while the server serves
+    Metrics metrics;
     std::atomic<quint64> nextPipeId { 1 };
     std::atomic<int> connectionCounter { 0 };
     // Every I/O thread, for the hub's fan-out (fixed once the server is serving).

@@ -4,6 +4,8 @@
 #include "protocol/EnvelopeDefaults.h"
 #include "store/Store.h"
 
+#include <QElapsedTimer>
+
 namespace lumeno::server {
 
 StoreWriter::StoreWriter(const QString &database, const QString &connectionName)
@@ -76,8 +78,12 @@ void StoreWriter::run()
             batch.swap(m_jobs);
         }
         for (auto &job : batch) {
+            QElapsedTimer took;
+            took.start();
             job(store);
             store.finishAll();
+            if (m_timer)
+                m_timer(took.nsecsElapsed() / 1000);
         }
         batch.clear();
     }

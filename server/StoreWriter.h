@@ -27,8 +27,10 @@ public:
     void post(std::function<void(Store &)> job);
     // Runs what is queued, then ends the thread.
     void stop();
-    // Jobs queued and not yet done (for the benchmarks).
+    // Jobs queued and not yet done (for the benchmarks and the metrics).
     int backlog() const;
+    // Told how long each job took, in microseconds (set before open()).
+    void setJobTimer(std::function<void(qint64 micros)> timer) { m_timer = std::move(timer); }
 
 protected:
     void run() override;
@@ -42,6 +44,7 @@ private:
     bool m_stopping = false;
     bool m_opened = false;
     bool m_openDone = false;
+    std::function<void(qint64)> m_timer;
 };
 
 } // namespace lumeno::server

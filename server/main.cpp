@@ -355,6 +355,9 @@ int main(int argc, char *argv[])
     std::printf("lumeno-server listening on %s: game port %u, HTTP port %u, database %s\n",
         qPrintable(server.address().toString()), server.port(), server.httpPort(),
         qPrintable(lumeno::server::redactDatabaseUrl(server.settings()->db)));
+    if (server.operatorPort() != 0)
+        std::printf("lumeno-server operator console and metrics on %s port %u\n",
+            qPrintable(server.settings()->operatorListen.toString()), server.operatorPort());
     std::fflush(stdout);
     const int rc = app.exec();
     server.stop();

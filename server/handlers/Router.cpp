@@ -131,8 +131,25 @@ const std::shared_ptr<const ServerOptions> &Router::currentSettings()
     return m_settings;
 }
 
+namespace {
+// The code a request counts under in the metrics: a session request's sub-code.
+int metricCode(const DataClass &request)
+{
+    return request.request == Codes::REQUEST_AUTHENTICATE_SESSION && request.subRequest != 0
+        ? request.subRequest
+        : request.request;
+}
+qint64 microsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+} // namespace
+
 struct Router::Pending
 {
+    std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now();
+    bool held = false; // counted once as throttled
     DataClass request;
     bool http = false;
     QByteArray peer;
@@ -200,6 +217,7 @@ void runFinish(Store &store, const std::function<void(RequestContext &, DataClas
 
 DataClass Router::handle(const DataClass &request, bool http)
 {
+    const auto arrived = std::chrono::steady_clock::now();
     DataClass r = newReply();
     RequestContext ctx { m_server, m_store, request, Clock::instance().epochMs(), std::nullopt, http,
         currentSettings() };
@@ -208,6 +226,7 @@ DataClass Router::handle(const DataClass &request, bool http)
         RequestContext again { m_server, m_store, request, ctx.now, ctx.me, http, ctx.settings };
         runFinish(m_store, ctx.slowFinish, again, r);
     }
+    m_server.metrics.request(metricCode(request), microsSince(arrived));
     return r;
 }
 
@@ -246,6 +265,8 @@ void Router::signIn(const std::shared_ptr<Pending> &p)
         p->ticket = m_server.signIns.enqueue(tag, p->peer, now);
     const qint64 at = m_server.signIns.tryBegin(p->ticket, tag, p->peer, now);
     if (at > now) {
+        if (!std::exchange(p->held, true))
+            m_server.metrics.signInThrottled();
         QTimer::singleShot(std::chrono::milliseconds(at - now), m_worker, [this, p] { signIn(p); });
         return;
     }
@@ -294,10 +315,12 @@ void Router::complete(const std::shared_ptr<Pending> &p, const DataClass &r)
     if (p->throttled) {
         const bool signedIn = r.response == Codes::RESPONSE_OK;
         m_server.signIns.end(p->throttledTag, p->peer, signedIn, Clock::instance().monotonicMs());
+        m_server.metrics.signIn(signedIn);
         // The other nodes of a hub count it too: a guesser gains nothing by changing node.
         if (m_server.cluster)
             m_server.cluster->signInOutcome(p->throttledTag, p->peer, signedIn);
     }
+    m_server.metrics.request(metricCode(p->request), microsSince(p->arrived));
     if (!p->alive.expired())
         p->done(r);
 }

@@ -747,8 +747,9 @@ void Hub::drawWhenDue()
 {
     // The writer's queue is run out before the hub goes, so the hub outlives this job.
     Hub *hub = this;
-    write([settings = m_server.settings(), hub](Store &store) {
-        Lotteries::drawIfDue(store, *settings, Clock::instance().epochMs());
+    write([settings = m_server.settings(), hub, metrics = &m_server.metrics](Store &store) {
+        if (Lotteries::drawIfDue(store, *settings, Clock::instance().epochMs()))
+            metrics->lotteryDrawn();
         // The running lottery's finish (the next one's after a draw), or a little later when
         // the draw could not be written.
         constexpr qint64 kRetryMs = 5000;

@@ -314,6 +314,7 @@ void Lobby::beginMatch()
     loading.state = Codes::LOBBY_STATE_GB_LOADING;
     broadcast(encode(loading));
     m_phase = Phase::WaitingReady;
+    m_hub.server().metrics.matchStarted(m_gameKey);
     broadcast(encode(base()));
     refreshKeepAlive();
     // A page that sends no game-ready message counts as open once it has had time to load.
@@ -434,6 +435,7 @@ void Lobby::onLost(int seat)
             abandon();
             return;
         }
+        m_hub.server().metrics.botTookOver(m_gameKey);
         if (m_phase == Phase::Playing)
             m_engine->onSeatTakenByBot(*this, seat);
         else
@@ -473,6 +475,7 @@ void Lobby::abandon()
         });
     }
     if (m_phase == Phase::WaitingReady || m_phase == Phase::Playing) {
+        m_hub.server().metrics.matchEnded(m_gameKey, Metrics::Outcome::Abandoned);
         // Every player left a match that had begun: each loses it to the bots.
         QVector<int> ranks(seatCount(), 0);
         const QList<RatedSeat> seats = ratedSeats(ranks);
@@ -579,6 +582,8 @@ void Lobby::finish(int winnerSeat)
     // Without a winner's seat the match ended level: every player hears a draw, never the
     // client's "no result pending".
     m_winner = winnerSeat >= 0 && winnerSeat < m_seats.size() ? winnerSeat : Codes::WINNER_DRAW;
+    m_hub.server().metrics.matchEnded(
+        m_gameKey, m_winner == Codes::WINNER_DRAW ? Metrics::Outcome::Draw : Metrics::Outcome::Won);
     for (QTimer *t : std::as_const(m_engineTimers))
         t->stop();
 
