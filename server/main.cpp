@@ -114,6 +114,9 @@ int main(int argc, char *argv[])
         QStringLiteral("N"), QStringLiteral("2345"));
     const QCommandLineOption httpPort({ QStringLiteral("http-port") }, QStringLiteral("HTTP port (0: any)."),
         QStringLiteral("N"), QStringLiteral("8080"));
+    const QCommandLineOption operatorPort({ QStringLiteral("operator-port") },
+        QStringLiteral("Port of the operator's console and metrics (0: any, -1: none)."), QStringLiteral("N"),
+        QStringLiteral("9464"));
     const QCommandLineOption listen({ QStringLiteral("listen") }, QStringLiteral("Address to listen on."),
         QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption db({ QStringLiteral("db") },
@@ -198,9 +201,9 @@ int main(int argc, char *argv[])
                        "timer waits before it reads that time from the store again."),
         QStringLiteral("MS"),
         QStringLiteral("60000"));
-    parser.addOptions(withDefaults({ port, httpPort, listen, botWait, admin, moderator, country, threads,
-        maintenance, adVideo, perAddress, botMove, botStrength, resultShow, cupRecharge, keepAlive, nodeId, chatLimit,
-        chatInterval, redis, nodeLease, lotteryCheck }));
+    parser.addOptions(withDefaults({ port, httpPort, operatorPort, listen, botWait, admin, moderator, country,
+        threads, maintenance, adVideo, perAddress, botMove, botStrength, resultShow, cupRecharge, keepAlive,
+        nodeId, chatLimit, chatInterval, redis, nodeLease, lotteryCheck }));
     parser.addOption(db);
     parser.addOption(settings);
     parser.addOption(config);
@@ -269,6 +272,7 @@ int main(int argc, char *argv[])
     whenSet(listen, [listenAddress](ServerOptions &s, Value) { s.listen = listenAddress; });
     whenSet(port, [](ServerOptions &s, Value v) { s.port = quint16(v.toUInt()); });
     whenSet(httpPort, [](ServerOptions &s, Value v) { s.httpPort = quint16(v.toUInt()); });
+    whenSet(operatorPort, [](ServerOptions &s, Value v) { s.operatorPort = qBound(-1, v.toInt(), 65535); });
     whenSet(botWait, [](ServerOptions &s, Value v) { s.botWaitMs = v.toInt(); });
     whenSet(threads, [](ServerOptions &s, Value v) { s.ioThreads = v.toInt(); });
     whenSet(perAddress, [](ServerOptions &s, Value v) { s.maxConnectionsPerAddress = v.toInt(); });

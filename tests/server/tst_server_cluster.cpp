@@ -213,9 +213,10 @@ class TestServerCluster : public QObject
     {
         const QStringList args { "--node-id", QStringLiteral("node%1").arg(i + 1), "--redis",
             QStringLiteral("127.0.0.1:%1").arg(m_redisPort), "--db", url(), "--port",
-            QString::number(m_port[i]), "--http-port", QString::number(m_http[i]), "--threads", "1",
-            "--max-per-address", "0", "--bot-wait-ms", "60000", "--bot-move-ms", "5", "--result-show-ms",
-            "100", "--keepalive-ms", "1000", "--node-lease-ms", "1000", "--lottery-check-ms", "100" };
+            QString::number(m_port[i]), "--http-port", QString::number(m_http[i]), "--operator-port", "0",
+            "--threads", "1", "--max-per-address", "0", "--bot-wait-ms", "60000", "--bot-move-ms", "5",
+            "--result-show-ms", "100", "--keepalive-ms", "1000", "--node-lease-ms", "1000",
+            "--lottery-check-ms", "100" };
         return m_node[i].start(
                    QStringLiteral(LUMENO_SERVER_BIN), args, path(QStringLiteral("node%1.log").arg(i + 1)))
             && waitForPort(m_port[i], 20000);
