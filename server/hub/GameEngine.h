@@ -111,6 +111,12 @@ public:
     virtual void onPlayerMessage(MatchContext &ctx, int seat, const QByteArray &body) = 0;
     virtual void onTimer(MatchContext &ctx, int timerId) = 0;
     virtual void botMove(MatchContext &ctx, int seat) = 0;
+    // How much of the handicap of several bots (rating/BotLevel.h) this game's bots take at a
+    // table of more than two: 1 where each player's results against the others are much their
+    // own (dice, quick answers to the same question); less in a race, where a player ahead of
+    // one bot is mostly ahead of all of them and winning the match is about as likely as
+    // beating one bot.
+    virtual double botHandicap() const { return 1.0; }
     // A human seat has been taken over by a bot after its pipeline was lost.
     virtual void onSeatTakenByBot(MatchContext &, int) { }
     // The order the finished match produced, one rank per seat (0 first, equal ranks level),

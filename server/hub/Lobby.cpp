@@ -267,7 +267,7 @@ void Lobby::setBotStrengths()
             people.append(s.rating.rating);
     }
     const double strength = m_options.botStrength >= 0.0 ? qMin(1.0, m_options.botStrength)
-                                                         : botlevel::tableStrength(people, seatCount());
+                                                         : botlevel::tableStrength(people, seatCount(), m_engine->botHandicap());
     for (Seat &s : m_seats) {
         if (s.kind == Seat::Bot && !s.left)
             s.strength = strength;

@@ -20,6 +20,7 @@ double strengthFor(double rating);
 // that each person is about as likely to win the match as all the bots together (in the
 // Bradley-Terry model of the rating scale, a player 400·log10(k) above each of k opponents wins
 // half the time); alone at a table of four, a person then wins about every other match.
-double tableStrength(const QList<double> &ratings, int seats);
+// `handicap` scales that drop for games whose results among the players are not independent.
+double tableStrength(const QList<double> &ratings, int seats, double handicap = 1.0);
 
 } // namespace lumeno::server::botlevel

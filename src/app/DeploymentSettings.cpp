@@ -39,6 +39,9 @@ QString DeploymentSettings::usage()
         "  --local-admin TAG   with --local: the account holding this gamer tag when the app\n"
         "                      starts is an administrator on the inside server, who may also\n"
         "                      remove players from matches\n"
+        "  --local-bot-strength DIAL  with --local: every bot on the inside server plays at this\n"
+        "                      strength, from 0 (a beginner) to 1 (a strong player), instead of\n"
+        "                      the level of the players at its table\n"
         "  --server HOST       game server host (default 127.0.0.1)\n"
         "  --port N            game server port (default 2345)\n"
         "  --http URL          HTTP API base address ending in /v1/\n"
@@ -57,6 +60,7 @@ QString DeploymentSettings::parse(const QStringList &arguments)
     const QCommandLineOption local(QStringLiteral("local"));
     const QCommandLineOption localModerator(QStringLiteral("local-moderator"), {}, QStringLiteral("tag"));
     const QCommandLineOption localAdmin(QStringLiteral("local-admin"), {}, QStringLiteral("tag"));
+    const QCommandLineOption localBots(QStringLiteral("local-bot-strength"), {}, QStringLiteral("dial"));
     const QCommandLineOption server(QStringLiteral("server"), {}, QStringLiteral("host"));
     const QCommandLineOption port(QStringLiteral("port"), {}, QStringLiteral("n"));
     const QCommandLineOption http(QStringLiteral("http"), {}, QStringLiteral("url"));
@@ -65,7 +69,7 @@ QString DeploymentSettings::parse(const QStringList &arguments)
     const QCommandLineOption debugOpt(QStringLiteral("debug"));
     const QCommandLineOption automation(QStringLiteral("automation"), {}, QStringLiteral("port"));
     p.addOptions(
-        { local, localModerator, localAdmin, server, port, http, geoip, dataDirOpt, debugOpt, automation });
+        { local, localModerator, localAdmin, localBots, server, port, http, geoip, dataDirOpt, debugOpt, automation });
     if (!p.parse(arguments))
         return p.errorText();
     if (!p.positionalArguments().isEmpty())
@@ -106,6 +110,14 @@ QString DeploymentSettings::parse(const QStringList &arguments)
             return QStringLiteral("--local-admin takes a gamer tag");
     if (!localAdmins.isEmpty() && !this->local)
         return QStringLiteral("--local-admin needs --local");
+    if (p.isSet(localBots)) {
+        bool ok = false;
+        localBotStrength = p.value(localBots).toDouble(&ok);
+        if (!ok || localBotStrength < 0.0 || localBotStrength > 1.0)
+            return QStringLiteral("--local-bot-strength takes a number from 0 to 1");
+        if (!this->local)
+            return QStringLiteral("--local-bot-strength needs --local");
+    }
     return {};
 }
 

@@ -18,6 +18,7 @@ struct DeploymentSettings
     bool local = false; // start the reference server inside the app and use it
     QStringList localModerators; // gamer tags the inside server treats as moderators
     QStringList localAdmins; // gamer tags the inside server treats as administrators
+    double localBotStrength = -1.0; // the inside server's bots' dial; negative: from the ratings
     int automationPort = -1; // -1: no automation bridge; 0: any free port
 
     // Parses the command line (the ini file named by --data-dir, or the default data

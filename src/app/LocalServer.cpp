@@ -24,7 +24,7 @@ QString LocalServer::start(
 }
 
 void LocalServer::begin(
-    const QString &dataDirectory, const QStringList &moderators, const QStringList &admins)
+    const QString &dataDirectory, const QStringList &moderators, const QStringList &admins, double botStrength)
 {
     QDir().mkpath(dataDirectory);
     server::ServerOptions options;
@@ -33,6 +33,7 @@ void LocalServer::begin(
     options.httpPort = 0;
     options.db = QDir(dataDirectory).filePath(QStringLiteral("local-server.db"));
     options.botWaitMs = 3000;
+    options.botStrength = botStrength;
     // Rights go to the accounts that hold these tags when the server starts.
     options.moderators = moderators;
     options.admins = admins;

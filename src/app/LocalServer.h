@@ -28,8 +28,9 @@ public:
     // start() in two halves: begin() sets the server going on its own threads and returns at
     // once; finish() waits until it listens, points Config at it and gives what start() gives.
     // Nothing may talk to the server between the two.
-    void begin(
-        const QString &dataDirectory, const QStringList &moderators = {}, const QStringList &admins = {});
+    // `botStrength` fixes every bot's dial (0 .. 1); negative leaves it to the table's ratings.
+    void begin(const QString &dataDirectory, const QStringList &moderators = {}, const QStringList &admins = {},
+        double botStrength = -1.0);
     QString finish();
     quint16 port() const;
     quint16 httpPort() const;

@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     // this one loads the root window; nothing talks to it before the first page.
     lumeno::LocalServer localServer;
     if (settings.local)
-        localServer.begin(settings.dataDir, settings.localModerators, settings.localAdmins);
+        localServer.begin(settings.dataDir, settings.localModerators, settings.localAdmins, settings.localBotStrength);
     lumeno::AppWiring::registerScenes();
     lumeno::AppWiring::wireRouter(app);
     lumeno::StartupTrace::mark("services_wired");

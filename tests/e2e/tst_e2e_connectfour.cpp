@@ -36,7 +36,8 @@ private slots:
         const QString lang = persian ? QStringLiteral("fa") : QStringLiteral("en");
         const QString yourTurn = persian ? QStringLiteral("الان نوبتته") : QStringLiteral("It's your turn");
         AppDriver app;
-        QVERIFY2(app.start(), qPrintable(app.log()));
+        // Beginner bots: the player's fixed round of columns lasts a few turns against them.
+        QVERIFY2(app.start({ QStringLiteral("--local-bot-strength"), QStringLiteral("0") }), qPrintable(app.log()));
         QVERIFY2(app.signInAsGuest(), qPrintable(app.log()));
         if (persian)
             QVERIFY2(app.switchToPersian(), qPrintable(app.log()));

@@ -631,8 +631,8 @@ void TestBattleBrainsEngine::botsRaceEachOther()
         for (int s = 0; s < 4; ++s) {
             const BattleBrainsBot::Pace &p = engine.pace(s);
             // The middle of the dial, a tenth of the range either way.
-            QVERIFY(p.thinkMs >= 2700 && p.thinkMs <= 3300);
-            QVERIFY(p.mistakePermille >= 66 && p.mistakePermille <= 94);
+            QVERIFY(p.thinkMs >= 3100 && p.thinkMs <= 3900);
+            QVERIFY(p.mistakePermille >= 86 && p.mistakePermille <= 124);
             rates.insert(p.mistakePermille);
             if (p.mistakePermille < engine.pace(careful).mistakePermille)
                 careful = s;

@@ -164,10 +164,10 @@ void TestConnectFourBot::dialEnds_data()
     QTest::addColumn<double>("opponent"); // a dial, or -1 for the simple player
     QTest::addColumn<int>("minWins");
     QTest::addColumn<int>("maxLosses");
-    // 40 games each, the first disc in turn.
-    QTest::newRow("strongest against weakest") << 1.0 << 0.0 << 34 << 3;
-    QTest::newRow("strongest against the simple player") << 1.0 << -1.0 << 26 << 6;
-    QTest::newRow("middle against weakest") << 0.5 << 0.0 << 26 << 10;
+    // 30 games each, the first disc in turn.
+    QTest::newRow("strongest against weakest") << 1.0 << 0.0 << 27 << 1;
+    QTest::newRow("strongest against the simple player") << 1.0 << -1.0 << 21 << 5;
+    QTest::newRow("middle against weakest") << 0.5 << 0.0 << 20 << 6;
 }
 
 void TestConnectFourBot::dialEnds()
@@ -177,7 +177,7 @@ void TestConnectFourBot::dialEnds()
     QFETCH(int, minWins);
     QFETCH(int, maxLosses);
     int wins = 0, losses = 0;
-    const int games = 40;
+    const int games = 30;
     for (quint32 seed = 1; seed <= quint32(games); ++seed) {
         QRandomGenerator g(seed * 7919);
         const int botSeat = int(seed % 2);

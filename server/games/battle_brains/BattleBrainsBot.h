@@ -13,9 +13,9 @@ namespace lumeno::server {
 struct BattleBrainsBotStyle
 {
     int minThinkMs = 1500; // the strongest's pace
-    int maxThinkMs = 4500; // the weakest's
+    int maxThinkMs = 5500; // the weakest's
     int minMistakePermille = 10; // the strongest's mistakes per thousand answers
-    int maxMistakePermille = 150; // the weakest's
+    int maxMistakePermille = 200; // the weakest's
     int harderMs = 500; // extra for a product or a quotient
     int firstLookMs = 1200; // reading the first question
 };

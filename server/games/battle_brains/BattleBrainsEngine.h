@@ -68,6 +68,8 @@ public:
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
     // The winner, then the others by how far their lanes got.
     QVector<int> ranks(int winnerSeat) const override;
+    // A race: a player quicker than one bot is mostly quicker than all.
+    double botHandicap() const override { return 0.5; }
 
 private:
     struct BotState

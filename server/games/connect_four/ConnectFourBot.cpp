@@ -105,7 +105,7 @@ int negamax(const ConnectFourRules &r, int seat, int depth, int alpha, int beta)
 
 int ConnectFourBot::depthFor(double strength)
 {
-    return 1 + int(std::lround(qBound(0.0, strength, 1.0) * 5));
+    return 1 + int(std::lround(qBound(0.0, strength, 1.0) * 6));
 }
 
 int ConnectFourBot::missPermilleFor(double strength)
@@ -121,6 +121,10 @@ int ConnectFourBot::chooseColumn(const ConnectFourRules &rules, int seat, double
         return -1;
     const int miss = missPermilleFor(strength);
     const auto overlooks = [&] { return miss > 0 && int(random(1000)) < miss; };
+    // A beginner now and then drops a disc without a plan at all.
+    const double weak = 1.0 - qBound(0.0, strength, 1.0);
+    if (int(random(1000)) < int(std::lround(400 * weak * weak * weak)))
+        return pick(playable, random);
 
     // Its own four in a row it sees nearly always; the opponent's less often when weak.
     QList<int> winning, blocking;
@@ -154,7 +158,6 @@ int ConnectFourBot::chooseColumn(const ConnectFourRules &rules, int seat, double
         best = qMax(best, value);
     }
     // Moves that look about as good are all candidates; a weaker player tells them apart less.
-    const double weak = 1.0 - qBound(0.0, strength, 1.0);
     const int slack = int(std::lround(12 * weak * weak));
     QList<int> near;
     for (const auto &[c, value] : scored) {

@@ -1,8 +1,9 @@
 #pragma once
 // The Connect Four bot. Its strength dial sets how far it reads ahead and how often it
 // overlooks a threat, as people of different levels do: a beginner looks at the next disc only,
-// often misses the opponent's three in a row and picks among moves that look alike at random;
-// the strongest reads six discs ahead (it makes and sees double threats) and misses nothing.
+// often misses the opponent's three in a row, now and then drops a disc anywhere, and picks
+// among moves that look alike at random;
+// the strongest reads seven discs ahead (it makes and sees double threats) and misses nothing.
 // The simple player (win, block, do not hand over a win, keep to the centre) stays for
 // comparison and for tests.
 
@@ -19,7 +20,7 @@ public:
 
     // The column for `seat` at `strength` (0 beginner .. 1 strong), -1 when none can be played.
     static int chooseColumn(const ConnectFourRules &rules, int seat, double strength, const Random &random);
-    // How many discs ahead a bot of `strength` reads (1 .. 6), and how often (per thousand
+    // How many discs ahead a bot of `strength` reads (1 .. 7), and how often (per thousand
     // moves) it overlooks a win that the opponent threatens.
     static int depthFor(double strength);
     static int missPermilleFor(double strength);

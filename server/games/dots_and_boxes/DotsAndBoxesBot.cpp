@@ -133,10 +133,10 @@ Cell DotsAndBoxesBot::chooseLine(const DotsAndBoxesRules &rules, double strength
         }
     }
     // A box to take it sees nearly always; a beginner now and then looks elsewhere.
-    if (!closing.isEmpty() && chance(0.8 + 0.2 * s, random))
+    if (!closing.isEmpty() && chance(0.6 + 0.4 * s, random))
         return chooseLine(rules, random);
     // A safe line, when it notices the third sides it would draw.
-    if (!safe.isEmpty() && chance(0.5 + 0.5 * s, random))
+    if (!safe.isEmpty() && chance(0.3 + 0.7 * s, random))
         return pick(safe, random);
     if (safe.isEmpty() && chance(s, random))
         return chooseLine(rules, random); // gives the least

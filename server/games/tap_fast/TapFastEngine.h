@@ -59,6 +59,8 @@ public:
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
     // The winner, then the others by how far they got.
     QVector<int> ranks(int winnerSeat) const override;
+    // A race: a player quicker than one bot is mostly quicker than all.
+    double botHandicap() const override { return 0.75; }
 
 private:
     struct TapWindow
