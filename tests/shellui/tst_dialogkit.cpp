@@ -742,6 +742,41 @@ private slots:
         QVERIFY(!d->loadingVisible());
         QCOMPARE(d->prizes().first().toMap().value("name").toString(), QString("Phone"));
     }
+
+    // The player's own prize in the dialog carries the claim button, which sends nothing and
+    // says how prizes are claimed.
+    void prizeClaim_data()
+    {
+        QTest::addColumn<int>("ownerId");
+        QTest::addColumn<bool>("mine");
+        QTest::newRow("won by the player") << 42 << true;
+        QTest::newRow("won by someone else") << 9 << false;
+        QTest::newRow("not drawn yet") << 0 << false;
+    }
+    void prizeClaim()
+    {
+        QFETCH(int, ownerId);
+        QFETCH(bool, mine);
+        SharedData::UserData::UserId = 42;
+        Dialogs::DialogPrizes *d = Dialogs::dialogPrizes;
+        d->Show(7, {}, {});
+        DataClass full = reply(Codes::RESPONSE_OK);
+        Prize prize;
+        prize.name = "Phone";
+        if (ownerId != 0) {
+            prize.owner.emplace().id = ownerId;
+            prize.owner->gamerTag = "winner";
+        }
+        full.lottery.emplace().prizes = QList<Prize> { prize };
+        env.server.answer(Kind::Prizes, full);
+        QCOMPARE(d->prizes().first().toMap().value("mine").toBool(), mine);
+        const int sent = env.server.sent.size();
+        d->pressClaim(0);
+        QCOMPARE(env.server.sent.size(), sent);
+        QCOMPARE(toast()->showing(), mine);
+        if (mine)
+            QCOMPARE(toast()->text(), text(L::Keys::ToClaimPrizeContactSupport));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDialogKit)

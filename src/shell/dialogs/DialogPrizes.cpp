@@ -3,7 +3,9 @@
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
 #include "shell/localization/LocalizationManager.h"
+#include "shell/dialogs/Toast.h"
 #include "shell/services/ShellRequests.h"
+#include "startup/SharedData.h"
 
 #include <QVariantMap>
 
@@ -15,6 +17,7 @@ void Dialogs::DialogPrizes::Show(int lotteryId, LoadingIndicator loading, Prizes
 {
     Open();
     m_title = text(L::Keys::Prizes);
+    m_claimCaption = text(L::Keys::ClaimPrize);
     emit textsChanged();
     // The view starts empty; the caller's own indicator and list are left as they are.
     m_loading = true;
@@ -29,6 +32,15 @@ void Dialogs::DialogPrizes::pressClose()
         return;
     tabCue();
     Hide();
+}
+
+void Dialogs::DialogPrizes::pressClaim(int index)
+{
+    if (!IsShowing() || index < 0 || index >= m_prizes.size()
+        || !m_prizes[index].toMap().value(QStringLiteral("mine")).toBool())
+        return;
+    tabCue();
+    SharedResources::Toast::Show(text(L::Keys::ToClaimPrizeContactSupport), kClaimToastSeconds);
 }
 
 void Dialogs::DialogPrizes::setLoading(bool visible, const LoadingIndicator &loading)
@@ -58,8 +70,10 @@ QCoro::Task<> Dialogs::DialogPrizes::load(
         const QList<Prize> &prizes = *reply->lottery->prizes;
         setLoading(false, loading);
         m_prizes.clear();
+        const int me = SharedData::UserData::UserId;
         for (const Prize &p : prizes)
             m_prizes.append(QVariantMap { { QStringLiteral("name"), p.name },
+                { QStringLiteral("mine"), p.owner && p.owner->id != 0 && p.owner->id == me },
                 { QStringLiteral("description"), p.description }, { QStringLiteral("status"), p.status },
                 { QStringLiteral("statusColor"), p.statusColor },
                 { QStringLiteral("winner"),

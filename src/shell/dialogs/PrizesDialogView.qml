@@ -45,7 +45,9 @@ DialogFrame {
             width: ListView.view.width
             height: Math.max(56, prizeText.implicitHeight + 2 * Theme.gapM)
             radius: Theme.radius
-            color: Theme.surfaceRaised
+            color: row.modelData.mine === true ? "#5A4A12" : Theme.surfaceRaised
+            border.color: row.modelData.mine === true ? Theme.primary : "transparent"
+            border.width: 2
 
             Rectangle {
                 id: rank
@@ -63,10 +65,36 @@ DialogFrame {
                     font.bold: true
                 }
             }
+            // The player's own prize: claimed through support.
+            Rectangle {
+                id: claim
+                objectName: "Button Claim"
+                visible: row.modelData.mine === true
+                anchors.right: parent.right
+                anchors.rightMargin: Theme.gapM
+                anchors.verticalCenter: parent.verticalCenter
+                width: claimLabel.implicitWidth + 2 * Theme.gapM
+                height: 32
+                radius: 16
+                color: claimArea.pressed ? Theme.primaryDark : Theme.primary
+                LText {
+                    id: claimLabel
+                    anchors.centerIn: parent
+                    text: view.dialog.claimCaption
+                    color: Theme.textDark
+                    font.pixelSize: Theme.fontCaption
+                    font.bold: true
+                }
+                MouseArea {
+                    id: claimArea
+                    anchors.fill: parent
+                    onClicked: view.dialog.pressClaim(row.index)
+                }
+            }
             Column {
                 id: prizeText
                 anchors.left: rank.right
-                anchors.right: parent.right
+                anchors.right: claim.visible ? claim.left : parent.right
                 anchors.leftMargin: Theme.gapM
                 anchors.rightMargin: Theme.gapM
                 anchors.verticalCenter: parent.verticalCenter
