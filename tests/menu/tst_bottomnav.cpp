@@ -66,8 +66,9 @@ private slots:
         QTest::newRow("friends") << "friends" << QStringList { "Friends" };
         QTest::newRow("store") << "store" << QStringList { "Store" };
         QTest::newRow("leaderboard") << "leaderboard" << QStringList { "Prizes" };
-        QTest::newRow("lotteries keeps the last lock") << "lotteries" << QStringList { "Friends" };
-        QTest::newRow("settings keeps the last lock") << "settings" << QStringList { "Friends" };
+        // A page without a tab of its own: every tab leads away from it.
+        QTest::newRow("lotteries locks nothing") << "lotteries" << QStringList {};
+        QTest::newRow("settings locks nothing") << "settings" << QStringList {};
     }
     void tabClickability()
     {
@@ -80,8 +81,13 @@ private slots:
         SharedResources::OnPageSelected(page);
         for (const QString tab : { "Friends", "Store", "Profile", "Lumeno", "Prizes" })
             QCOMPARE(bar.IsTabClickable(tab), !locked.contains(tab));
-        // A locked tab does nothing.
         const QString before = SharedResources::CURRENT_PAGE;
+        if (locked.isEmpty()) {
+            bar.OpenTab("Profile");
+            QCOMPARE(SharedResources::CURRENT_PAGE, Config::PAGE_PROFILE);
+            return;
+        }
+        // A locked tab does nothing.
         bar.OpenTab(locked.first());
         QCOMPARE(SharedResources::CURRENT_PAGE, before);
     }

@@ -185,7 +185,7 @@ private slots:
         QTest::newRow("friends") << "friends" << QStringList { "Friends" };
         QTest::newRow("store") << "store" << QStringList { "Store" };
         QTest::newRow("leaderboard") << "leaderboard" << QStringList { "Prizes" };
-        QTest::newRow("settings changes nothing") << "settings" << QStringList { "Store" };
+        QTest::newRow("settings: no tab of its own, none locked") << "settings" << QStringList {};
     }
     void bottomBarLocks()
     {

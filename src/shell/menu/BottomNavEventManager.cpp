@@ -77,6 +77,10 @@ void BottomNavEventManager::lockTabFor(const QString &page)
             SetTabClickable(tab, tab != QLatin1StringView(lock.tab));
         return;
     }
+    // A page without a tab of its own (the lotteries): every tab leads somewhere, so none stays
+    // locked from the page before.
+    for (const QString &tab : kTabs)
+        SetTabClickable(tab, true);
 }
 
 BottomNavEventManager::~BottomNavEventManager()

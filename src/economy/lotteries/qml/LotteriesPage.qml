@@ -33,7 +33,12 @@ Item {
         clip: true
         spacing: Theme.gapS
         boundsBehavior: Flickable.StopAtBounds
+        // No current row: a list that arrives must not scroll the running lottery above the
+        // screen to bring its first row into view.
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
         model: mine.listVisible ? mine.rows : null
+        onCountChanged: if (!moving) positionViewAtBeginning()
 
         header: Column {
             width: list.width
