@@ -35,9 +35,9 @@ QList<int> ActivePlayers::takeFresh()
     return out;
 }
 
-bool ActivePlayers::recent(int userId, qint64 now)
+bool ActivePlayers::recent(int userId, qint64 now) const
 {
-    Shard &s = shard(userId);
+    const Shard &s = shard(userId);
     std::lock_guard lock(s.mutex);
     auto it = s.lastSeen.constFind(userId);
     return it != s.lastSeen.cend() && now - *it <= m_windowMs;

@@ -35,18 +35,21 @@ public:
     void collectFresh() { m_collect.store(true, std::memory_order_relaxed); }
     QList<int> takeFresh();
     qint64 windowMs() const { return m_windowMs; }
+    // Whether `userId` made a request under its credential within the window: a signed-in
+    // player using the app, with or without a pipeline open.
+    bool recent(int userId, qint64 now) const;
 
 private:
     static constexpr int kShards = 32;
     static constexpr qint64 kRecountMs = 1000;
     struct alignas(64) Shard
     {
-        std::mutex mutex;
+        mutable std::mutex mutex;
         QHash<int, qint64> lastSeen;
         QSet<int> fresh;
     };
     Shard &shard(int userId) { return m_shards[size_t(quint32(userId) % kShards)]; }
-    bool recent(int userId, qint64 now);
+    const Shard &shard(int userId) const { return m_shards[size_t(quint32(userId) % kShards)]; }
     // Recently seen players without an open pipeline; forgets the ones seen too long ago.
     int recountOffline(const Presence &presence, qint64 now);
 

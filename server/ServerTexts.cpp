@@ -79,6 +79,7 @@ constexpr std::array kTexts = {
         "سکه ت برای راهنما کافی نیست." },
     Entry { Text::ActivityChatRoom, "In the chat room", "توی اتاق گفتگو" },
     Entry { Text::ActivityPlaying, "Playing %1", "در حال بازی %1" },
+    Entry { Text::ActivityInHub, "Looking around Lumeno", "در حال گشت زدن توی لومنو" },
 };
 
 constexpr bool inOrder()
@@ -90,7 +91,7 @@ constexpr bool inOrder()
     return true;
 }
 static_assert(inOrder(), "every text has its row, in the order of the enumeration");
-static_assert(static_cast<std::size_t>(Text::ActivityPlaying) + 1 == kTexts.size(), "a row per text");
+static_assert(static_cast<std::size_t>(Text::ActivityInHub) + 1 == kTexts.size(), "a row per text");
 
 const char kChatRoomActivity[] = "ChatRoom";
 

@@ -59,6 +59,7 @@ enum class Text {
     NotEnoughCoinsForHint,
     ActivityChatRoom,
     ActivityPlaying, // %1: the game's name
+    ActivityInHub, // signed in and using the app, outside the chat room and the matches
 };
 
 class ServerTexts

@@ -367,10 +367,15 @@ AccountData publicAccount(const AccountRow &row, const ServerContext &server, QS
     a.level = Levels::levelOf(row.score);
     a.currentLevelScore = Levels::levelStart(a.level);
     a.nextLevelScore = Levels::levelStart(a.level + 1);
-    const bool online = server.presence.online(row.id);
+    // Online: in the chat room or a match (a pipeline), or signed in and using the app lately;
+    // the activity line says which.
+    const Presence::Status presence = server.presence.status(row.id);
+    const bool online
+        = presence.online || server.active.recent(row.id, Clock::instance().epochMs());
     a.onlineStatus = online ? 1 : 0;
     if (online) {
-        const QString activity = ServerTexts::activity(server.presence.activity(row.id), language);
+        const QString activity = presence.online ? ServerTexts::activity(presence.activity, language)
+                                                 : ServerTexts::text(Text::ActivityInHub, language);
         if (!activity.isEmpty())
             a.activity = activity;
     }

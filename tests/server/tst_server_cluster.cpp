@@ -250,12 +250,16 @@ class TestServerCluster : public QObject
     }
 
     // The online status of `a`'s one friend, as `node` answers it.
+    // 1 while a's first friend holds a match's pipeline (wherever it is), 0 otherwise: a
+    // signed-in player reads online between matches too, with the activity of someone looking
+    // around.
     int friendStatus(const Account &a, int node)
     {
         const auto r = exchange(quint16(m_port[node]), session(a, Codes::REQUEST_GET_FRIENDS_LIST));
         if (!r || !r->friends || r->friends->isEmpty())
             return -1;
-        return r->friends->first().onlineStatus;
+        const Friend &f = r->friends->first();
+        return f.onlineStatus == 1 && f.activity.startsWith(QLatin1String("Playing")) ? 1 : 0;
     }
 
     void befriend(const Account &a, const Account &b)

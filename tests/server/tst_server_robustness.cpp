@@ -2,6 +2,7 @@
 // and trickling connections, slow pipelines, and state that survives a restart.
 
 #include "ServerFixture.h"
+#include "ServerTexts.h"
 
 using namespace lumeno;
 using namespace lumeno::test;
@@ -27,14 +28,17 @@ QByteArray prefix(const char digits[10])
 }
 
 // Whether the server still holds a pipeline of `who`: its player card, as `viewer` reads it,
-// shows it online. (The active-player count also counts players between matches.)
+// shows it in the chat room or a match. (A player between matches reads online too, with the
+// activity of someone looking around.)
 bool holdsPipeline(quint16 port, const Account &viewer, const Account &who)
 {
     DataClass d = session(viewer, Codes::REQUEST_GET_PLAYER_PROFILE);
     d.lowerSubRequest = Codes::REQUEST_BASIC_DATA;
     d.player.emplace().id = who.id;
     const auto r = exchange(port, d);
-    return !r || !r->player || r->player->onlineStatus != 0;
+    return !r || !r->player
+        || (r->player->onlineStatus != 0
+            && r->player->activity != server::ServerTexts::text(server::Text::ActivityInHub, u"EN"));
 }
 
 } // namespace

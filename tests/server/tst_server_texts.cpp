@@ -265,25 +265,32 @@ void TestServerTexts::toastsInThePipelineLanguage()
 void TestServerTexts::activityInTheReadersLanguage_data()
 {
     QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("inMatch");
     QTest::addColumn<QString>("activity");
-    QTest::newRow("English") << "EN"
-                             << "Playing Dots and Boxes";
-    QTest::newRow("Persian") << "FA"
-                             << "در حال بازی نقطه و جعبه";
+    QTest::newRow("English, in a match") << "EN" << true << "Playing Dots and Boxes";
+    QTest::newRow("Persian, in a match") << "FA" << true << "در حال بازی نقطه و جعبه";
+    // Signed in and using the app without a pipeline (the main menu, the store): online too.
+    QTest::newRow("English, around the hub") << "EN" << false << "Looking around Lumeno";
+    QTest::newRow("Persian, around the hub") << "FA" << false << "در حال گشت زدن توی لومنو";
 }
 
 void TestServerTexts::activityInTheReadersLanguage()
 {
     QFETCH(QString, language);
+    QFETCH(bool, inMatch);
     QFETCH(QString, activity);
     startServer();
     const Account player = f->guest();
     const Account reader = f->guest();
     Pipe p;
-    // The player's own language does not matter: the reader reads theirs.
-    QVERIFY(
-        p.open(f->port(), inLanguage(session(player, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER), kFa)));
-    QCOMPARE(p.nextEnvelope()->response, 100);
+    if (inMatch) {
+        // The player's own language does not matter: the reader reads theirs.
+        QVERIFY(p.open(
+            f->port(), inLanguage(session(player, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER), kFa)));
+        QCOMPARE(p.nextEnvelope()->response, 100);
+    } else {
+        QCOMPARE(f->call(player, Codes::REQUEST_GET_FRIENDS_LIST)->response, 100);
+    }
     DataClass d = inLanguage(session(reader, Codes::REQUEST_GET_PLAYER_PROFILE), language);
     d.lowerSubRequest = Codes::REQUEST_BASIC_DATA;
     d.player.emplace().id = player.id;
