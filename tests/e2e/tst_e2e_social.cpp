@@ -166,6 +166,17 @@ private slots:
             = app.send({ { "cmd", "find" }, { "name", "ChatRoomMessages/chat-1/Background" } });
         QVERIFY(own.value("x").toDouble() > theirs.value("x").toDouble());
         app.screenshot(QStringLiteral("social-chat-") + lang);
+        // A tap on the other player's line opens their card, where they can be befriended; the
+        // back key closes the card and leaves the room open.
+        QVERIFY(app.click(QStringLiteral("ChatRoomMessages/chat-1/Background")));
+        QVERIFY(app.waitForVisible(QStringLiteral("ProfileDialog/Add Friend")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            app.send({ { "cmd", "find" }, { "name", "ProfileDialog/GamerTag" } }).value("text").toString(),
+            other.gamerTag, 10000);
+        app.screenshot(QStringLiteral("social-chat-card-") + lang);
+        app.send({ { "cmd", "key" }, { "key", "back" } });
+        QTRY_VERIFY_WITH_TIMEOUT(!app.dialogs().contains(QStringLiteral("ProfileDialog")), 5000);
+        QVERIFY(app.visible(QStringLiteral("ChatRoomInput")));
 
         // The other player asks for friendship; the request is accepted from the list.
         QVERIFY(other.addFriend(myId));
@@ -178,6 +189,7 @@ private slots:
         QVERIFY(app.waitForVisible(QStringLiteral("friend-0/Accept")));
         QCOMPARE(app.send({ { "cmd", "find" }, { "name", "friend-0/GamerTag" } }).value("text").toString(),
             other.gamerTag);
+        QVERIFY(app.visible(QStringLiteral("friend-0/Request Text")));
         QTest::qWait(400);
         app.screenshot(QStringLiteral("social-friends-request-") + lang);
         QVERIFY(app.click(QStringLiteral("friend-0/Accept")));

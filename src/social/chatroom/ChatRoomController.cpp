@@ -1,6 +1,9 @@
 #include "ChatRoomController.h"
 
 #include "ChatBox.h"
+#include "protocol/Service.h"
+#include "shell/audio/Audio.h"
+#include "shell/router/ShellServices.h"
 #include "startup/AccountManager.h"
 
 namespace lumeno {
@@ -102,6 +105,17 @@ void ChatRoomController::resetMessages()
     beginResetModel();
     messageList.clear();
     endResetModel();
+}
+
+void ChatRoomController::tapLine(int row)
+{
+    if (row < 0 || row >= messageList.size())
+        return;
+    const int owner = messageList[row].ownerID;
+    if (owner == 0 || (m_ownId && owner == m_ownId()) || !Service<PlayerCardDialog>::installed())
+        return;
+    SharedResources::Audio::PlayTabButtonSound();
+    Service<PlayerCardDialog>::get()->Show(owner, {});
 }
 
 } // namespace lumeno

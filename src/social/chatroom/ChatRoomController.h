@@ -45,6 +45,10 @@ public:
     void addMessages(const QList<MessageClass> &messages);
     void resetMessages();
 
+    // A tap on another player's line opens their player card, from which they can be
+    // befriended; the player's own lines and lines without a sender do nothing.
+    Q_INVOKABLE void tapLine(int row);
+
     // The binding of one message's looks and texts.
     static ChatRoomListItem BindRow(const MessageClass &message);
 

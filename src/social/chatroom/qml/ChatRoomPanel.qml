@@ -119,6 +119,13 @@ Rectangle {
                                    : (bubbleRow.mine ? Theme.primaryDark : Theme.surfaceRaised)
                             border.color: bubbleRow.mine ? Theme.primary : Theme.stroke
 
+                            // Another player's line opens their card.
+                            MouseArea {
+                                anchors.fill: parent
+                                enabled: !bubbleRow.mine
+                                onClicked: ChatRoom.controller.tapLine(index)
+                            }
+
                             Column {
                                 id: texts
                                 x: Theme.gapM

@@ -9,7 +9,7 @@ Item {
     // 1 the row body, 2 Accept, 3 Reject.
     signal tapped(int action)
     objectName: rowName
-    height: 68
+    height: Math.max(68, texts.implicitHeight + 2 * Theme.gapS)
 
     AbstractButton {
         id: body
@@ -62,6 +62,7 @@ Item {
     }
 
     Column {
+        id: texts
         anchors.left: avatarMask.right
         anchors.leftMargin: Theme.gapM
         anchors.right: buttons.visible ? buttons.left : parent.right
@@ -77,8 +78,22 @@ Item {
             font.pixelSize: Theme.fontLabel
             font.bold: true
         }
+        // A request this player sent says so, where a friend's row says what they are doing.
+        LText {
+            objectName: "Request Text"
+            visible: buttonsVisible
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
+            text: Lang.text("FriendRequestReceived")
+            font.pixelSize: Theme.fontCaption
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 9
+            font.bold: true
+            color: Theme.primary
+        }
         LText {
             objectName: "Activity"
+            visible: !buttonsVisible || text.length > 0
             width: parent.width
             horizontalAlignment: Text.AlignLeft
             textFormat: Text.PlainText
