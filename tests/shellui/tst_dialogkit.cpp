@@ -291,6 +291,36 @@ private slots:
         QCOMPARE(env.quits, 1);
     }
 
+    // The back key over the sign-in never quits at once: the login panel goes back to the two
+    // choices, and over the choices the player is asked first.
+    void backKeyOverTheSignIn()
+    {
+        S::OnPageSelected(QStringLiteral("splash_screen"));
+        step();
+        Dialogs::DialogAuthentication *auth = Dialogs::dialogAuthentication;
+        auth->ShowRegister({});
+        auth->pressLogin();
+        QVERIFY(auth->closeVisible());
+        S::instance()->backKeyPressed();
+        step();
+        QVERIFY(auth->IsShowing());
+        QVERIFY(!auth->closeVisible());
+        QVERIFY(!Dialogs::dialogLogin->IsShowing());
+        QVERIFY(!S::yesOrNoDialog->IsShowing());
+
+        S::instance()->backKeyPressed();
+        step();
+        QVERIFY(auth->IsShowing());
+        QVERIFY(S::yesOrNoDialog->IsShowing());
+        QCOMPARE(S::yesOrNoDialog->title(), text(L::Keys::Quit));
+        QCOMPARE(env.quits, 0);
+        S::instance()->backKeyPressed(); // closes the question, nothing more
+        step();
+        QVERIFY(!S::yesOrNoDialog->IsShowing());
+        QVERIFY(auth->IsShowing());
+        QCOMPARE(env.quits, 0);
+    }
+
     void messageListenerRunsBeforeTheDialogHides()
     {
         bool wasShowing = false;

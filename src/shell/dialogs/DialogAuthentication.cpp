@@ -2,6 +2,8 @@
 
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
+#include "protocol/Service.h"
+#include "shell/router/ShellServices.h"
 #include "shell/dialogs/DialogLogin.h"
 #include "shell/dialogs/MessageDialog.h"
 #include "shell/dialogs/WaitingDialog.h"
@@ -113,6 +115,19 @@ void Dialogs::DialogAuthentication::pressClose()
     setCloseVisible(false);
     if (dialogLogin)
         dialogLogin->Dismiss();
+}
+
+bool Dialogs::DialogAuthentication::BackKey()
+{
+    if (!IsShowing())
+        return false;
+    if (m_closeVisible) {
+        pressClose();
+        return true;
+    }
+    if (ShellDialogs *dialogs = Service<ShellDialogs>::get())
+        dialogs->askToQuit();
+    return true;
 }
 
 QCoro::Task<> Dialogs::DialogAuthentication::registerGuest(Action onSuccess)

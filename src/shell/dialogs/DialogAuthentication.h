@@ -37,6 +37,9 @@ public:
     Q_INVOKABLE void pressLogin();
     // "Button Close": back from the login panel to the two choices.
     Q_INVOKABLE void pressClose();
+    // The back key: from the login panel back to the two choices; over the choices, the
+    // question whether to quit, as on the main menu. False when the dialog is hidden.
+    bool BackKey();
 
     QString titleRegister() const { return m_titleRegister; }
     QString titleLogin() const { return m_titleLogin; }

@@ -84,6 +84,7 @@ void DialogKit::install()
     S::SetBackHandler(Slot::SubmitInfo, [] { return Dialogs::dialogSubmitInfo->Close(); });
     S::SetBackHandler(Slot::Password, [] { return Dialogs::dialogPassword->Close(); });
     S::SetBackHandler(Slot::Prizes, [] { return Dialogs::dialogPrizes->Close(); });
+    S::SetBackHandler(Slot::Authentication, [] { return Dialogs::dialogAuthentication->BackKey(); });
 
     static KitDialogs dialogs;
     Service<ShellDialogs>::install(&dialogs);

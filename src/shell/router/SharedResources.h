@@ -62,6 +62,7 @@ public:
         SubmitInfo,
         Password,
         Prizes,
+        Authentication,
         Count
     };
 

@@ -46,7 +46,9 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 44
                 horizontalAlignment: Text.AlignLeft
-                text: rank
+                // Laid out left to right in every language: in a right-to-left line the dash
+                // after the rank would stand before it and read as a minus sign.
+                text: "\u200E" + rank
                 font.bold: true
                 color: parent.own ? Theme.textDark : Theme.text
             }
