@@ -27,6 +27,7 @@ Rectangle {
     }
 
     Flickable {
+        id: list
         anchors.top: header.bottom
         anchors.bottom: actions.top
         anchors.left: parent.left
@@ -157,6 +158,8 @@ Rectangle {
             }
         }
     }
+
+    ScrollHint { flickable: list }
 
     Column {
         id: actions

@@ -47,10 +47,18 @@ Item {
     // The name, in the interface language, over the sky. The start-up's dialogs sit in the middle
     // of the window and reach up to some 180 px above it (the sign-in choice), so the name stays
     // above them, on short screens too.
+    // It keeps clear of the sun or moon of the picture, which is drawn for 360 x 640, scaled to
+    // cover the window and aligned to its bottom: where the name would run under it, the name
+    // moves to its left.
+    readonly property real artScale: Math.max(width / 360, height / 640)
+    readonly property real sunLeft: (width - 360 * artScale) / 2 + (296 - 34) * artScale
+    readonly property real sunBottom: height - 640 * artScale + (74 + 34) * artScale
     Column {
         id: name
         objectName: "TitleColumn"
-        anchors.horizontalCenter: parent.horizontalCenter
+        readonly property real centred: (page.width - width) / 2
+        x: y < page.sunBottom && centred + width > page.sunLeft - Theme.gapS
+           ? Math.max(Theme.gapS, page.sunLeft - Theme.gapS - width) : centred
         y: Math.max(Theme.gapL, Math.min(parent.height * 0.17, parent.height / 2 - 190 - Theme.gapL - height))
         spacing: Theme.gapS
 
