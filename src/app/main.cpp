@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -95,6 +96,9 @@ int main(int argc, char **argv)
     QGuiApplication::setApplicationName(QStringLiteral("lumeno"));
     QGuiApplication::setOrganizationName(QStringLiteral("Lumeno"));
     QGuiApplication::setApplicationVersion(QStringLiteral(LUMENO_VERSION));
+    // The window manager's icon, and the desktop entry it belongs to.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/lumeno/icon/lumeno.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("lumeno"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     lumeno::InterfaceFont::Register();
     lumeno::StartupTrace::mark("fonts_registered");
