@@ -22,6 +22,7 @@ Rectangle {
     }
 
     Flickable {
+        id: aboutScroll
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
         anchors.left: parent.left
@@ -92,4 +93,6 @@ Rectangle {
             }
         }
     }
+
+    ScrollHint { flickable: aboutScroll }
 }

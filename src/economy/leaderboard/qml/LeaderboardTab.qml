@@ -40,4 +40,6 @@ Item {
         anchors.centerIn: parent
         visible: tab.loading
     }
+
+    ScrollHint { flickable: list; parent: list.parent }
 }

@@ -84,4 +84,6 @@ Item {
         anchors.bottomMargin: Theme.barHeight + Theme.gapXL
         visible: mine.loading
     }
+
+    ScrollHint { flickable: list; parent: list.parent }
 }

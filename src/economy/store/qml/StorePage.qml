@@ -112,4 +112,6 @@ Item {
             Qt.callLater(player.stop)
         }
     }
+
+    ScrollHint { flickable: grid; parent: grid.parent }
 }

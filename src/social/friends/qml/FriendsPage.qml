@@ -91,4 +91,6 @@ Item {
     }
 
     PlayerCardView { card: friends.card }
+
+    ScrollHint { flickable: list; parent: list.parent }
 }
