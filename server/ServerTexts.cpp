@@ -68,6 +68,9 @@ constexpr std::array kTexts = {
         Text::Muted, "You are muted and cannot chat for now.", "فعلا صدات بسته شده و نمی تونی گفتگو کنی." },
     Entry { Text::Warned, "A moderator has warned you.", "یه ناظر بهت اخطار داد." },
     Entry { Text::Removed, "A moderator has removed you.", "یه ناظر بیرونت کرد." },
+    Entry { Text::AccountBanned, "This account is banned. If you think this is a mistake, contact support.",
+        "این حساب مسدود شده. اگه فکر می‌کنی اشتباهی شده، به پشتیبانی پیام "
+        "بده." },
     Entry { Text::SlowDown, "Slow down: at most %1 messages every %2 seconds.",
         "یواش تر: حداکثر %1 پیام در هر %2 ثانیه." },
     Entry { Text::NotEnoughCoinsForBomb, "Not enough coins for the bomb.", "سکه ت برای بمب کافی نیست." },

@@ -52,6 +52,7 @@ enum class Text {
     Muted,
     Warned,
     Removed,
+    AccountBanned,
     SlowDown, // %1 lines per %2 seconds
     NotEnoughCoinsForBomb,
     BombsUsedUp, // %1: the bombs a player has in one match

@@ -87,6 +87,11 @@ void authenticateUser(RequestContext &ctx, DataClass &r)
             reply::fail(r, ctx.text(Text::WrongCredentials));
             return;
         }
+        // Told only to whoever knows the password.
+        if (row->bannedUntil > ctx.now) {
+            reply::fail(r, ctx.text(Text::AccountBanned));
+            return;
+        }
         const QString token = issueCredential(ctx, row->id);
         if (token.isEmpty()) {
             reply::fail(r, ctx.text(Text::SomethingWentWrong));

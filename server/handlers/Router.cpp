@@ -108,6 +108,10 @@ std::optional<AccountRow> Router::authenticate(const DataClass &request, qint64 
     m_server.active.seen(owner, now);
     const ServerOptions &o = *currentSettings();
     auto row = loadAccountCharged(m_store, owner, CupRule { o.cupCap, o.cupIntervalMs() }, now);
+    // A banned account's credentials were revoked with the ban; one that slipped through
+    // counts as expired all the same.
+    if (row && row->bannedUntil > now)
+        return std::nullopt;
     if (row) {
         // Rights the settings give, by account id (a tag was bound to its holder's id when the
         // settings were read).

@@ -588,6 +588,7 @@ void Lobby::finish(int winnerSeat)
         t->stop();
 
     QList<Award> awards;
+    QList<MatchRecord> records; // the players' match history, in the awards' transaction
     m_awards.clear();
     for (int i = 0; i < m_seats.size(); ++i) {
         if (m_seats[i].kind != Seat::Human)
@@ -600,6 +601,11 @@ void Lobby::finish(int winnerSeat)
         a.lotteryTickets = won ? m_options.winnerLotteryTickets : 0;
         awards.append(a);
         m_awards.insert(i, a);
+        records.append(MatchRecord { m_gameKey, nowMs(), a.accountId,
+            m_winner == Codes::WINNER_DRAW ? QStringLiteral("draw")
+                : won                      ? QStringLiteral("won")
+                                           : QStringLiteral("lost"),
+            a.coins, a.score });
     }
     // Stored on the writer's thread; the result is announced once the store has answered, with
     // what was really given.
@@ -612,9 +618,10 @@ void Lobby::finish(int winnerSeat)
     const QList<RatedSeat> rated = ratedSeats(m_engine->ranks(m_winner));
     const QString game = m_gameKey;
     m_hub.write(
-        [awards, now, fees, rated, game](Store &store) {
-            if (store.applyAwards(
-                    awards, now, fees, [&](Store &s) { return storeMatchRatings(s, game, rated); }))
+        [awards, now, fees, rated, game, records](Store &store) {
+            if (store.applyAwards(awards, now, fees, [&](Store &s) {
+                    return storeMatchRatings(s, game, rated) && s.addMatchRecords(records);
+                }))
                 return true;
             for (const FeeKey &key : fees)
                 store.refundEntryFee(key);

@@ -67,6 +67,24 @@ const char *const kSchemaV3[] = {
     "PRIMARY KEY (account_id, game_key))",
 };
 
+// Version 4: the operator's audit log, bans, delivered prizes, the matches each player played
+// and the in-house videos served.
+const char *const kSchemaV4[] = {
+    "CREATE TABLE audit_log (id %ID%, at BIGINT NOT NULL, operator TEXT NOT NULL, account_id INTEGER NOT "
+    "NULL, "
+    "action TEXT NOT NULL, detail TEXT NOT NULL, reason TEXT NOT NULL)",
+    "CREATE INDEX audit_log_account ON audit_log (account_id, at)",
+    "ALTER TABLE accounts ADD COLUMN banned_until BIGINT NOT NULL DEFAULT 0",
+    "ALTER TABLE accounts ADD COLUMN ban_reason TEXT",
+    "ALTER TABLE prizes ADD COLUMN delivered_at BIGINT NOT NULL DEFAULT 0",
+    "CREATE TABLE match_history (id %ID%, game_key TEXT NOT NULL, finished_at BIGINT NOT NULL, "
+    "account_id INTEGER NOT NULL, outcome TEXT NOT NULL, coins INTEGER NOT NULL, score INTEGER NOT NULL)",
+    "CREATE INDEX match_history_account ON match_history (account_id, finished_at)",
+    "CREATE TABLE served_videos (id TEXT PRIMARY KEY, account_id INTEGER NOT NULL, served_at BIGINT NOT "
+    "NULL, "
+    "credited INTEGER NOT NULL DEFAULT 0)",
+};
+
 } // namespace
 
 Store::Store(const QString &database, const QString &connectionName)
@@ -207,7 +225,9 @@ int Store::migrate()
     auto apply = [&](auto &statements) {
         for (const char *statement : statements) {
             QString sql = QString::fromLatin1(statement);
-            sql.replace(QLatin1String("%ID%"), id).replace(QLatin1String("%BLOB%"), blob).replace(QLatin1String("%REAL%"), real);
+            sql.replace(QLatin1String("%ID%"), id)
+                .replace(QLatin1String("%BLOB%"), blob)
+                .replace(QLatin1String("%REAL%"), real);
             if (!runPlain(sql))
                 return false;
         }
@@ -228,6 +248,11 @@ int Store::migrate()
         if (!apply(kSchemaV3))
             return 0;
         version = 3;
+    }
+    if (version < 4) {
+        if (!apply(kSchemaV4))
+            return 0;
+        version = 4;
     }
     if (version != found
         && (!runPlain(QStringLiteral("DELETE FROM schema_version"))

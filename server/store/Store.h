@@ -46,6 +46,39 @@ struct AccountRow
     QString deviceUuid;
     bool hasDevice = false;
     QByteArray pictureMd5;
+    qint64 bannedUntil = 0; // an account banned until then cannot sign in
+    QString banReason;
+};
+
+// One change an operator made, as the audit log keeps it.
+struct AuditRow
+{
+    qint64 at = 0;
+    QString operatorName; // who: the name given at the console's sign-in, and the address
+    int accountId = 0;
+    QString action; // what: "coins", "cups", "mute", "kick", "ban", "unban", "prize delivered", …
+    QString detail; // the change itself ("+50 (120 → 170)", …)
+    QString reason; // why, as the operator wrote it
+};
+
+// A finished match as one player saw it.
+struct MatchRecord
+{
+    QString gameKey;
+    qint64 finishedAt = 0;
+    int accountId = 0;
+    QString outcome; // "won", "lost", "draw"
+    int coins = 0;
+    int score = 0;
+};
+
+// Per game: matches and wins of one player, and the rating when there is one.
+struct GameFigures
+{
+    QString gameKey;
+    int matches = 0;
+    int won = 0;
+    double rating = 0;
 };
 
 struct RankRow
@@ -76,6 +109,14 @@ struct PrizeRow
     QString ownerTag;
     QString payload;
     bool claimed = false;
+};
+
+// A won prize not yet handed over.
+struct UndeliveredPrize
+{
+    PrizeRow prize;
+    QString lotteryTitle;
+    qint64 drawnAt = 0;
 };
 
 struct ChatRow
@@ -158,7 +199,7 @@ public:
 
     // Creates or upgrades the schema; returns the version in force.
     int migrate();
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     // Transactions: IMMEDIATE on SQLite, so two writers never deadlock on a lock upgrade.
     bool begin();
@@ -296,6 +337,21 @@ public:
     bool addChat(const ChatRow &row, int keep = 0);
     QList<ChatRow> recentChat(int count);
     bool logModeration(int actor, int target, const QString &action, const QString &payload, qint64 at);
+
+    // The operator's console (StoreOperator.cpp). Balance corrections and bans write their
+    // audit row in the caller's transaction.
+    QList<AccountRow> findAccounts(const QString &text, int limit);
+    // Adds to the coins or cups (a negative amount takes away); false if it would go below 0.
+    bool correctBalance(int id, int coins, int cups);
+    bool setBan(int id, qint64 until, const QString &reason);
+    bool addAudit(const AuditRow &row);
+    QList<AuditRow> auditOf(int accountId, int limit);
+    bool addMatchRecords(const QList<MatchRecord> &records);
+    QList<MatchRecord> recentMatches(int accountId, int limit);
+    QList<GameFigures> gameFigures(int accountId);
+    QList<UndeliveredPrize> undeliveredPrizes(int limit);
+    // Marks a won prize delivered; false when it has no winner or was delivered already.
+    bool markPrizeDelivered(int prizeId, qint64 at);
 
 private:
     // Every statement goes through these: prepared once per connection, the arguments bound in

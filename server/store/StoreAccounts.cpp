@@ -13,7 +13,7 @@ const char *const kAccountColumns
     = "id, gamer_tag, password_hash, guest, bot, name, email, phone, bio, title, score, coins, cups, "
       "cups_charged_total, coins_charged_total, coins_spent_total, cups_charged_at, premium_until, "
       "permissions, "
-      "age, sex, muted_until, device_uuid, device_info, picture_md5";
+      "age, sex, muted_until, device_uuid, device_info, picture_md5, banned_until, ban_reason";
 
 QString tagKey(const QString &tag)
 {
@@ -65,6 +65,8 @@ std::optional<AccountRow> Store::readAccount(QSqlQuery &q)
     r.deviceUuid = q.value(i++).toString();
     r.hasDevice = !q.value(i++).isNull();
     r.pictureMd5 = q.value(i++).toByteArray();
+    r.bannedUntil = q.value(i++).toLongLong();
+    r.banReason = q.value(i++).toString();
     return r;
 }
 
