@@ -80,6 +80,13 @@ DataClass prizesReply()
         p.description = QString::fromUtf8(description);
         lottery.prizes->append(p);
     }
+    // The first prize went to the player (id 42), who may claim it; the second to someone else.
+    AccountData &mine = (*lottery.prizes)[0].owner.emplace();
+    mine.id = 42;
+    mine.gamerTag = QStringLiteral("Sara2026");
+    AccountData &theirs = (*lottery.prizes)[1].owner.emplace();
+    theirs.id = 9;
+    theirs.gamerTag = QStringLiteral("Omid");
     return d;
 }
 
@@ -203,6 +210,7 @@ class TestShellViews : public QObject
             { "prizes_loading", "", [] { Dialogs::dialogPrizes->Show(3, {}, {}); } },
             { "prizes", "",
                 [this] {
+                    SharedData::UserData::UserId = 42;
                     Dialogs::dialogPrizes->Show(3, {}, {});
                     env.server.answer(Kind::Prizes, prizesReply());
                 } },
