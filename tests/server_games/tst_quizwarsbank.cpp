@@ -18,6 +18,8 @@ private slots:
     void shippedBank();
     void faultsAreFound_data();
     void faultsAreFound();
+    void languagesMustHoldTheSameQuestions_data();
+    void languagesMustHoldTheSameQuestions();
 };
 
 void TestQuizWarsBank::shippedBank_data()
@@ -38,6 +40,7 @@ void TestQuizWarsBank::shippedBank()
     const QList<BankQuestion> &questions = bank.questions(language);
     QVERIFY2(questions.size() >= 300, qPrintable(QString::number(questions.size())));
     QCOMPARE(bank.size(language), int(questions.size()));
+    QCOMPARE(bank.sharedSize(), int(questions.size())); // every question in both languages
     const QRegularExpression letters(script);
     QSet<QString> topics;
     for (const BankQuestion &q : questions) {
@@ -85,6 +88,39 @@ void TestQuizWarsBank::faultsAreFound()
         return;
     }
     QVERIFY2(problems.join(QLatin1Char('\n')).contains(fault), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestQuizWarsBank::languagesMustHoldTheSameQuestions_data()
+{
+    QTest::addColumn<QByteArray>("persian");
+    QTest::addColumn<QString>("fault");
+    const auto bank
+        = [](const char *topics) { return QByteArray(R"({"language":"FA","topics":[)") + topics + "]}"; };
+    QTest::newRow("the same") << bank(R"({"topic":"a","designer":"س","questions":[["پ۱","۱","۲","۳","۴"]]},
+        {"topic":"b","designer":"س","questions":[["پ۲","۱","۲","۳","۴"]]})")
+                              << QString();
+    QTest::newRow("one question short")
+        << bank(R"({"topic":"a","designer":"س","questions":[["پ۱","۱","۲","۳","۴"]]})")
+        << "holds 2 questions";
+    QTest::newRow("topics in another order")
+        << bank(R"({"topic":"b","designer":"س","questions":[["پ۲","۱","۲","۳","۴"]]},
+        {"topic":"a","designer":"س","questions":[["پ۱","۱","۲","۳","۴"]]})")
+        << "question 0 is on a";
+}
+
+void TestQuizWarsBank::languagesMustHoldTheSameQuestions()
+{
+    QFETCH(QByteArray, persian);
+    QFETCH(QString, fault);
+    QuestionBank bank;
+    bank.load(R"({"language":"EN","topics":[{"topic":"a","designer":"N","questions":[["Q1","a","b","c","d"]]},
+        {"topic":"b","designer":"N","questions":[["Q2","a","b","c","d"]]}]})");
+    bank.load(persian);
+    const QString problems = bank.problems().join(QLatin1Char('\n'));
+    if (fault.isEmpty())
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    else
+        QVERIFY2(problems.contains(fault), qPrintable(problems));
 }
 
 QTEST_GUILESS_MAIN(TestQuizWarsBank)

@@ -10,6 +10,7 @@
 #include "protocol/Codes.h"
 #include "protocol/records/QW_Data.h"
 
+#include <QHash>
 #include <QSet>
 #include <QTest>
 
@@ -217,28 +218,80 @@ void TestQuizWarsEngine::questionMessagesInOrder()
 
 void TestQuizWarsEngine::eachSeatInItsLanguage()
 {
+    // English, Persian and an unknown language (read in English) beside a bot: every seat is
+    // asked the same question with its options in the same order, and a bot's choice lands on
+    // the option every board shows as right.
     Match m({ false, false, true, false }, 12, { "EN", "fa", "FA", "DE" });
-    QSet<QString> asked[4];
+    m.ctx.botMoves.clear();
+    // The number a bank text ends with is the question it belongs to; the words before it say
+    // which option it is, in either language.
+    const auto kind = [](const QString &option) {
+        static const QHash<QString, QString> fa = { { QStringLiteral("درست"), QStringLiteral("right") },
+            { QStringLiteral("نادرست الف"), QStringLiteral("wrong a") },
+            { QStringLiteral("نادرست ب"), QStringLiteral("wrong b") },
+            { QStringLiteral("نادرست ج"), QStringLiteral("wrong c") } };
+        QString t = option;
+        while (!t.isEmpty() && t.back().isDigit())
+            t.chop(1);
+        t = t.trimmed();
+        return fa.value(t, t);
+    };
+    const auto number = [](const QString &text) { return text.section(QLatin1Char(' '), -1); };
+    QSet<QString> asked;
+    QList<int> before = { 0, 0, 0, 0 };
     for (int q = 0; q < 12; ++q) {
+        QList<QStringList> boards;
+        for (int s : { 0, 1, 3 }) {
+            const Question options = *m.ctx.to(s).last().question;
+            boards.append({ kind(options.option1), kind(options.option2), kind(options.option3),
+                kind(options.option4) });
+        }
+        QCOMPARE(boards[1], boards[0]);
+        QCOMPARE(boards[2], boards[0]);
         m.fire(QuizWarsEngine::kRevealTimer);
-        for (int s : { 0, 1, 3 })
-            asked[s].insert(m.ctx.to(s).last().question->questionText);
-        m.fire(QuizWarsEngine::kAnswerTimer);
+        const QString en = m.ctx.to(0).last().question->questionText;
+        const QString fa = m.ctx.to(1).last().question->questionText;
+        QVERIFY2(en.startsWith(QStringLiteral("question")), qPrintable(en));
+        QVERIFY2(fa.startsWith(QStringLiteral("پرسش")), qPrintable(fa));
+        QCOMPARE(number(fa), number(en));
+        QCOMPARE(m.ctx.to(3).last().question->questionText, en);
+        asked.insert(en);
+        for (int s : { 1, 2, 3 })
+            QCOMPARE(m.right(s), m.right(0));
+        QCOMPARE(boards[0].value(m.right(0) - 1), QStringLiteral("right"));
+        // The bot answers; the English and the Persian player pick the right option on their
+        // own boards.
+        QVERIFY(!m.ctx.botMoves.isEmpty());
+        m.engine.botMove(m.ctx, m.ctx.botMoves.takeLast());
+        m.ctx.botMoves.clear();
+        m.choose(0, m.right(0), 10);
+        m.choose(1, m.right(1), 10);
+        m.choose(3, m.wrong(3), 10);
+        const QW_Data result = m.ctx.to(1).last();
+        QCOMPARE(result.gameRequest, Codes::GAME_REQUEST_QW_BROADCAST_RESULT);
+        for (int s : { 0, 3 }) {
+            QCOMPARE(m.ctx.to(s).last().question->answer, result.question->answer);
+            QCOMPARE(*m.ctx.to(s).last().scores, *result.scores);
+        }
+        // Whoever chose the option every board marks right scored; the wrong one did not.
+        int botOption = 0;
+        for (const QW_Data &d : m.ctx.broadcasts()) {
+            for (const QW_Choice &c : d.choices.value_or(QList<QW_Choice>()))
+                botOption = c.player == 2 ? c.option : botOption;
+        }
+        QVERIFY(botOption >= 1 && botOption <= 4);
+        QCOMPARE(result.scores->at(2) > before[2], botOption == m.right(0));
+        QVERIFY(result.scores->at(0) > before[0] && result.scores->at(1) > before[1]);
+        QCOMPARE(result.scores->at(3), 0);
+        before = *result.scores;
+        m.ctx.sent.clear();
         m.fire(QuizWarsEngine::kNextTimer);
     }
     QCOMPARE(m.engine.language(1), QStringLiteral("FA"));
     QCOMPARE(m.engine.language(3), QStringLiteral("EN")); // a language without questions
     QVERIFY(m.ctx.to(2).isEmpty()); // bots hear nothing
-    for (int s : { 0, 1, 3 }) {
-        QCOMPARE(asked[s].size(), 12); // no question twice in a match
-        for (const QString &t : std::as_const(asked[s]))
-            QVERIFY2(
-                t.startsWith(s == 1 ? QStringLiteral("پرسش") : QStringLiteral("question")), qPrintable(t));
-    }
-    // Players of one language are asked the same questions.
-    QCOMPARE(asked[0], asked[3]);
+    QCOMPARE(asked.size(), 12); // no question twice in a match
     QCOMPARE(m.engine.phase(), Phase::Over);
-    QCOMPARE(m.ctx.finishedWith, Codes::WINNER_DRAW); // nobody answered
 }
 
 void TestQuizWarsEngine::pointsByOrder_data()

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <limits>
+
 inline void initQuizWarsQuestions()
 {
     Q_INIT_RESOURCE(quiz_wars_questions);
@@ -84,9 +86,40 @@ const QList<BankQuestion> &QuestionBank::questions(const QString &language) cons
     return it != m_byLanguage.constEnd() ? *it : none;
 }
 
+int QuestionBank::sharedSize() const
+{
+    if (m_byLanguage.isEmpty())
+        return 0;
+    int n = std::numeric_limits<int>::max();
+    for (const QList<BankQuestion> &list : m_byLanguage)
+        n = qMin(n, int(list.size()));
+    return n;
+}
+
 QStringList QuestionBank::problems() const
 {
     QStringList out = m_loadProblems;
+    // Every language against the first one (in a fixed order, for a stable report).
+    QStringList languages = m_byLanguage.keys();
+    languages.sort();
+    for (int l = 1; l < languages.size(); ++l) {
+        const QList<BankQuestion> &a = m_byLanguage.value(languages[0]);
+        const QList<BankQuestion> &b = m_byLanguage.value(languages[l]);
+        if (a.size() != b.size())
+            out.append(QStringLiteral("%1 holds %2 questions, %3 holds %4")
+                           .arg(languages[0])
+                           .arg(a.size())
+                           .arg(languages[l])
+                           .arg(b.size()));
+        for (int i = 0; i < qMin(a.size(), b.size()); ++i) {
+            if (a[i].topic != b[i].topic) {
+                out.append(QStringLiteral("question %1 is on %2 in %3 but on %4 in %5")
+                               .arg(i)
+                               .arg(a[i].topic, languages[0], b[i].topic, languages[l]));
+                break;
+            }
+        }
+    }
     for (auto it = m_byLanguage.constBegin(); it != m_byLanguage.constEnd(); ++it) {
         QSet<QString> seen;
         for (const BankQuestion &q : *it) {

@@ -102,29 +102,24 @@ void QuizWarsEngine::start(MatchContext &ctx)
 
 void QuizWarsEngine::drawQuestions(MatchContext &ctx)
 {
-    // Each language gets its own questions, none asked twice in the match, each with its own
-    // order of the options.
+    // One draw for the match: every seat is asked the same question with its options in the
+    // same order, whatever language it reads them in, so the board, the bots' choices and the
+    // points agree for everyone. No question is asked twice.
     const quint32 seed
         = m_options.seed ? m_options.seed : (ctx.random(0x7fffffff) ^ QRandomGenerator::global()->generate());
     std::mt19937 generator(seed);
-    for (const QString &language : std::as_const(m_languages)) {
-        if (m_draws.contains(language))
-            continue;
-        const int available = int(bank().questions(language).size());
-        QList<int> indices(available);
-        std::iota(indices.begin(), indices.end(), 0);
-        std::shuffle(indices.begin(), indices.end(), generator);
-        QList<std::pair<int, std::array<int, 4>>> draw;
-        for (int i = 0; i < qMin(available, m_options.questions); ++i) {
-            std::array<int, 4> order = { 0, 1, 2, 3 };
-            std::shuffle(order.begin(), order.end(), generator);
-            draw.append({ indices[i], order });
-        }
-        m_draws.insert(language, draw);
+    const int available = bank().sharedSize();
+    QList<int> indices(available);
+    std::iota(indices.begin(), indices.end(), 0);
+    std::shuffle(indices.begin(), indices.end(), generator);
+    m_draw.clear();
+    for (int i = 0; i < qMin(available, m_options.questions); ++i) {
+        std::array<int, 4> order = { 0, 1, 2, 3 };
+        std::shuffle(order.begin(), order.end(), generator);
+        m_draw.append({ indices[i], order });
     }
-    // A match is as long as the smallest bank allows.
-    for (const auto &draw : std::as_const(m_draws))
-        m_options.questions = qMin(m_options.questions, int(draw.size()));
+    // A match is as long as the bank allows.
+    m_options.questions = qMin(m_options.questions, int(m_draw.size()));
 }
 
 void QuizWarsEngine::next(MatchContext &ctx)
@@ -146,7 +141,7 @@ void QuizWarsEngine::showOptions(MatchContext &ctx)
     m_openedAt = ctx.nowMs() + m_options.revealMs;
     for (int seat = 0; seat < m_rules.seats(); ++seat) {
         m_removed[seat].clear();
-        const auto &[index, order] = m_draws.value(m_languages[seat]).at(m_question);
+        const auto &[index, order] = m_draw.at(m_question);
         Asked &a = m_asked[seat];
         a.question = &bank().questions(m_languages[seat]).at(index);
         a.order = order;

@@ -1,12 +1,12 @@
 #pragma once
-// Quiz Wars in the lobby framework: four players answer the same number of questions, each in
-// their own language. Per question every seat hears its four options (5), and once they are on
-// screen the question's text and its designer (1); every choice is relayed to everyone (2),
-// and the question closes when its time is up or every player has chosen, with the scores and
-// each seat's right option (3). The power-up (6) removes two wrong options for the player who
-// bought it, for coins taken in one store transaction, once per question. The winner is the
-// player with the most points (ties as QuizWarsRules says); bots answer after a delay of their
-// own, right as often as their own accuracy.
+// Quiz Wars in the lobby framework: four players answer the same questions, each in their own
+// language (one draw per match from a bank whose languages hold the same questions). Per question every seat
+// hears its four options (5), and once they are on screen the question's text and its designer (1); every
+// choice is relayed to everyone (2), and the question closes when its time is up or every player has chosen,
+// with the scores and each seat's right option (3). The power-up (6) removes two wrong options for the player
+// who bought it, for coins taken in one store transaction, once per question. The winner is the player with
+// the most points (ties as QuizWarsRules says); bots answer after a delay of their own, right as often as
+// their own accuracy.
 
 #include "QuestionBank.h"
 #include "QuizWarsBot.h"
@@ -120,7 +120,7 @@ private:
     int m_question = -1;
     qint64 m_openedAt = 0;
     QVector<QString> m_languages; // by seat, from the start of the match
-    QHash<QString, QList<std::pair<int, std::array<int, 4>>>> m_draws; // per language: bank index, order
+    QList<std::pair<int, std::array<int, 4>>> m_draw; // per question: bank index, option order
     QVector<Asked> m_asked; // by seat, for the current question
     QVector<QList<int>> m_removed; // by seat, for the current question
     QSet<int> m_removePending; // seats whose purchase the store is taking
