@@ -169,6 +169,9 @@ struct ServerOptions
     int gameReadyTimeoutMs = 10000;
     int pageLoadMs = 1500; // the wait for a page that sends no game-ready message
     int resultShowMs = 8000; // long enough to read the result and watch the awards count up
+    // The share of each game's pause after the deciding move (GameEngine::lastMovePauseMs) that
+    // is kept; tests that play many matches shorten it.
+    int lastMovePausePercent = 100;
     int botMoveDelayMs = 800;
     // The strength dial of every bot, from 0 (a beginner) to 1 (a strong player); negative: set
     // per match from the ratings of the people at the table.

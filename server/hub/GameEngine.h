@@ -119,6 +119,9 @@ public:
     virtual double botHandicap() const { return 1.0; }
     // A human seat has been taken over by a bot after its pipeline was lost.
     virtual void onSeatTakenByBot(MatchContext &, int) { }
+    // How long the board stays on screen after the deciding move before the result replaces
+    // it: the time the page takes to draw that move (its last animation) and a moment to see it.
+    virtual int lastMovePauseMs() const { return 0; }
     // The order the finished match produced, one rank per seat (0 first, equal ranks level),
     // for the ratings. By default the winner is first and everyone else level behind; a draw
     // leaves everyone level. A game of more than two players overrides this with its order.

@@ -613,6 +613,8 @@ void Lobby::finish(int winnerSeat)
     const QList<FeeKey> fees = m_fees.values();
     m_fees.clear();
     const qint64 now = nowMs();
+    const qint64 resultDue = now
+        + qint64(qMax(0, m_engine->lastMovePauseMs())) * qBound(0, m_options.lastMovePausePercent, 100) / 100;
     Hub *hub = &m_hub;
     const int id = m_id;
     const QList<RatedSeat> rated = ratedSeats(m_engine->ranks(m_winner));
@@ -627,9 +629,17 @@ void Lobby::finish(int winnerSeat)
                 store.refundEntryFee(key);
             return false;
         },
-        [hub, id](bool stored) {
-            if (Lobby *lobby = hub->lobby(id))
+        [hub, id, resultDue](bool stored) {
+            Lobby *lobby = hub->lobby(id);
+            if (!lobby)
+                return;
+            // The deciding move stays on screen until its pause has passed.
+            const qint64 wait = resultDue - lobby->nowMs();
+            if (wait <= 0) {
                 lobby->sendResults(stored);
+                return;
+            }
+            QTimer::singleShot(int(wait), lobby, [lobby, stored] { lobby->sendResults(stored); });
         });
 }
 

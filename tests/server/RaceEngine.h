@@ -13,9 +13,10 @@ namespace lumeno::test {
 class RaceEngine : public server::GameEngine
 {
 public:
-    explicit RaceEngine(int seats = 2, int botDelayMs = 40)
+    explicit RaceEngine(int seats = 2, int botDelayMs = 40, int lastMovePauseMs = 0)
         : m_seats(seats)
         , m_botDelay(botDelayMs)
+        , m_lastMovePause(lastMovePauseMs)
     {
     }
 
@@ -54,6 +55,7 @@ public:
     {
         ctx.scheduleBotMove(seat, m_botDelay);
     }
+    int lastMovePauseMs() const override { return m_lastMovePause; }
 
 private:
     void score(server::MatchContext &ctx, int seat)
@@ -69,6 +71,7 @@ private:
 
     int m_seats;
     int m_botDelay;
+    int m_lastMovePause;
     QVector<int> m_points;
 };
 

@@ -34,6 +34,7 @@ inline ServerOptions fastOptions(const QString &db)
     o.lobbyReadyWaitMs = 2000;
     o.gameReadyTimeoutMs = 2000;
     o.resultShowMs = 50;
+    o.lastMovePausePercent = 0; // tests that look at the pause set it
     o.botMoveDelayMs = 5;
     o.keepAliveMs = 5000;
     o.pipelineIdleMs = 20000;

@@ -109,6 +109,8 @@ private slots:
     void cleanup() { f.reset(); }
 
     void soloMatchWithBot();
+    void resultWaitsForTheDecidingMove_data();
+    void resultWaitsForTheDecidingMove();
     void twoPlayersAndALostPipeline();
     void leavingBeforeTheMatchRefundsTheCup();
     void matchmakingByRating();
@@ -226,6 +228,44 @@ void TestServerLobby::soloMatchWithBot()
     const auto lotteries = f->call(a, Codes::REQUEST_GET_MY_LOTTERIES);
     QCOMPARE(lotteries->lotteries->size(), 1);
     QCOMPARE(lotteries->lotteries->first().purchasedTickets, 1);
+}
+
+void TestServerLobby::resultWaitsForTheDecidingMove_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("pauseMs"); // at least this long between the deciding move and the result
+    QTest::newRow("the game's pause") << 100 << 400;
+    QTest::newRow("shortened to a quarter") << 25 << 100;
+}
+
+void TestServerLobby::resultWaitsForTheDecidingMove()
+{
+    QFETCH(int, percent);
+    QFETCH(int, pauseMs);
+    f->options.engines.insert(
+        Config::GAME_NAME_DOTS_AND_BOXES, [] { return std::make_unique<RaceEngine>(2, 60000, 400); });
+    f->options.botWaitMs = 30;
+    f->options.lastMovePausePercent = percent;
+    startServer();
+    const Account a = f->guest();
+    Pipe p;
+    QVERIFY(p.open(f->port(), session(a, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
+    p.sendGameRequest(Codes::GAME_REQUEST_GB_LOBBY_READY_MESSAGE);
+    readUntil(p, [](const DataClass &d) { return d.state == 3; });
+    p.sendGameRequest(Codes::GAME_REQUEST_GB_GAME_READY_MESSAGE);
+    for (int i = 0; i < 3; ++i)
+        p.sendGameRequest(RaceEngine::kPoint);
+    QElapsedTimer sinceMove;
+    int points = 0; // the bot never scores: every point is ours
+    readUntil(p, [&](const DataClass &d) {
+        if (d.gameRequest == RaceEngine::kProgress && ++points == RaceEngine::kTarget)
+            sinceMove.start();
+        return d.request == Codes::REQUEST_SYNC_GAME_WINNER;
+    });
+    QVERIFY(sinceMove.isValid());
+    // The board stays: the result comes no sooner than the pause, and still comes.
+    QVERIFY2(sinceMove.elapsed() >= pauseMs - 20, qPrintable(QString::number(sinceMove.elapsed())));
+    QVERIFY2(sinceMove.elapsed() < 400 + 2000, qPrintable(QString::number(sinceMove.elapsed())));
 }
 
 void TestServerLobby::twoPlayersAndALostPipeline()

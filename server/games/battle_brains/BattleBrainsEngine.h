@@ -66,6 +66,8 @@ public:
     void onTimer(MatchContext &ctx, int timerId) override;
     void botMove(MatchContext &ctx, int seat) override;
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
+    // The winner runs onto the finish and its star shows.
+    int lastMovePauseMs() const override { return 2000; }
     // The winner, then the others by how far their lanes got.
     QVector<int> ranks(int winnerSeat) const override;
     // A race: a player quicker than one bot is mostly quicker than all.

@@ -42,6 +42,8 @@ public:
     void onTimer(MatchContext &ctx, int timerId) override;
     void botMove(MatchContext &ctx, int seat) override;
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
+    // The last disc falls into place, then the winning line turns green.
+    int lastMovePauseMs() const override { return 2000; }
 
 private:
     void beginTurn(MatchContext &ctx);

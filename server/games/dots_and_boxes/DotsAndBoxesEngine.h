@@ -52,6 +52,8 @@ public:
     void onTimer(MatchContext &ctx, int timerId) override;
     void botMove(MatchContext &ctx, int seat) override;
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
+    // The last line blinks for 1.4 s, then its box fills.
+    int lastMovePauseMs() const override { return 1800; }
 
     // Sends a chat line to both seats as a game message with `message` and `position`.
     void relayChat(MatchContext &ctx, int seat, const QString &text);

@@ -66,6 +66,8 @@ public:
     void onTimer(MatchContext &ctx, int timerId) override;
     void botMove(MatchContext &ctx, int seat) override;
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
+    // The winning path is drawn before the result is due; a moment to see the last pawn home.
+    int lastMovePauseMs() const override { return 1500; }
     // The winner, then the others by pawns on their end squares and then by how far their pawns
     // went.
     QVector<int> ranks(int winnerSeat) const override;

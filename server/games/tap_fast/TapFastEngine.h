@@ -57,6 +57,8 @@ public:
     void onTimer(MatchContext &, int) override { }
     void botMove(MatchContext &ctx, int seat) override;
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
+    // The last number found lights up.
+    int lastMovePauseMs() const override { return 1000; }
     // The winner, then the others by how far they got.
     QVector<int> ranks(int winnerSeat) const override;
     // A race: a player quicker than one bot is mostly quicker than all.
