@@ -87,7 +87,19 @@ struct PipelineState
 
     std::mutex readersMutex;
     std::vector<Reader> readers;
+
+    // The hand-over to the next page's listener (main thread only): while holding, what would
+    // go to the secondary listener is kept; once a listener other than `heldFrom` registers,
+    // the kept bodies wait in `handOver` for its first delivery.
+    bool holding = false;
+    IMessageReceivedListener *heldFrom = nullptr;
+    std::deque<Received> held;
+    IMessageReceivedListener *handOverTo = nullptr;
+    std::deque<Received> handOver;
 };
+
+// More than a page's opening ever sees; the oldest go first beyond it.
+constexpr size_t kMaxHeldMessages = 512;
 
 // Never destroyed: a reader may still be blocked on its connection when the process exits.
 PipelineState &state()
@@ -355,6 +367,14 @@ void DataTransportDriver::SetupNetwork(
     const DataClass &data, const NetEnvironment &environment, const Timings &timings)
 {
     ensureDelivery();
+    if (onMainThread()) {
+        // A new pipeline: nothing of the last one is handed over.
+        PipelineState &s = state();
+        s.holding = false;
+        s.held.clear();
+        s.handOver.clear();
+        s.handOverTo = nullptr;
+    }
     setupNetwork(data, environment, timings);
 }
 
@@ -432,7 +452,24 @@ void DataTransportDriver::SetMainMessageListener(IMessageReceivedListener *liste
 void DataTransportDriver::SetSecondaryMessageListener(IMessageReceivedListener *listener)
 {
     ensureDelivery();
-    state().secondaryMessage.store(listener);
+    PipelineState &s = state();
+    s.secondaryMessage.store(listener);
+    if (s.holding && listener && listener != s.heldFrom) {
+        s.holding = false;
+        s.handOverTo = listener;
+        s.handOver = std::move(s.held);
+        s.held.clear();
+    }
+}
+
+void DataTransportDriver::HoldForNextListener()
+{
+    PipelineState &s = state();
+    if (s.holding)
+        return;
+    s.holding = true;
+    s.heldFrom = s.secondaryMessage.load();
+    s.held.clear();
 }
 
 void DataTransportDriver::SetMainConnectionStateListener(IConnectionStateListener *listener)
@@ -455,9 +492,31 @@ DataTransportDriver::IMessageReceivedListener *DataTransportDriver::SecondaryMes
     return state().secondaryMessage.load();
 }
 
+int DataTransportDriver::HeldMessageCount()
+{
+    return int(state().held.size() + state().handOver.size());
+}
+
 void DataTransportDriver::DeliverPendingMessages()
 {
     PipelineState &s = state();
+    // What was kept for the page that has registered since, before anything newer.
+    if (!s.handOver.empty()) {
+        std::deque<Received> kept;
+        kept.swap(s.handOver);
+        IMessageReceivedListener *to = s.handOverTo;
+        s.handOverTo = nullptr;
+        for (const Received &received : kept) {
+            if (to != SecondaryMessageListener() || received.id != s.driverId.load()
+                || received.id == s.lossReportedFor.load())
+                break;
+            try {
+                to->OnMessageReceived(received.body);
+            } catch (const std::exception &e) {
+                Events::Error(e);
+            }
+        }
+    }
     std::deque<Received> batch;
     {
         std::lock_guard lock(s.queueMutex);
@@ -473,6 +532,12 @@ void DataTransportDriver::DeliverPendingMessages()
         // changes pages decides who gets this message.
         for (IMessageReceivedListener *(*pick)() : { &MainMessageListener, &SecondaryMessageListener }) {
             IMessageReceivedListener *listener = pick();
+            if (pick == &SecondaryMessageListener && s.holding) {
+                s.held.push_back(received);
+                if (s.held.size() > kMaxHeldMessages)
+                    s.held.pop_front();
+                continue;
+            }
             if (!listener)
                 continue;
             try {

@@ -80,6 +80,13 @@ public:
     static void SetSecondaryConnectionStateListener(IConnectionStateListener *listener);
     static IMessageReceivedListener *MainMessageListener();
     static IMessageReceivedListener *SecondaryMessageListener();
+    // The page on screen is being replaced: the messages that follow are kept for the next
+    // secondary listener that registers (not the one listening now) and handed to it, oldest
+    // first, at the next delivery, so nothing the server sends between the lobby state and the
+    // new page's first frame is lost. Main thread; a new pipeline ends the hold.
+    static void HoldForNextListener();
+    // Bodies kept for the next listener so far (diagnostics and tests).
+    static int HeldMessageCount();
 
     // The per-frame delivery (connected to the frame clock once a listener or pipeline exists):
     // every body queued before the call, oldest first, to the main then the secondary listener.

@@ -103,8 +103,11 @@ class TestShellMessages : public QObject
     void push(const QByteArray &json)
     {
         const int before = counter.received;
+        const int held = DataTransportDriver::HeldMessageCount();
         peer->send(json);
-        QTRY_VERIFY((frames(), counter.received > before || !DataTransportDriver::IsConnected()));
+        QTRY_VERIFY((frames(),
+            counter.received > before || DataTransportDriver::HeldMessageCount() > held
+                || !DataTransportDriver::IsConnected()));
         frames(3);
     }
 
@@ -194,6 +197,38 @@ private slots:
         QCOMPARE(SharedData::Winner, 1);
         QCOMPARE(SharedData::GivenScore, 9);
         QCOMPARE(SharedData::GivenCoins, 0);
+    }
+
+    void theNewPageHearsWhatCameBeforeItExisted()
+    {
+        struct Recorder : DataTransportDriver::IMessageReceivedListener
+        {
+            QList<QByteArray> heard;
+            void OnMessageReceived(const QByteArray &m) override { heard.append(m); }
+        } lobby, game;
+        // The lobby page opens and listens.
+        push(R"({"state":1})");
+        DataTransportDriver::SetSecondaryMessageListener(&lobby);
+        frames(1);
+        QCOMPARE(lobby.heard.size(), 1);
+        // The game's playing state changes the page, and the first turn follows at once,
+        // before the game page has registered.
+        push(R"({"state":103})");
+        push(R"({"state":103,"gameRequest":111,"currentTurn":0})");
+        push(R"({"state":103,"gameRequest":108,"position":0})");
+        QCOMPARE(SharedResources::CURRENT_PAGE, QStringLiteral("connect_four"));
+        QCOMPARE(lobby.heard.size(), 1); // the page that leaves hears none of it
+        DataTransportDriver::SetSecondaryMessageListener(&game);
+        QVERIFY(game.heard.isEmpty()); // not while the page is still being made
+        frames(1);
+        QCOMPARE(game.heard.size(), 3);
+        QVERIFY(game.heard[1].contains("\"gameRequest\":111"));
+        QVERIFY(game.heard[2].contains("\"gameRequest\":108"));
+        // From now on messages reach the page as they come.
+        peer->send(R"({"state":103,"gameRequest":107})");
+        QTRY_VERIFY((frames(), game.heard.size() == 4));
+        QCOMPARE(lobby.heard.size(), 1);
+        DataTransportDriver::SetSecondaryMessageListener(&counter);
     }
 
     void acknowledgeCarriesOnlyItsCode()

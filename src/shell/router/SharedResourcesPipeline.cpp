@@ -122,6 +122,10 @@ void SharedResources::HandleState(int state)
             resourceEvent(
                 QStringLiteral("sink"), QStringLiteral("Ticket"), 1, QStringLiteral("Entrance"), item);
         }
+        // The new page exists only from its first frame on: what the server sends meanwhile
+        // (a game's first turn) waits for it instead of reaching the page that leaves.
+        if (state != Codes::LOBBY_STATE_GB_FINISHED)
+            DataTransportDriver::HoldForNextListener();
         OnPageSelected(page);
     }
     if (state == Codes::LOBBY_STATE_GB_FINISHED)
