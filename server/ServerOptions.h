@@ -165,6 +165,12 @@ struct ServerOptions
 
     // Lobbies and pipelines (milliseconds).
     int botWaitMs = 8000;
+    // After the bot wait, bots take the empty seats one at a time, the first at once and each
+    // next one a short, varied pause later (min + random(spread)), so the players see who joins;
+    // a full lobby stays on screen a moment before the match begins.
+    int botArrivalMs = 450;
+    int botArrivalSpreadMs = 700;
+    int fullLobbyMs = 1200;
     int lobbyReadyWaitMs = 3000; // a seat that never says its lobby page is open gets the settings anyway
     int gameReadyTimeoutMs = 10000;
     int pageLoadMs = 1500; // the wait for a page that sends no game-ready message

@@ -36,6 +36,12 @@ Lobby::Lobby(Hub &hub, int id, const QString &gameKey, std::unique_ptr<GameEngin
     m_botTimer->setSingleShot(true);
     connect(m_botTimer, &QTimer::timeout, this, &Lobby::fillWithBots);
     m_botTimer->start(m_options.botWaitMs);
+    m_fullTimer = new QTimer(this);
+    m_fullTimer->setSingleShot(true);
+    connect(m_fullTimer, &QTimer::timeout, this, [this] {
+        if (m_phase == Phase::Gathering && loadingPercent() == 100)
+            beginMatch();
+    });
     m_createdMs = nowMs();
     m_readyTimer = new QTimer(this);
     m_readyTimer->setSingleShot(true);
@@ -188,7 +194,12 @@ void Lobby::checkFull()
         if (s.kind == Seat::Human && !s.settingsSent)
             return;
     }
-    beginMatch();
+    if (m_options.fullLobbyMs <= 0) {
+        beginMatch();
+        return;
+    }
+    if (!m_fullTimer->isActive())
+        m_fullTimer->start(m_options.fullLobbyMs);
 }
 
 void Lobby::seatChanged(int seat, bool added)
@@ -216,9 +227,12 @@ void Lobby::fillWithBots()
 {
     if (m_phase != Phase::Gathering)
         return;
+    m_botsArriving = true;
     QSet<int> seated;
     for (const Seat &s : m_seats)
         seated.insert(s.userId);
+    // One bot now; the next after a pause of its own (every one at once without a pause).
+    const bool oneByOne = m_options.botArrivalMs > 0 || m_options.botArrivalSpreadMs > 0;
     for (int i = 0; i < m_seats.size(); ++i) {
         if (m_seats[i].kind != Seat::Empty)
             continue;
@@ -233,9 +247,21 @@ void Lobby::fillWithBots()
         s.tag = bot->gamerTag;
         s.score = bot->score;
         seatChanged(i, true);
+        if (oneByOne)
+            break;
     }
     updateOpen();
+    if (oneByOne)
+        scheduleNextBot();
     checkFull();
+}
+
+void Lobby::scheduleNextBot()
+{
+    if (m_phase != Phase::Gathering || !m_botsArriving || !hasFreeSeat() || m_botTimer->isActive())
+        return;
+    const int spread = qMax(0, m_options.botArrivalSpreadMs);
+    m_botTimer->start(qMax(0, m_options.botArrivalMs) + (spread > 0 ? int(random(quint32(spread))) : 0));
 }
 
 double Lobby::tableRating() const
@@ -308,6 +334,7 @@ void Lobby::beginMatch()
     if (m_phase != Phase::Gathering)
         return;
     m_botTimer->stop();
+    m_fullTimer->stop();
     setBotStrengths();
     m_hub.lobbyOpenChanged(this, false);
     DataClass loading = base();
@@ -420,7 +447,10 @@ void Lobby::onLost(int seat)
             abandon();
             return;
         }
+        m_fullTimer->stop(); // no longer full
         updateOpen();
+        if (m_options.botArrivalMs > 0 || m_options.botArrivalSpreadMs > 0)
+            scheduleNextBot();
         return;
     }
     case Phase::WaitingReady:
@@ -489,6 +519,7 @@ void Lobby::abandon()
     }
     m_phase = Phase::Closed;
     m_botTimer->stop();
+    m_fullTimer->stop();
     m_readyTimer->stop();
     qDeleteAll(m_engineTimers);
     m_engineTimers.clear();

@@ -88,6 +88,7 @@ private:
     void sendSettings(int seat);
     void seatChanged(int seat, bool added);
     void fillWithBots();
+    void scheduleNextBot();
     void checkFull();
     void beginMatch();
     void maybeStart();
@@ -118,6 +119,8 @@ private:
     Phase m_phase = Phase::Gathering;
     qint64 m_createdMs = 0;
     QTimer *m_botTimer = nullptr;
+    QTimer *m_fullTimer = nullptr; // the full lobby's moment on screen
+    bool m_botsArriving = false; // the bot wait is over: empty seats take bots
     QTimer *m_readyTimer = nullptr;
     QHash<int, QTimer *> m_engineTimers;
     int m_winner = -1;

@@ -34,6 +34,14 @@ void LocalServer::begin(
     options.db = QDir(dataDirectory).filePath(QStringLiteral("local-server.db"));
     options.botWaitMs = 3000;
     options.botStrength = botStrength;
+    // LUMENO_LOBBY_PACE (a percentage) shortens the bots' arrival and the full lobby's moment,
+    // for end-to-end runs that play many matches.
+    bool paced = false;
+    const int pace = qBound(0, qEnvironmentVariableIntValue("LUMENO_LOBBY_PACE", &paced), 100);
+    if (paced) {
+        for (int *pause : { &options.botArrivalMs, &options.botArrivalSpreadMs, &options.fullLobbyMs })
+            *pause = *pause * pace / 100;
+    }
     // Rights go to the accounts that hold these tags when the server starts.
     options.moderators = moderators;
     options.admins = admins;

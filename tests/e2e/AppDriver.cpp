@@ -24,6 +24,9 @@ bool AppDriver::start(const QStringList &extraArguments)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    // The lobby's bots arrive one by one, quicker than a player sees them, so the matches stay short.
+    if (!env.contains(QStringLiteral("LUMENO_LOBBY_PACE")))
+        env.insert(QStringLiteral("LUMENO_LOBBY_PACE"), QStringLiteral("20"));
     m_app.setProcessEnvironment(env);
     m_app.setProcessChannelMode(QProcess::MergedChannels);
     m_app.start(QStringLiteral(LUMENO_APP_PATH),

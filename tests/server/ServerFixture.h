@@ -31,6 +31,9 @@ inline ServerOptions fastOptions(const QString &db)
     o.ioThreads = 2;
     o.fastPasswordHashing = true;
     o.botWaitMs = 60000;
+    o.botArrivalMs = 0; // every bot at once and no pause once full, unless a test asks
+    o.botArrivalSpreadMs = 0;
+    o.fullLobbyMs = 0;
     o.lobbyReadyWaitMs = 2000;
     o.gameReadyTimeoutMs = 2000;
     o.resultShowMs = 50;

@@ -109,6 +109,7 @@ private slots:
     void cleanup() { f.reset(); }
 
     void soloMatchWithBot();
+    void botsArriveOneByOne();
     void resultWaitsForTheDecidingMove_data();
     void resultWaitsForTheDecidingMove();
     void twoPlayersAndALostPipeline();
@@ -228,6 +229,45 @@ void TestServerLobby::soloMatchWithBot()
     const auto lotteries = f->call(a, Codes::REQUEST_GET_MY_LOTTERIES);
     QCOMPARE(lotteries->lotteries->size(), 1);
     QCOMPARE(lotteries->lotteries->first().purchasedTickets, 1);
+}
+
+void TestServerLobby::botsArriveOneByOne()
+{
+    f->options.engines.insert(
+        Config::GAME_NAME_DOTS_AND_BOXES, [] { return std::make_unique<RaceEngine>(4, 60000); });
+    f->options.botWaitMs = 100;
+    f->options.botArrivalMs = 120;
+    f->options.botArrivalSpreadMs = 60;
+    f->options.fullLobbyMs = 250;
+    startServer();
+    const Account a = f->guest();
+    Pipe p;
+    QVERIFY(p.open(f->port(), session(a, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
+    QVERIFY(p.nextEnvelope()); // seated
+    p.sendGameRequest(Codes::GAME_REQUEST_GB_LOBBY_READY_MESSAGE);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> added;
+    QList<int> percents;
+    qint64 playing = -1;
+    readUntil(
+        p,
+        [&](const DataClass &d) {
+            if (d.gameRequest == Codes::GAME_REQUEST_GB_ADD_PLAYER) {
+                added.append(clock.elapsed());
+                percents.append(d.loadingPercent);
+            }
+            if (d.state == 3)
+                playing = clock.elapsed();
+            return playing >= 0;
+        },
+        5000);
+    QCOMPARE(added.size(), 3);
+    QCOMPARE(percents, (QList<int> { 50, 75, 100 })); // one seat at a time
+    for (int i = 1; i < 3; ++i)
+        QVERIFY2(added[i] - added[i - 1] >= 120 - 20, qPrintable(QString::number(added[i] - added[i - 1])));
+    // The full lobby stays a moment before the match.
+    QVERIFY2(playing - added.last() >= 250 - 20, qPrintable(QString::number(playing - added.last())));
 }
 
 void TestServerLobby::resultWaitsForTheDecidingMove_data()
