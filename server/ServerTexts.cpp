@@ -76,6 +76,7 @@ constexpr std::array kTexts = {
     Entry { Text::NotEnoughCoinsForBomb, "Not enough coins for the bomb.", "سکه ت برای بمب کافی نیست." },
     Entry { Text::BombsUsedUp, "You have used all %1 bombs of this match.",
         "همه %1 بمب این بازی رو استفاده کردی." },
+    Entry { Text::LineTaken, "This line is already drawn.", "این خط قبلا کشیده شده." },
     Entry { Text::HintAlreadyUsed, "You have already used the hint in this match.",
         "راهنما رو توی این بازی قبلا استفاده کردی." },
     Entry { Text::NotEnoughCoinsForHint, "You do not have enough coins for the hint.",

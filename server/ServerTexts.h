@@ -56,6 +56,7 @@ enum class Text {
     SlowDown, // %1 lines per %2 seconds
     NotEnoughCoinsForBomb,
     BombsUsedUp, // %1: the bombs a player has in one match
+    LineTaken,
     HintAlreadyUsed,
     NotEnoughCoinsForHint,
     ActivityChatRoom,

@@ -82,6 +82,9 @@ private slots:
     void bombTimings();
     void bombFromOpponent();
     void bombPanelAsksThePrice();
+    void bombNeedsTheYes_data();
+    void bombNeedsTheYes();
+    void refusedOwnBombLeavesNoState();
     void backClosesPanelsFirst_data();
     void backClosesPanelsFirst();
     void chatBubbleFromGameMessage();
@@ -307,6 +310,7 @@ void TestDBPlayground::bombTimings()
     g.feed(turn(0));
     g.page->explosionPowerUp();
     QVERIFY(g.page->powerUpPanelVisible());
+    g.page->confirmPowerUp();
     g.page->tapCell(3, 3);
     QVERIFY(!g.page->powerUpPanelVisible());
     QVERIFY(g.page->markerVisible());
@@ -333,7 +337,12 @@ void TestDBPlayground::bombTimings()
     blast.fillWith = 0;
     blast.fillPoints = QList<Point> { { 2, 3 }, { 4, 3 }, { 3, 2 }, { 3, 4 }, { 3, 3 } };
     g.feed(blast);
-    QCOMPARE(g.page->board()->at(2, 3)->picture, QStringLiteral("O_h"));
+    // The board shows what the server holds at once; the fuse burns on over it.
+    const DBBoard::Element *cleared = g.page->board()->at(2, 3);
+    QCOMPARE(cleared->picture, QString());
+    QCOMPARE(g.page->stateAt(2, 3), 0);
+    // A line the opponent draws during the fuse stays drawn.
+    g.feed(line(2, 3, 1));
     MatchFixture::frames(29, 0.01); // 0.5 + 0.29 s: still on the fuse
     QVERIFY(g.page->markerVisible());
     MatchFixture::frames(25, 0.01);
@@ -341,11 +350,13 @@ void TestDBPlayground::bombTimings()
     QVERIFY(g.page->explosionVisible());
     QCOMPARE(g.f.cues[A::bombTimerSound].stops, 1);
     QCOMPARE(g.f.plays(A::explosionSound), 1);
-    const DBBoard::Element *cleared = g.page->board()->at(2, 3);
+    QCOMPARE(g.page->board()->at(2, 3)->picture, QStringLiteral("B_h"));
+    QCOMPARE(g.page->stateAt(2, 3), 1);
+    cleared = g.page->board()->at(3, 2);
     QCOMPARE(cleared->picture, QString());
     QCOMPARE(cleared->opacity, 0.0);
     QVERIFY(cleared->markerStriped && cleared->markerVisible);
-    QCOMPARE(g.page->stateAt(2, 3), 0);
+    QCOMPARE(g.page->stateAt(3, 2), 0);
     QCOMPARE(g.page->board()->at(3, 3)->opacity, 0.0);
     // Cells the server did not name stay as they were.
     QVERIFY(g.page->board()->at(1, 1)->markerStriped == false);
@@ -369,10 +380,10 @@ void TestDBPlayground::bombFromOpponent()
     QVERIFY(g.page->markerVisible());
     QVERIFY(g.sent().isEmpty()); // the opponent's bomb is not sent back
     QCOMPARE(g.page->playerScore(1), 2);
-    QCOMPARE(g.page->board()->at(4, 3)->picture, QStringLiteral("B_h"));
-    MatchFixture::frames(105, 0.01);
     QCOMPARE(g.page->board()->at(4, 3)->picture, QString());
     QVERIFY(g.page->board()->at(4, 3)->markerStriped);
+    MatchFixture::frames(105, 0.01);
+    QVERIFY(g.page->explosionVisible());
 }
 
 void TestDBPlayground::bombPanelAsksThePrice()
@@ -394,6 +405,71 @@ void TestDBPlayground::bombPanelAsksThePrice()
     QVERIFY(!g.page->quitDialogVisible());
     g.page->explosionPowerUp(); // asks again
     QVERIFY(!g.page->powerUpConfirmed());
+}
+
+void TestDBPlayground::bombNeedsTheYes_data()
+{
+    QTest::addColumn<QString>("answer"); // what the player does while the price is asked
+    QTest::addColumn<bool>("armed");
+    QTest::newRow("a tap on the board first") << "tap" << false;
+    QTest::newRow("No") << "no" << false;
+    QTest::newRow("Yes, then the tap") << "yes" << true;
+}
+
+void TestDBPlayground::bombNeedsTheYes()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, armed);
+    Game g;
+    g.feed(turn(0));
+    g.page->explosionPowerUp();
+    if (answer == "no")
+        g.page->backPowerUp();
+    if (answer == "yes")
+        g.page->confirmPowerUp();
+    g.page->tapCell(3, 3);
+    // Only the Yes arms the aim; otherwise the tap on a box does nothing at all.
+    QCOMPARE(g.page->markerVisible(), armed);
+    QVERIFY(!g.page->powerUpPanelVisible());
+    QCOMPARE(g.sent().size(), armed ? 1 : 0);
+    if (armed)
+        QCOMPARE(g.sent().first().gameRequest, Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS);
+}
+
+void TestDBPlayground::refusedOwnBombLeavesNoState()
+{
+    Game g;
+    g.feed(line(2, 3, 0));
+    g.feed(turn(0));
+    g.page->explosionPowerUp();
+    g.page->confirmPowerUp();
+    g.page->tapCell(3, 3);
+    QVERIFY(g.page->markerVisible());
+    // The server refuses (the turn had moved on): the fuse stops, nothing explodes, the board
+    // stays as it was.
+    DB_Data refused;
+    refused.gameRequest = Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS;
+    refused.response = Codes::RESPONSE_NOK;
+    g.feed(refused);
+    QVERIFY(!g.page->markerVisible());
+    QCOMPARE(g.f.cues[A::bombTimerSound].stops, 1);
+    MatchFixture::frames(150, 0.01);
+    QVERIFY(!g.page->explosionVisible());
+    QCOMPARE(g.f.plays(A::explosionSound), 0);
+    QCOMPARE(g.page->board()->at(2, 3)->picture, QStringLiteral("O_h"));
+    // The opponent's next bomb is drawn in full: marker, then the blast.
+    g.feed(turn(1));
+    DB_Data blast;
+    blast.gameRequest = Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS;
+    blast.fillRow = 5;
+    blast.fillColumn = 5;
+    blast.fillWith = 1;
+    blast.fillPoints = QList<Point> { { 4, 5 }, { 6, 5 }, { 5, 4 }, { 5, 6 }, { 5, 5 } };
+    g.feed(blast);
+    QVERIFY(g.page->markerVisible());
+    QCOMPARE(g.page->markerRect(), g.page->board()->at(5, 5)->rect);
+    MatchFixture::frames(105, 0.01);
+    QVERIFY(g.page->explosionVisible());
 }
 
 void TestDBPlayground::backClosesPanelsFirst_data()

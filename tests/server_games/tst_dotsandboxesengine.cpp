@@ -140,6 +140,14 @@ void TestDotsAndBoxesEngine::lineInAndOutOfTurn()
         QVERIFY(out.isEmpty());
         return;
     }
+    // The same line again, in turn once more: refused with a toast for that player only.
+    m.ctx.sent.clear();
+    m.engine.onPlayerMessage(m.ctx, m.turn(), lineMessage(Codes::GAME_REQUEST_DB_FILL_LINE, row, column));
+    QVERIFY(m.ctx.sent.isEmpty());
+    QCOMPARE(m.ctx.direct.size(), 1);
+    QCOMPARE(m.ctx.direct[0].first, 1 - seat);
+    QCOMPARE(JsonHelper::GetObject<DataClass>(m.ctx.direct[0].second)->toast->message,
+        ServerTexts::text(Text::LineTaken, u""));
     QCOMPARE(out.size(), 3);
     QCOMPARE(out[0].gameRequest, Codes::GAME_REQUEST_DB_FILL_LINE);
     QCOMPARE(out[0].fillRow, row);

@@ -111,8 +111,18 @@ void DotsAndBoxesEngine::onPlayerMessage(MatchContext &ctx, int seat, const QByt
         return;
     switch (msg->gameRequest) {
     case Codes::GAME_REQUEST_DB_FILL_LINE:
-        if (!m_bombPending)
-            playLine(ctx, seat, msg->fillRow, msg->fillColumn);
+        if (m_bombPending)
+            return;
+        // A line already drawn is answered like any refused tap, so the player is not left
+        // waiting while the turn runs out.
+        if (!playLine(ctx, seat, msg->fillRow, msg->fillColumn) && seat == m_rules.currentTurn()
+            && m_rules.filled(msg->fillRow, msg->fillColumn)) {
+            DataClass refused;
+            refused.account.reset();
+            refused.platform.clear();
+            refused.toast.emplace().message = ServerTexts::text(Text::LineTaken, ctx.language(seat));
+            ctx.sendTo(seat, JsonHelper::GetUtf8(refused).value_or(QByteArray()));
+        }
         return;
     case Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS:
         if (!m_bombPending)

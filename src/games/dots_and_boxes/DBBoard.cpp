@@ -56,6 +56,7 @@ void DBBoard::build(int dimension, double width, double height)
     const double W = width - 150.0;
     const double H = height - 150.0;
     const double a = D + 2 * B > 0 ? W / (D + 2 * B) : 0.0;
+    const bool unitMoved = !qFuzzyCompare(1.0 + m_unit, 1.0 + a);
     m_unit = a;
     // The lattice is laid out around the playground's centre with y up; the views want the
     // top-left corner with y down.
@@ -100,6 +101,8 @@ void DBBoard::build(int dimension, double width, double height)
             add(Kind::Dot, -1, -1, topLeft(4 * a * j - W / 2, H / 2 - 4 * a * i, a, a));
     }
     endResetModel();
+    if (unitMoved)
+        emit unitChanged();
 }
 
 int DBBoard::indexAt(int row, int column) const

@@ -11,6 +11,8 @@ namespace lumeno {
 class DBBoard : public QAbstractListModel
 {
     Q_OBJECT
+    // The board's unit a, which the page's marker and blast are sized by.
+    Q_PROPERTY(double unit READ unit NOTIFY unitChanged)
 public:
     enum class Kind { Dot, HorizontalLine, VerticalLine, Box };
     Q_ENUM(Kind)
@@ -60,6 +62,9 @@ public:
     const Element *at(int row, int column) const;
     void change(int row, int column, const std::function<void(Element &)> &edit);
     int count(Kind kind) const;
+
+signals:
+    void unitChanged();
 
 private:
     int m_dimension = 0;

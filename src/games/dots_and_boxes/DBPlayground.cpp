@@ -292,6 +292,13 @@ void DBPlayground::tapCell(int row, int column)
     const DBBoard::Element *e = m_board.at(row, column);
     if (!e)
         return;
+    // While the panel still asks the price, a tap on the board answers "No": the panel closes
+    // and nothing is sent. Only a confirmed bomb is aimed by a tap.
+    if (m_powerUpPanel && !m_powerUpConfirmed) {
+        m_powerUpPanel = false;
+        emit bombChanged();
+        return;
+    }
     if (e->kind == DBBoard::Kind::Box) {
         if (m_powerUpPanel)
             handleClick(row, column, ClickAction::EXPLOSION);
@@ -357,8 +364,6 @@ void DBPlayground::fireBomb(int row, int column, bool local)
     m_bomb.column = column;
     m_bomb.start = FrameClock::instance().time();
     m_bomb.rect = e ? e->rect : QRectF();
-    m_bomb.cellsKnown = false;
-    m_bomb.cells.clear();
     const int generation = ++m_bomb.generation;
     Audio::PlayBombTimerSound();
     if (local) {
@@ -377,6 +382,8 @@ void DBPlayground::fireBomb(int row, int column, bool local)
 
 void DBPlayground::explode()
 {
+    // The fuse has run out: the blast is drawn over the board, which already shows what the
+    // server cleared (or, for a bomb the server has not answered yet, what it still holds).
     m_bomb.markerShown = false;
     m_bomb.active = false;
     Audio::StopBombTimerSound();
@@ -385,11 +392,6 @@ void DBPlayground::explode()
     m_explosionRect = m_bomb.rect;
     m_explosionStart = FrameClock::instance().time();
     const int generation = m_bomb.generation;
-    // The server names the cells it cleared; a bomb it refused clears nothing, and cells that
-    // are named after the fuse ran out are cleared when they arrive.
-    m_bomb.local = m_bomb.local && !m_bomb.cellsKnown;
-    if (m_bomb.cellsKnown)
-        resetCells(m_bomb.cells);
     emit bombChanged();
     FrameClock::instance().after(kExplosionSeconds, this, [this, generation] {
         if (generation != m_bomb.generation)
@@ -401,6 +403,22 @@ void DBPlayground::explode()
 
 void DBPlayground::explodeMessage(const DB_Data &data)
 {
+    if (data.response == Codes::RESPONSE_NOK) {
+        // Our bomb was refused (the turn had moved, no coins, none left): nothing goes off and
+        // the next bomb, ours or the opponent's, starts from a clean state. The shell shows the
+        // server's reason.
+        if (!m_bomb.local)
+            return;
+        m_bomb.local = false;
+        if (m_bomb.active) {
+            m_bomb.active = false;
+            m_bomb.markerShown = false;
+            ++m_bomb.generation; // the fuse's explosion is off
+            Audio::StopBombTimerSound();
+            emit bombChanged();
+        }
+        return;
+    }
     QList<QPoint> cells;
     if (data.fillPoints) {
         for (const Point &p : *data.fillPoints)
@@ -411,20 +429,13 @@ void DBPlayground::explodeMessage(const DB_Data &data)
             m_scores[s] = data.playerScores->at(s);
         emit scoresChanged();
     }
-    if (m_bomb.active && m_bomb.local && !m_bomb.cellsKnown) {
-        m_bomb.cellsKnown = true;
-        m_bomb.cells = cells;
-        return;
-    }
-    if (!m_bomb.active && m_bomb.local) {
-        // Our own bomb went off before the server named its cells.
-        m_bomb.local = false;
-        resetCells(cells);
+    // The board is the server's at once; the fuse and the blast are only drawn over it.
+    resetCells(cells);
+    if (m_bomb.local && data.fillWith == SharedData::position) {
+        m_bomb.local = false; // our own bomb: its fuse is burning or has burnt
         return;
     }
     fireBomb(data.fillRow, data.fillColumn, false);
-    m_bomb.cellsKnown = true;
-    m_bomb.cells = cells;
 }
 
 void DBPlayground::resetCells(const QList<QPoint> &cells)

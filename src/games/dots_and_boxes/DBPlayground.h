@@ -141,13 +141,11 @@ private:
     {
         bool active = false; // between the aim and the explosion
         bool markerShown = false;
-        bool local = false; // aimed here, not announced by the server
+        bool local = false; // aimed here, and the server has not answered yet
         int row = 0;
         int column = 0;
         double start = 0.0;
         QRectF rect;
-        bool cellsKnown = false;
-        QList<QPoint> cells;
         int generation = 0;
     };
 

@@ -121,10 +121,11 @@ Item {
         Rectangle {
             objectName: "possibleExplosionArea"
             visible: game.markerVisible
-            x: game.markerRect.x - 4 * game.board.unit
-            y: game.markerRect.y - 4 * game.board.unit
-            width: game.markerRect.width + 8 * game.board.unit
-            height: game.markerRect.height + 8 * game.board.unit
+            // The aimed cell and a unit around it: a box with its four lines.
+            x: game.markerRect.x - game.board.unit
+            y: game.markerRect.y - game.board.unit
+            width: game.markerRect.width + 2 * game.board.unit
+            height: game.markerRect.height + 2 * game.board.unit
             radius: Theme.radius
             color: game.markerColor
             border.color: Theme.danger
