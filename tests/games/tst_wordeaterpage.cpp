@@ -28,6 +28,8 @@ private slots:
     void showsComingSoon();
     void leavesThroughTheQuitDialog_data();
     void leavesThroughTheQuitDialog();
+    void withoutAMatchBackGoesToTheMenu_data();
+    void withoutAMatchBackGoesToTheMenu();
     void pageOnScreen_data();
     void pageOnScreen();
 };
@@ -88,6 +90,37 @@ void TestWordEaterPage::leavesThroughTheQuitDialog()
     page.confirmQuit();
     QVERIFY(!page.quitDialogVisible());
     QCOMPARE(f.disconnects, 1);
+}
+
+void TestWordEaterPage::withoutAMatchBackGoesToTheMenu_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the back button") << "button";
+    QTest::newRow("the device back key") << "key";
+    QTest::newRow("Leave in the page's dialog") << "leave";
+}
+
+void TestWordEaterPage::withoutAMatchBackGoesToTheMenu()
+{
+    QFETCH(QString, how);
+    MatchFixture f(false);
+    WordEaterPlayground page;
+    if (how == "leave") {
+        page.back(); // the dialog, while a match is still open
+        QVERIFY(page.quitDialogVisible());
+    }
+    f.connected = false;
+    if (how == "button")
+        page.back();
+    else if (how == "key") {
+        SharedResources::instance()->backKeyPressed();
+        MatchFixture::frames(1);
+    }
+    else
+        page.confirmQuit();
+    QCOMPARE(f.mainMenus, 1);
+    QCOMPARE(f.disconnects, 0);
+    QVERIFY(!page.quitDialogVisible());
 }
 
 void TestWordEaterPage::pageOnScreen_data()

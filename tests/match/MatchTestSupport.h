@@ -127,6 +127,10 @@ struct MatchFixture : MatchServices::Backend, CuePreferences
     void toast(const QString &t, double s) override { toasts.append({ t, s }); }
     void refreshAccount() override { ++refreshes; }
     bool hasSharedQuitDialog() override { return sharedQuit; }
+    bool connected = true; // a match pipeline is open
+    int mainMenus = 0;
+    bool matchConnected() override { return connected; }
+    void toMainMenu() override { ++mainMenus; }
     void showQuitGame() override { ++quitDialogs; }
     void getAvatar(int id, MatchServices::BytesCallback cb) override { avatarReads.append({ id, cb }); }
     void checkAvatarHash(int id, MatchServices::Bytes, std::function<void()>) override

@@ -1,6 +1,8 @@
 #include "MatchTestSupport.h"
 #include "match/lobby/MatchMaking.h"
+#include "protocol/Service.h"
 #include "shell/router/SharedResources.h"
+#include "shell/router/ShellServices.h"
 #include "startup/MatchState.h"
 
 #include <QBuffer>
@@ -68,6 +70,7 @@ private slots:
     void playAgainIsNotedForTheMainMenu_data();
     void playAgainIsNotedForTheMainMenu();
     void backKeyClosesThePlayerCardFirst();
+    void seatCardClosesWhenTheLobbyGoes();
 };
 
 void TestMatchMaking::opening()
@@ -465,6 +468,35 @@ void TestMatchMaking::backKeyClosesThePlayerCardFirst()
     MatchFixture::frames(1);
     QVERIFY(!page.card()->visible());
     QCOMPARE(f.disconnects, 0);
+}
+
+void TestMatchMaking::seatCardClosesWhenTheLobbyGoes()
+{
+    // The app's player card, opened from a seat, must not stay over the game's board once the
+    // lobby page gives way to it.
+    struct Card : PlayerCardDialog
+    {
+        QList<int> shown;
+        int dismissed = 0;
+        void Show(int playerId, std::function<void()>) override { shown << playerId; }
+        bool GetVisibility() override { return shown.size() > dismissed; }
+        void Dismiss() override { ++dismissed; }
+    } card;
+    Service<PlayerCardDialog>::install(&card);
+    MatchFixture f;
+    {
+        MatchMaking page;
+        f.deliver(MatchFixture::settings({ 100, 101 }, { "me", "you" }));
+        page.tapSeat(1);
+        QCOMPARE(card.shown, QList<int>({ 101 }));
+        QCOMPARE(card.dismissed, 0);
+    }
+    QCOMPARE(card.dismissed, 1);
+    {
+        MatchMaking untouched; // a lobby page that opened no card closes none
+    }
+    QCOMPARE(card.dismissed, 1);
+    Service<PlayerCardDialog>::install(nullptr);
 }
 
 QTEST_MAIN(TestMatchMaking)

@@ -420,12 +420,12 @@ private slots:
         QTest::newRow("tap fast asks to quit") << "playground_tap_fast"
                                                << "quitGame"
                                                << "playground_tap_fast";
-        QTest::newRow("connect four nothing") << "connect_four"
-                                              << ""
-                                              << "connect_four";
-        QTest::newRow("mensch nothing") << "playground_mensch"
-                                        << ""
-                                        << "playground_mensch";
+        QTest::newRow("connect four asks to quit") << "connect_four"
+                                                   << "quitGame"
+                                                   << "connect_four";
+        QTest::newRow("mensch asks to quit") << "playground_mensch"
+                                             << "quitGame"
+                                             << "playground_mensch";
         QTest::newRow("word eater nothing") << "playground_word_eater"
                                             << ""
                                             << "playground_word_eater";

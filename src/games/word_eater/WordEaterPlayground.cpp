@@ -3,6 +3,7 @@
 #include "match/common/MatchServices.h"
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
+#include "shell/router/SharedResources.h"
 
 namespace lumeno {
 
@@ -12,11 +13,21 @@ WordEaterPlayground::WordEaterPlayground(QObject *parent)
     , m_comingSoon(LocalizationManager::GetLocalizedValue(QStringLiteral("ComingSoon")))
 {
     MatchServices::ensure();
+    // The back key does what the back button does.
+    SharedResources::AddBackOverlay(this, [this] {
+        back();
+        return true;
+    });
 }
 
 void WordEaterPlayground::back()
 {
     SharedResources::Audio::PlayTabButtonSound();
+    // Reached without a match there is nothing to leave: straight back to the main menu.
+    if (!MatchServices::matchConnected()) {
+        MatchServices::toMainMenu();
+        return;
+    }
     if (MatchServices::showQuitGame) {
         MatchServices::showQuitGame();
         return;
@@ -29,6 +40,10 @@ void WordEaterPlayground::confirmQuit()
 {
     m_quitDialog = false;
     emit quitDialogChanged();
+    if (!MatchServices::matchConnected()) {
+        MatchServices::toMainMenu();
+        return;
+    }
     MatchServices::disconnect();
 }
 

@@ -24,6 +24,7 @@ void MatchPlayerCard::Show(int playerId, std::function<void()> closeDialogAction
     // The app has the shell's player card; pages run without it in their own tests.
     if (Service<PlayerCardDialog>::installed()) {
         Service<PlayerCardDialog>::get()->Show(playerId, std::move(closeDialogAction));
+        m_shownByShell = true;
         return;
     }
     m_closeAction = std::move(closeDialogAction);
@@ -50,6 +51,14 @@ void MatchPlayerCard::Show(int playerId, std::function<void()> closeDialogAction
         }
         emit self->changed();
     });
+}
+
+MatchPlayerCard::~MatchPlayerCard()
+{
+    // A card opened from this page (a lobby seat) must not stay over the page that follows
+    // (the game's board).
+    if (m_shownByShell && Service<PlayerCardDialog>::installed())
+        Service<PlayerCardDialog>::get()->Dismiss();
 }
 
 void MatchPlayerCard::close()

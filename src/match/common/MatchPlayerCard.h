@@ -25,6 +25,7 @@ class MatchPlayerCard : public QObject
     Q_PROPERTY(QString bio READ bio NOTIFY changed)
 public:
     explicit MatchPlayerCard(QObject *parent = nullptr);
+    ~MatchPlayerCard() override;
 
     // `closeDialogAction` runs when the card's own close button closes it (not the back key).
     void Show(int playerId, std::function<void()> closeDialogAction = {});
@@ -44,6 +45,7 @@ signals:
 
 private:
     bool m_visible = false;
+    bool m_shownByShell = false; // the app's card was opened from here
     bool m_loading = false;
     int m_playerId = -1;
     int m_request = 0;

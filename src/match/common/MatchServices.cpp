@@ -4,7 +4,9 @@
 #include "net/APIs.h"
 #include "net/DataTransportDriver.h"
 #include "protocol/Service.h"
+#include "shell/router/SharedResources.h"
 #include "shell/router/ShellServices.h"
+#include "startup/Config.h"
 #include "startup/AssetsManager.h"
 
 #include <qcoro/qcorotask.h>
@@ -95,6 +97,15 @@ void MatchServices::toast(const QString &text, double seconds)
 void MatchServices::refreshAccount()
 {
     LUMENO_FORWARD(refreshAccount())
+}
+bool MatchServices::matchConnected()
+{
+    Backend *b = Seam::get();
+    return b && b->matchConnected();
+}
+void MatchServices::toMainMenu()
+{
+    LUMENO_FORWARD(toMainMenu())
 }
 void MatchServices::getAvatar(int userId, BytesCallback done)
 {
@@ -191,6 +202,16 @@ void LiveMatchServices::showQuitGame()
 {
     if (ShellDialogs *dialogs = Service<ShellDialogs>::get())
         dialogs->showQuitGameDialog();
+}
+
+bool LiveMatchServices::matchConnected()
+{
+    return DataTransportDriver::IsConnected() || DataTransportDriver::IsConnecting();
+}
+
+void LiveMatchServices::toMainMenu()
+{
+    SharedResources::OnPageSelected(Config::PAGE_MAIN_MENU);
 }
 
 void LiveMatchServices::getAvatar(int userId, MatchServices::BytesCallback done)

@@ -45,6 +45,10 @@ struct MatchServices
         // False while there is no shared quit-game dialog, and the page asks itself.
         virtual bool hasSharedQuitDialog() = 0;
         virtual void showQuitGame() = 0;
+        // Whether a match pipeline is open (or opening); a page reached without one leaves
+        // straight to the main menu.
+        virtual bool matchConnected() { return true; }
+        virtual void toMainMenu() { }
 
         // Asset store and requests (callbacks run on the main thread; no value when the
         // exchange failed).
@@ -69,6 +73,8 @@ struct MatchServices
     // Shell.
     static void toast(const QString &text, double seconds);
     static void refreshAccount();
+    static bool matchConnected();
+    static void toMainMenu();
     // The shared quit-game dialog: `if (MatchServices::showQuitGame) MatchServices::showQuitGame();`
     // is false while the dialog kit has none, and the page asks itself.
     struct SharedQuitDialog
@@ -115,6 +121,8 @@ public:
     void refreshAccount() override;
     bool hasSharedQuitDialog() override;
     void showQuitGame() override;
+    bool matchConnected() override;
+    void toMainMenu() override;
     void getAvatar(int userId, MatchServices::BytesCallback done) override;
     void checkAvatarHash(int userId, MatchServices::Bytes cached, std::function<void()> downloaded) override;
     void pictureHash(int userId, MatchServices::BytesCallback done) override;

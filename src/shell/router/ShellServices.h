@@ -103,6 +103,8 @@ public:
     virtual ~PlayerCardDialog() = default;
     virtual void Show(int playerId, std::function<void()> closeDialogAction) = 0;
     virtual bool GetVisibility() = 0;
+    // Closes the card if it is showing (the page it was opened from has gone).
+    virtual void Dismiss() { }
 };
 
 } // namespace lumeno

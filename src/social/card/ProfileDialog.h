@@ -70,6 +70,7 @@ public:
 
     void Show(int playerId, std::function<void()> closeDialogAction) override;
     bool GetVisibility() override { return IsShowing(); }
+    void Dismiss() override { Hide(); }
 
     // How full the level bar ends: (score − current level score) ÷ (next − current), clamped to
     // 0..1; equal level bounds give a full bar.
