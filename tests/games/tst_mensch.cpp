@@ -351,7 +351,11 @@ void TestMensch::ownTurnLightsAndToast()
     g.feed(code(Codes::GAME_REQUEST_GB_CHANGE_TURN, 0, 3));
     QCOMPARE(g.f.toasts.size(), 1);
     QCOMPARE(g.f.toasts[0].first, LocalizationManager::GetLocalizedValue(QStringLiteral("YOUR_TURN")));
-    QCOMPARE(g.f.toasts[0].second, 3.0);
+    QCOMPARE(g.f.toasts[0].second, MenschEventManager::kYourTurnToastSeconds);
+    // The same seat rolling again (a six, another try) is not told again.
+    g.feed(code(Codes::GAME_REQUEST_GB_CHANGE_TURN, 0, 3));
+    QCOMPARE(g.f.toasts.size(), 1);
+    QVERIFY(g.page->diceTappable());
     QList<bool> lit = { g.page->endLit(9), g.page->endLit(10), g.page->endLit(11) };
     QCOMPARE(lit, (QList<bool> { true, false, false }));
     FrameClock::instance().step(0.098);

@@ -222,14 +222,14 @@ void TestQuizWarsPage::questionTextAndDesigner()
     QCOMPARE(g.page->question(), QStringLiteral("What is the capital of Australia?"));
     QVERIFY(g.page->timerRunning());
     QVERIFY(g.page->questionProviderVisible());
-    QCOMPARE(g.page->questionProvider(), QStringLiteral("Designed by Nora : "));
+    QCOMPARE(g.page->questionProvider(), QStringLiteral("Designed by Nora"));
     // A designer alone leaves the text and the countdown as they are.
     QW_Data designer;
     designer.gameRequest = Codes::GAME_REQUEST_QW_SET_QUESTION;
     designer.question.emplace().providerName = QStringLiteral("Sam");
     g.feed(designer);
     QCOMPARE(g.page->question(), QStringLiteral("What is the capital of Australia?"));
-    QCOMPARE(g.page->questionProvider(), QStringLiteral("Designed by Sam : "));
+    QCOMPARE(g.page->questionProvider(), QStringLiteral("Designed by Sam"));
 }
 
 void TestQuizWarsPage::choiceFlightAndMove()

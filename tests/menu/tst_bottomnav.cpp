@@ -220,10 +220,15 @@ private slots:
         SharedData::UserData::Language = language;
         LocalizationManager::LoadLocalizedText(language);
         SharedData::UserData::Score = 40;
+        SharedData::UserData::Level = 12;
+        f.coins = 345;
         BottomNavEventManager bar;
         bar.SetActive(true);
         frames(30, 0.1);
         QCOMPARE(bar.scoresText(), LocalizationManager::GetLocalizedNumber(40));
+        // Coins and level in the same digits as the score.
+        QCOMPARE(bar.coinsText(), LocalizationManager::GetLocalizedNumber(345));
+        QCOMPARE(bar.levelText(), LocalizationManager::GetLocalizedNumber(12));
         // Shown again with a new score: the count starts at the score on screen, not at 0.
         SharedData::UserData::Score = 50;
         bar.SetActive(false);

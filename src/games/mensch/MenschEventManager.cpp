@@ -212,6 +212,7 @@ void MenschEventManager::cancelTimer(int seat)
 
 void MenschEventManager::changeTurn(int turn)
 {
+    const bool already = m_currentTurn == turn; // the same seat rolls again (a six, a try)
     m_currentTurn = turn;
     removePawnActions();
     m_diceTappable = false;
@@ -220,7 +221,10 @@ void MenschEventManager::changeTurn(int turn)
     if (turn == -1)
         return;
     if (myTurn()) {
-        MatchServices::toast(LocalizationManager::GetLocalizedValue(QStringLiteral("YOUR_TURN")), 3.0);
+        // Once per turn, and short: it must be gone before the next player's turn can come.
+        if (!already)
+            MatchServices::toast(
+                LocalizationManager::GetLocalizedValue(QStringLiteral("YOUR_TURN")), kYourTurnToastSeconds);
         lightEnds(true);
         m_diceTappable = true;
         emit diceChanged();

@@ -48,6 +48,9 @@ public:
     Q_ENUM(PawnStates)
     using PawnMove = MenschMoveReader::PawnMove;
 
+    // The "your turn" notice: shorter than the quickest turn a player can take.
+    static constexpr double kYourTurnToastSeconds = 1.2;
+
     static constexpr double kBoardUnits = 10.0;
     static constexpr double kArrival = 0.1; // board units
     static constexpr double kMoveSpeed = 15.0; // lerp factor per second

@@ -125,7 +125,8 @@ void BottomNavEventManager::onShown()
 
     m_gamerTag = U::GamerTag.isEmpty() ? QString() : Utilities::SummarizeTheText(U::GamerTag, 13);
     delete m_coinsLerp.data();
-    m_coinsStatic = Utilities::SummarizeTheNumber(s.coins());
+    // In the interface language's digits, as the counting numbers and the game panel show them.
+    m_coinsStatic = L::LocalizeCharacters(Utilities::SummarizeTheNumber(s.coins()));
     m_ticketsText = L::GetLocalizedNumber(s.tickets());
     emit headerChanged();
     loadAvatar();
@@ -149,7 +150,7 @@ int BottomNavEventManager::LevelProgress(int score, int currentLevelScore, int n
 
 void BottomNavEventManager::refreshLevelAndScore()
 {
-    m_levelText = QString::number(U::Level);
+    m_levelText = L::GetLocalizedNumber(U::Level);
     if (m_active) {
         const int sliderFrom = sliderScore();
         // The count goes on from the number on screen; its text is in the language's digits.
