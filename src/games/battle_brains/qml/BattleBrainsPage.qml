@@ -97,8 +97,21 @@ Item {
                     border.color: lane.mine ? Theme.primary : Theme.stroke
                     border.width: lane.mine ? 2 : 1
                 }
-                // The name, and for the local player a "You" badge after it.
+                // The name, and for the local player a "You" badge after it, over the race on a
+                // plate of its own: the characters run past it and never hide it.
+                Rectangle {
+                    z: 2
+                    x: nameRow.x + nameRow.childrenRect.x - 4
+                    y: nameRow.y - 1
+                    width: nameRow.childrenRect.width + 8
+                    height: nameRow.childrenRect.height + 2
+                    radius: height / 2
+                    color: Theme.night
+                    opacity: 0.85
+                }
                 Row {
+                    id: nameRow
+                    z: 3
                     anchors.top: parent.top
                     anchors.topMargin: 5
                     anchors.left: parent.left
