@@ -33,12 +33,21 @@ Item {
         clip: true
         spacing: Theme.gapS
         boundsBehavior: Flickable.StopAtBounds
-        // No current row: a list that arrives must not scroll the running lottery above the
-        // screen to bring its first row into view.
+        // The page opens at the top, with the running lottery in view: a list that arrives or a
+        // panel that grows above the rows would otherwise leave it scrolled down, until the
+        // player scrolls the page.
         currentIndex: -1
         highlightFollowsCurrentItem: false
         model: mine.listVisible ? mine.rows : null
-        onCountChanged: if (!moving) positionViewAtBeginning()
+        property bool scrolledByPlayer: false
+        function keepTop() {
+            if (!scrolledByPlayer)
+                Qt.callLater(function() { if (!list.scrolledByPlayer) list.contentY = list.originY })
+        }
+        onMovementStarted: scrolledByPlayer = true
+        onCountChanged: keepTop()
+        onOriginYChanged: keepTop()
+        onContentHeightChanged: keepTop()
 
         header: Column {
             width: list.width
