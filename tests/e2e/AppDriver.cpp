@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTest>
 #include <QTimer>
 
 AppDriver::AppDriver() = default;
@@ -21,6 +22,7 @@ AppDriver::~AppDriver()
 
 bool AppDriver::start(const QStringList &extraArguments)
 {
+    quit(); // an earlier run that ended by itself has its end checked first
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
@@ -39,6 +41,8 @@ bool AppDriver::start(const QStringList &extraArguments)
     // A second start on the same data directory reads the new run's announcement only.
     m_socket.abort();
     const qsizetype runStart = m_log.size();
+    m_runStart = runStart;
+    m_checked = false;
     QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
         if (!m_app.waitForReadyRead(200) && m_app.state() != QProcess::Running)
@@ -263,17 +267,51 @@ QString AppDriver::screenshot(const QString &name)
     return path;
 }
 
-void AppDriver::quit()
+bool AppDriver::quit()
 {
-    if (m_app.state() == QProcess::NotRunning)
-        return;
-    if (m_socket.state() == QAbstractSocket::ConnectedState)
-        send({ { "cmd", "quit" } }, 2000);
-    if (!m_app.waitForFinished(5000)) {
-        m_app.kill();
-        m_app.waitForFinished(2000);
+    if (m_checked)
+        return true;
+    m_checked = true;
+    bool killed = false;
+    if (m_app.state() != QProcess::NotRunning) {
+        if (m_socket.state() == QAbstractSocket::ConnectedState)
+            send({ { "cmd", "quit" } }, 2000);
+        if (!m_app.waitForFinished(5000)) {
+            killed = true;
+            m_app.kill();
+            m_app.waitForFinished(2000);
+        }
     }
     m_log += QString::fromUtf8(m_app.readAll());
+    const QString output = m_log.mid(m_runStart);
+    const QString problem = exitProblem(m_app.exitStatus(), m_app.exitCode(), killed, output);
+    if (problem.isEmpty())
+        return true;
+    const QString why = QStringLiteral("the app ended badly: %1\n--- the end of its output ---\n%2")
+                            .arg(problem, output.right(4000));
+    if (QTest::currentTestFunction())
+        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+    else // a benchmark drives the app outside any test
+        qWarning("%s", qPrintable(why));
+    return false;
+}
+
+QString AppDriver::exitProblem(QProcess::ExitStatus status, int exitCode, bool killed, const QString &output)
+{
+    // The sanitizers' own headlines; UndefinedBehaviorSanitizer writes "runtime error:".
+    static const QRegularExpression report(QStringLiteral(
+        "ERROR: (AddressSanitizer|LeakSanitizer)|WARNING: ThreadSanitizer|SUMMARY: UndefinedBehaviorSanitizer|"
+        "\\bruntime error: "));
+    const auto match = report.match(output);
+    if (match.hasMatch())
+        return QStringLiteral("a sanitizer's report (%1)").arg(match.captured(0).trimmed());
+    if (killed)
+        return QStringLiteral("it did not quit within 5 s and was killed");
+    if (status == QProcess::CrashExit)
+        return QStringLiteral("it crashed");
+    if (exitCode != 0)
+        return QStringLiteral("exit code %1").arg(exitCode);
+    return QString();
 }
 
 quint16 AppDriver::serverPort() const

@@ -64,7 +64,14 @@ public:
     QStringList dialogs();
     // Saves a screenshot as <build dir>/e2e-screenshots/<name>.png and returns the path.
     QString screenshot(const QString &name);
-    void quit();
+    // Asks the app to quit (and kills it when it does not within 5 s), then checks how it
+    // ended: a crash, a non-zero exit code, a kill, or a sanitizer's report in its output
+    // fails the running test (through QTest), with the end of the app's output. Returns whether
+    // the app ended cleanly. The destructor does the same for an app still running, so every
+    // test that starts the app has its exit checked.
+    bool quit();
+    // What was wrong with the way the app's last run ended; empty when it ended cleanly.
+    static QString exitProblem(QProcess::ExitStatus status, int exitCode, bool killed, const QString &output);
 
     // The port of the reference server inside the app, read from its start-up line (0 before).
     quint16 serverPort() const;
@@ -89,4 +96,6 @@ private:
     QString m_log;
     quint16 m_port = 0;
     QString m_secretPath;
+    qsizetype m_runStart = 0; // where the current run's output starts in m_log
+    bool m_checked = true; // the current run's end was checked
 };

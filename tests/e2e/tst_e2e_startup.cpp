@@ -9,6 +9,50 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
+    // How the driver judges the way a run of the app ended.
+    void exitProblems_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("killed");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("clean");
+        const int normal = QProcess::NormalExit;
+        QTest::newRow("quit") << normal << 0 << false << "lumeno: local server on 127.0.0.1:1\n" << true;
+        QTest::newRow("exit code") << normal << 1 << false << QString() << false;
+        QTest::newRow("leak report's exit code") << normal << 23 << false << QString() << false;
+        QTest::newRow("crash") << int(QProcess::CrashExit) << 0 << false << QString() << false;
+        QTest::newRow("hung and killed") << int(QProcess::CrashExit) << 9 << true << QString() << false;
+        QTest::newRow("leak report, exit code 0")
+            << normal << 0 << false << "==1==ERROR: LeakSanitizer: detected memory leaks\n" << false;
+        QTest::newRow("address report") << normal << 0 << false
+                                        << "==1==ERROR: AddressSanitizer: heap-use-after-free\n" << false;
+        QTest::newRow("undefined behaviour")
+            << normal << 0 << false << "src/x.cpp:3:9: runtime error: signed integer overflow\n" << false;
+        QTest::newRow("data race") << normal << 0 << false << "WARNING: ThreadSanitizer: data race\n" << false;
+    }
+
+    void exitProblems()
+    {
+        QFETCH(int, status);
+        QFETCH(int, exitCode);
+        QFETCH(bool, killed);
+        QFETCH(QString, output);
+        QFETCH(bool, clean);
+        const QString problem
+            = AppDriver::exitProblem(QProcess::ExitStatus(status), exitCode, killed, output);
+        QVERIFY2(problem.isEmpty() == clean, qPrintable(problem));
+    }
+
+    // Quitting before the shell's first second is over (its services and fetches still to
+    // start) ends the app cleanly, leaks included under the sanitizers.
+    void quitWithinTheFirstSecond()
+    {
+        AppDriver app;
+        QVERIFY2(app.start(), qPrintable(app.log()));
+        QVERIFY(app.quit());
+    }
+
     void firstStartAsAGuest()
     {
         AppDriver app;

@@ -102,9 +102,11 @@ public:
     // For tests: forget the pages and any load in progress.
     static void resetForTests();
 
-    // Starts the shell's work for the run: listeners, services after a second, and the fetches
-    // of entry fees, store products and country.
-    QCoro::Task<> Start();
+    // Starts the shell's work for the run: listeners, and a second later the services and the
+    // fetches of entry fees, store products and country. The wait is a frame timer owned by the
+    // shell, not a suspended coroutine, so a run that ends within its first second leaves
+    // nothing behind.
+    void Start();
 
     // Pipeline listener (the main one).
     void OnMessageReceived(const QByteArray &message) override;
@@ -119,7 +121,7 @@ public:
     QCoro::Task<> GetGamesEntryFee(QString key);
     QCoro::Task<> GetStoreProducts();
     void GetCountryCode();
-    QCoro::Task<> InitLibraries();
+    void InitLibraries();
 
     // The seven game keys whose entry fees are fetched, in fetch order.
     QStringList gameItem;

@@ -34,19 +34,20 @@ void resourceEvent(
 
 } // namespace
 
-QCoro::Task<> SharedResources::Start()
+void SharedResources::Start()
 {
     DataTransportDriver::SetMainConnectionStateListener(this);
     DataTransportDriver::SetMainMessageListener(this);
-    co_await InitLibraries();
-    gameItem = GameCatalogue::keys();
-    for (const QString &key : gameItem)
-        GetGamesEntryFee(key);
+    FrameClock::instance().after(1.0, this, [this] {
+        InitLibraries();
+        gameItem = GameCatalogue::keys();
+        for (const QString &key : gameItem)
+            GetGamesEntryFee(key);
+    });
 }
 
-QCoro::Task<> SharedResources::InitLibraries()
+void SharedResources::InitLibraries()
 {
-    co_await FrameSleep { 1.0 };
     GetCountryCode();
     GetStoreProducts();
     if (AppControl *app = Service<AppControl>::get())
