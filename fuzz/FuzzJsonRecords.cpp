@@ -14,8 +14,12 @@
 //  - JsonHelper refuses a \u escape of half a surrogate pair (\ud800 alone), which names no
 //    character: JSON's grammar allows it, QJsonDocument takes it, JsonHelper's writer never
 //    produces one (it writes text as UTF-8);
-//  - QJsonDocument refuses a number beyond the range of a double (1e400), which JSON's grammar
-//    allows; JsonHelper refuses it where it reads a number and skips it elsewhere;
+//  - QJsonDocument refuses a number beyond the range of a double, too large (1e400) or too
+//    small to be told from zero (1e-400), which JSON's grammar allows; JsonHelper refuses it
+//    where it reads a number and skips it elsewhere;
+//  - QJsonDocument refuses a document that is a single value other than an object or an array
+//    (null, 5, "a"), which JSON's grammar allows at the top; JsonHelper reads such a document
+//    as its own rules say (a null record is an absent one);
 //  - QJsonDocument takes documents that are no JSON, which JsonHelper rightly refuses: raw
 //    control characters in strings, a backslash before a character that is no escape (\q),
 //    numbers such as 10. and others the referee finds.
@@ -35,6 +39,7 @@
 #include <simdjson.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -226,7 +231,11 @@ private:
         if (!numberText())
             return false;
         const std::string text(from, m_p);
-        if (std::isinf(std::strtod(text.c_str(), nullptr)))
+        // strtod says ERANGE when the value overflows (infinite) or underflows (zero or below the
+        // smallest normal double).
+        errno = 0;
+        const double value = std::strtod(text.c_str(), nullptr);
+        if (std::isinf(value) || errno == ERANGE)
             m_hugeNumber = true;
         return true;
     }
@@ -391,7 +400,8 @@ struct Validity
     bool qt = false; // QJsonDocument takes it
     bool strict = false; // it is JSON as RFC 8259 writes it
     bool loneSurrogate = false; // a string holds half a surrogate pair
-    bool hugeNumber = false; // a number beyond the range of a double
+    bool hugeNumber = false; // a number beyond the range of a double, too large or too small
+    bool bareValue = false; // the document is one value that is neither an object nor an array
 };
 
 template <class T> void check(const QByteArray &doc, const Validity &valid)
@@ -404,9 +414,10 @@ template <class T> void check(const QByteArray &doc, const Validity &valid)
         "JsonHelper refuses the syntax of a JSON document that QJsonDocument accepts");
     if (!first)
         return;
-    // Accepted though QJsonDocument refuses it: allowed only where the document is no JSON, or
-    // holds a number beyond a double, the fault then being in a value the reader skipped.
-    FUZZ_CHECK(valid.qt || !valid.strict || valid.hugeNumber,
+    // Accepted though QJsonDocument refuses it: allowed only where the document is no JSON, holds
+    // a number beyond a double (the fault then being in a value the reader skipped), or is a
+    // bare value, which QJsonDocument never takes.
+    FUZZ_CHECK(valid.qt || !valid.strict || valid.hugeNumber || valid.bareValue,
         "JsonHelper accepts a JSON document that QJsonDocument refuses");
     if constexpr (reflect::Record<T>) {
         const std::optional<QByteArray> once = JsonHelper::GetUtf8(*first);
@@ -438,6 +449,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     valid.strict = referee.valid();
     valid.loneSurrogate = referee.loneSurrogate();
     valid.hugeNumber = referee.hugeNumber();
+    const QByteArray text = doc.trimmed();
+    valid.bareValue = !text.startsWith('{') && !text.startsWith('[');
 
 #define LUMENO_FUZZ_RECORD(T) check<T>(doc, valid);
     LUMENO_WIRE_RECORDS(LUMENO_FUZZ_RECORD)

@@ -41,31 +41,30 @@ void FrameConnection::onInput()
     if (m_mode == Mode::Answering || m_mode == Mode::Answered || m_mode == Mode::Closing)
         return; // one frame in, one frame out; anything after that is ignored
     m_lastIn = m_worker.now();
-    while (inputSize() >= frame::kPrefixSize && !gone()) {
-        const auto length = frame::decodePrefixStrict(inputData());
-        if (!length) {
+    bool took = false;
+    while (!gone()) {
+        const FrameStep step = firstFrame(inputData(), inputSize());
+        if (step.kind == FrameStep::Damaged) {
             abort(); // damaged prefix or a frame above the bound, however its digits would wrap
             return;
         }
-        const qsizetype total = frame::kPrefixSize + qsizetype(*length);
-        if (inputSize() < total)
+        if (step.kind == FrameStep::Arriving)
             break;
-        const QByteArray body(inputData() + frame::kPrefixSize, qsizetype(*length));
-        consume(total);
+        const QByteArray body(inputData() + frame::kPrefixSize, step.bodyLength);
+        consume(frame::kPrefixSize + step.bodyLength);
+        took = true;
         handleFrame(body);
         if (m_mode == Mode::Answering || m_mode == Mode::Answered || m_mode == Mode::Closing)
             return;
     }
-    m_partialSince = inputSize() == 0 ? -1 : (m_partialSince < 0 ? m_worker.now() : m_partialSince);
+    m_partial.afterInput(inputSize(), took, m_worker.now());
 }
 
 qsizetype FrameConnection::expectedInput() const
 {
-    if (inputSize() < frame::kPrefixSize || m_mode == Mode::Answering || m_mode == Mode::Answered
-        || m_mode == Mode::Closing)
+    if (m_mode == Mode::Answering || m_mode == Mode::Answered || m_mode == Mode::Closing)
         return 0;
-    const auto length = frame::decodePrefixStrict(inputData());
-    return length ? frame::kPrefixSize + qsizetype(*length) : 0;
+    return arrivingFrameSize(inputData(), inputSize());
 }
 
 void FrameConnection::handleFrame(const QByteArray &body)
@@ -223,8 +222,7 @@ void FrameConnection::sweep(qint64 now)
             abort();
         return;
     case Mode::Pipe:
-        if (now - m_lastIn > o.pipelineIdleMs
-            || (m_partialSince >= 0 && now - m_partialSince > o.requestTimeoutMs)) {
+        if (now - m_lastIn > o.pipelineIdleMs || m_partial.overdue(now, o.requestTimeoutMs)) {
             abort();
             return;
         }

@@ -5,6 +5,7 @@
 // that accepted it.
 
 #include "Connection.h"
+#include "FrameInput.h"
 #include "hub/PipeInfo.h"
 #include "protocol/DataClass.h"
 
@@ -48,7 +49,7 @@ private:
     qint64 m_openedAt = 0;
     qint64 m_lastIn = 0;
     qint64 m_lastOut = 0;
-    qint64 m_partialSince = -1;
+    PartialFrameClock m_partial;
     qint64 m_closingSince = 0;
     QByteArray m_keepAlive;
 };

@@ -70,20 +70,21 @@ HttpRequestParser::State HttpRequestParser::fail(int status, const char *reason)
 
 HttpRequestParser::State HttpRequestParser::parse(const char *data, qsizetype size)
 {
+    // Only the head's first m_maxHead bytes are looked at, so the verdict depends on the bytes
+    // alone, never on how they were cut into arrivals.
+    const qsizetype limit = qMin(size, m_maxHead);
     while (m_state == State::Head) {
-        const void *nl = m_pos < size ? std::memchr(data + m_pos, '\n', size_t(size - m_pos)) : nullptr;
+        const void *nl = m_pos < limit ? std::memchr(data + m_pos, '\n', size_t(limit - m_pos)) : nullptr;
         if (!nl) {
             // The line so far: a CR may only be its last byte (its LF is still to come).
-            const void *cr = m_pos < size ? std::memchr(data + m_pos, '\r', size_t(size - m_pos)) : nullptr;
-            if (cr && static_cast<const char *>(cr) != data + size - 1)
+            const void *cr = m_pos < limit ? std::memchr(data + m_pos, '\r', size_t(limit - m_pos)) : nullptr;
+            if (cr && static_cast<const char *>(cr) != data + limit - 1)
                 return fail(400, "Lines must end with CR LF");
             if (size > m_maxHead)
                 return fail(413, "Header too large");
             return m_state;
         }
         const qsizetype lf = static_cast<const char *>(nl) - data;
-        if (lf + 1 > m_maxHead)
-            return fail(413, "Header too large");
         if (lf == m_pos || data[lf - 1] != '\r')
             return fail(400, "Lines must end with CR LF");
         const QByteArray line(data + m_pos, lf - 1 - m_pos);

@@ -64,6 +64,8 @@ private slots:
     void malformedHttpIsAnsweredAtOnce();
     void idleAndTricklingConnectionsAreClosed_data();
     void idleAndTricklingConnectionsAreClosed();
+    void partialFramesOnAPipelineHaveADeadline_data();
+    void partialFramesOnAPipelineHaveADeadline();
     void silentPipelineIsDropped();
     void slowReaderIsDropped();
     void stateSurvivesARestart();
@@ -214,6 +216,46 @@ void TestServerRobustness::idleAndTricklingConnectionsAreClosed()
     }
     QVERIFY(s.state() != QAbstractSocket::ConnectedState);
     QVERIFY(t.elapsed() >= 150);
+}
+
+// A pipeline's partial frame must be finished within the request time (200 ms here) from its
+// first byte; every byte of a trickle keeps the pipeline from idling, but not the frame from
+// its deadline. Frames that each finish in time stay welcome even when every arrival ends in
+// the middle of the next one.
+void TestServerRobustness::partialFramesOnAPipelineHaveADeadline_data()
+{
+    QTest::addColumn<bool>("trickle");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("one frame trickled a byte at a time") << true << true;
+    QTest::newRow("frames back to back, each arrival ending inside the next") << false << false;
+}
+
+void TestServerRobustness::partialFramesOnAPipelineHaveADeadline()
+{
+    QFETCH(bool, trickle);
+    QFETCH(bool, dropped);
+    const Account a = f->guest();
+    Pipe p;
+    QVERIFY(p.open(f->port(), session(a, Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER)));
+    QCOMPARE(p.nextEnvelope()->response, 100);
+    const QByteArray ack = frame::encode("{\"gameRequest\":102}");
+    QTcpSocket &s = p.socket();
+    if (trickle)
+        s.write(frame::encode(QByteArray(200, ' ')).left(12));
+    else
+        s.write(ack.left(ack.size() / 2));
+    QElapsedTimer t;
+    t.start();
+    while (s.state() == QAbstractSocket::ConnectedState && t.elapsed() < 1200) {
+        // Every 40 ms: one more byte of the same frame, or the rest of one frame and half the next.
+        s.write(trickle ? QByteArray(" ") : ack.mid(ack.size() / 2) + ack.left(ack.size() / 2));
+        s.waitForBytesWritten(100);
+        s.waitForReadyRead(40);
+        s.readAll();
+    }
+    QCOMPARE(s.state() != QAbstractSocket::ConnectedState, dropped);
+    if (dropped)
+        QVERIFY(t.elapsed() < 1000);
 }
 
 void TestServerRobustness::silentPipelineIsDropped()
