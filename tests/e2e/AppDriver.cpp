@@ -9,8 +9,8 @@
 #include <QJsonDocument>
 #include <QRectF>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 AppDriver::AppDriver() = default;
@@ -299,9 +299,10 @@ bool AppDriver::quit()
 QString AppDriver::exitProblem(QProcess::ExitStatus status, int exitCode, bool killed, const QString &output)
 {
     // The sanitizers' own headlines; UndefinedBehaviorSanitizer writes "runtime error:".
-    static const QRegularExpression report(QStringLiteral(
-        "ERROR: (AddressSanitizer|LeakSanitizer)|WARNING: ThreadSanitizer|SUMMARY: UndefinedBehaviorSanitizer|"
-        "\\bruntime error: "));
+    static const QRegularExpression report(
+        QStringLiteral("ERROR: (AddressSanitizer|LeakSanitizer)|WARNING: ThreadSanitizer|SUMMARY: "
+                       "UndefinedBehaviorSanitizer|"
+                       "\\bruntime error: "));
     const auto match = report.match(output);
     if (match.hasMatch())
         return QStringLiteral("a sanitizer's report (%1)").arg(match.captured(0).trimmed());

@@ -1,9 +1,14 @@
 // The programs' command lines: the app started without a display says in one line how to run it
 // there; the server's --help shows each option's default; both answer --version alike; the
-// server logs nothing below warnings unless --debug asks for everything.
+// server logs nothing below warnings unless --debug asks for everything; and the server as
+// started with no options keeps a quiet pipeline alive before the client would drop it.
 
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +36,34 @@ Run run(const QString &program, const QStringList &arguments, const QProcessEnvi
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// One frame: ten bytes holding the body length's decimal digit values, then the body.
+QByteArray framed(const QJsonObject &o)
+{
+    const QByteArray body = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    QByteArray prefix(10, '\0');
+    for (int i = 0, n = int(body.size()); i < 10; ++i, n /= 10)
+        prefix[9 - i] = char(n % 10);
+    return prefix + body;
+}
+
+// The next frame's body as JSON, or an empty object on timeout.
+QJsonObject nextFrame(QTcpSocket &s, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (s.bytesAvailable() < 10 && s.waitForReadyRead(qMax(1, timeoutMs - int(t.elapsed()))))
+        ;
+    if (s.bytesAvailable() < 10)
+        return {};
+    const QByteArray prefix = s.read(10);
+    int n = 0;
+    for (char c : prefix)
+        n = n * 10 + c;
+    while (s.bytesAvailable() < n && s.waitForReadyRead(qMax(1, timeoutMs - int(t.elapsed()))))
+        ;
+    return QJsonDocument::fromJson(s.read(n)).object();
 }
 
 } // namespace
@@ -124,6 +157,50 @@ private slots:
         QCOMPARE(err.contains(QLatin1String("lumeno.server: listening on")), debug);
         if (!debug)
             QVERIFY2(err.isEmpty(), qPrintable(err));
+    }
+
+    // The client drops a pipeline that hears nothing for 15 s; the server as shipped must send
+    // its keep-alive (an acknowledge request) well before that, on a quiet chat-room pipeline.
+    void shippedServerKeepsAQuietPipelineAlive()
+    {
+        constexpr int kClientSilenceMs = 15000; // the client's bound
+        QTemporaryDir dir;
+        QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(LUMENO_SERVER_PATH),
+            { "--port", "0", "--http-port", "0", "--db", dir.filePath(QStringLiteral("s.db")) });
+        QVERIFY(server.waitForStarted());
+        QByteArray out;
+        const QRegularExpression listening(QStringLiteral("game port (\\d+),"));
+        QRegularExpressionMatch port;
+        while (!(port = listening.match(QString::fromUtf8(out))).hasMatch() && server.waitForReadyRead(10000))
+            out += server.readAll();
+        QVERIFY2(port.hasMatch(), out.constData());
+        const quint16 game = quint16(port.captured(1).toUInt());
+
+        QTcpSocket request;
+        request.connectToHost(QHostAddress::LocalHost, game);
+        QVERIFY(request.waitForConnected(3000));
+        request.write(framed({ { "request", 1063 } })); // a guest
+        const QJsonObject account = nextFrame(request, 5000).value(QStringLiteral("account")).toObject();
+        QVERIFY(account.contains(QStringLiteral("credential")));
+
+        QTcpSocket pipe;
+        pipe.connectToHost(QHostAddress::LocalHost, game);
+        QVERIFY(pipe.waitForConnected(3000));
+        pipe.write(framed({ { "request", 1009 }, { "subRequest", 1022 }, { "account", account } }));
+        QElapsedTimer quiet;
+        quiet.start();
+        for (;;) {
+            const QJsonObject frame = nextFrame(pipe, kClientSilenceMs);
+            QVERIFY2(!frame.isEmpty(), "the pipeline heard nothing for the client's whole silence bound");
+            if (frame.value(QStringLiteral("gameRequest")).toInt() == 102)
+                break;
+            quiet.restart(); // the greeting and the history
+        }
+        QVERIFY2(quiet.elapsed() + 1000 < kClientSilenceMs, qPrintable(QString::number(quiet.elapsed())));
+        server.terminate();
+        QVERIFY(server.waitForFinished(10000));
     }
 
     void serverHelpShowsEachDefault()

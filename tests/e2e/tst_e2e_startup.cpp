@@ -24,12 +24,16 @@ private slots:
         QTest::newRow("crash") << int(QProcess::CrashExit) << 0 << false << QString() << false;
         QTest::newRow("hung and killed") << int(QProcess::CrashExit) << 9 << true << QString() << false;
         QTest::newRow("leak report, exit code 0")
-            << normal << 0 << false << "==1==ERROR: LeakSanitizer: detected memory leaks\n" << false;
-        QTest::newRow("address report") << normal << 0 << false
-                                        << "==1==ERROR: AddressSanitizer: heap-use-after-free\n" << false;
+            << normal << 0 << false << "==1==ERROR: LeakSanitizer: detected memory leaks\n"
+            << false;
+        QTest::newRow("address report")
+            << normal << 0 << false << "==1==ERROR: AddressSanitizer: heap-use-after-free\n"
+            << false;
         QTest::newRow("undefined behaviour")
-            << normal << 0 << false << "src/x.cpp:3:9: runtime error: signed integer overflow\n" << false;
-        QTest::newRow("data race") << normal << 0 << false << "WARNING: ThreadSanitizer: data race\n" << false;
+            << normal << 0 << false << "src/x.cpp:3:9: runtime error: signed integer overflow\n"
+            << false;
+        QTest::newRow("data race") << normal << 0 << false << "WARNING: ThreadSanitizer: data race\n"
+                                   << false;
     }
 
     void exitProblems()

@@ -3,13 +3,18 @@
 // alone, kept by the match, given back at start for its node) acts once; a second settlement
 // finds nothing, and another node's fees are left alone. On the server: a server that stops
 // with players gathering or playing gives their cups back at its next start, once; a match that
-// ended, or that every player left, keeps them.
+// ended, or that every player left, keeps them; and a match whose awards the store refuses
+// announces nothing given and gives the fee back.
 
 #include "RaceEngine.h"
 #include "ServerFixture.h"
 #include "store/Store.h"
 
 #include "startup/Config.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using namespace lumeno;
 using namespace lumeno::test;
@@ -166,6 +171,48 @@ private slots:
         // Once only: another start gives nothing more.
         f.restart();
         QCOMPARE(f.state(a).tickets, cupsAfter);
+    }
+
+    void refusedAwardsAreNotAnnounced()
+    {
+        ServerFixture f;
+        f.options.botWaitMs = 20;
+        f.options.engines.insert(
+            Config::GAME_NAME_DOTS_AND_BOXES, [] { return std::make_unique<RaceEngine>(2, 600000); });
+        QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+        const Account a = f.guest();
+        {
+            // The database refuses every credit of coins from now on, as a full disk would.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("faults"));
+            db.setDatabaseName(f.dbPath());
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY2(
+                q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON accounts FOR EACH ROW WHEN "
+                                      "NEW.coins > OLD.coins BEGIN SELECT RAISE(ABORT, 'refused'); END")),
+                qPrintable(q.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("faults"));
+        Pipe p;
+        QVERIFY(p.open(f.port(), session(a, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
+        p.sendGameRequest(Codes::GAME_REQUEST_GB_LOBBY_READY_MESSAGE);
+        QVERIFY(readUntil(p, [](const DataClass &d) { return isState(d, Codes::LOBBY_STATE_DB_PLAYING); }));
+        p.sendGameRequest(Codes::GAME_REQUEST_GB_GAME_READY_MESSAGE);
+        for (int i = 0; i < RaceEngine::kTarget; ++i)
+            p.sendGameRequest(RaceEngine::kPoint);
+        std::optional<DataClass> result;
+        QVERIFY(readUntil(p, [&](const DataClass &d) {
+            if (d.request == Codes::REQUEST_SYNC_GAME_WINNER)
+                result = d;
+            return d.request == Codes::REQUEST_SYNC_GAME_WINNER;
+        }));
+        QCOMPARE(result->gameSettings->winner, 0);
+        QCOMPARE(result->gameSettings->givenCoins, 0);
+        QCOMPARE(result->gameSettings->givenScore, 0);
+        const AccountData s = f.state(a);
+        QCOMPARE(s.coins, 100);
+        QCOMPARE(s.score, 0);
+        QCOMPARE(s.tickets, 5); // the match settled nothing: its fee came back
     }
 };
 

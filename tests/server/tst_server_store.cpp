@@ -2,6 +2,8 @@
 // return or an exception rolls them back and leaves the connection ready for the next one. A
 // match's award batch is one such transaction.
 
+#include "Lotteries.h"
+#include "ServerOptions.h"
 #include "store/Store.h"
 
 #include <QSqlDatabase>
@@ -149,6 +151,87 @@ private slots:
         // The failed batch left no transaction open behind it.
         Transaction next(store);
         QVERIFY(next);
+    }
+
+    // The recharge adds one cup per whole period run since the clock last moved, and keeps the
+    // part of a period already run for the next cup; a full account restarts its clock.
+    void cupRechargeKeepsThePartOfAPeriodRun_data()
+    {
+        QTest::addColumn<int>("cups");
+        QTest::addColumn<qint64>("chargedAt");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<int>("cupsAfter");
+        QTest::addColumn<qint64>("chargedAtAfter");
+        QTest::newRow("less than a period") << 1 << 0LL << 999LL << 1 << 0LL;
+        QTest::newRow("two periods and a half") << 1 << 0LL << 2500LL << 3 << 2000LL;
+        QTest::newRow("up to the cap") << 4 << 0LL << 2500LL << 5 << 2500LL;
+        QTest::newRow("full") << 5 << 0LL << 2500LL << 5 << 2500LL;
+    }
+
+    void cupRechargeKeepsThePartOfAPeriodRun()
+    {
+        QFETCH(int, cups);
+        QFETCH(qint64, chargedAt);
+        QFETCH(qint64, now);
+        QFETCH(int, cupsAfter);
+        QFETCH(qint64, chargedAtAfter);
+        const QString file
+            = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("-cups.db"));
+        Store store(file, QStringLiteral("cups"));
+        QCOMPARE(store.migrate(), Store::kSchemaVersion);
+        const int id = store.createAccount(QStringLiteral("ana"), {}, true, false, 0, cups, {}, {}, 0);
+        AccountRow row = *store.account(id);
+        row.cupsChargedAt = chargedAt;
+        const CupRule rule { 5, 1000 };
+        QVERIFY(store.rechargeCups(row, rule, now));
+        const AccountRow stored = *store.account(id);
+        QCOMPARE(stored.cups, cupsAfter);
+        QCOMPARE(stored.cupsChargedAt, chargedAtAfter);
+        // Half a period later, the part kept makes the next cup come on time.
+        if (cupsAfter < rule.cap && chargedAtAfter < now) {
+            AccountRow later = stored;
+            QVERIFY(store.rechargeCups(later, rule, chargedAtAfter + rule.intervalMs));
+            QCOMPARE(store.account(id)->cups, cupsAfter + 1);
+        }
+    }
+
+    // A lottery's draw gives each ticket holder one prize at most, whatever the number of
+    // prizes; prizes beyond the holders stay unowned.
+    void drawGivesEachHolderOnePrize_data()
+    {
+        QTest::addColumn<int>("holders");
+        QTest::addColumn<int>("prizes");
+        QTest::newRow("one holder, three prizes") << 1 << 3;
+        QTest::newRow("two holders, three prizes") << 2 << 3;
+        QTest::newRow("three holders, two prizes") << 3 << 2;
+    }
+
+    void drawGivesEachHolderOnePrize()
+    {
+        QFETCH(int, holders);
+        QFETCH(int, prizes);
+        const QString file
+            = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("-draw.db"));
+        Store store(file, QStringLiteral("draw"));
+        QCOMPARE(store.migrate(), Store::kSchemaVersion);
+        QList<PrizeRow> offered;
+        for (int i = 0; i < prizes; ++i)
+            offered.append(PrizeRow { 0, 0, QStringLiteral("prize %1").arg(i), {}, 0, {}, {}, false });
+        const int lottery = store.createLottery(QStringLiteral("weekly"), 0, 1000, offered);
+        QVERIFY(lottery > 0);
+        for (int i = 0; i < holders; ++i) {
+            const int id
+                = store.createAccount(QStringLiteral("holder%1").arg(i), {}, true, false, 0, 5, {}, {}, 0);
+            QVERIFY(store.addTickets(lottery, id, 5 + i));
+        }
+        QVERIFY(Lotteries::drawIfDue(store, ServerOptions {}, 2000));
+        QList<int> owners;
+        for (const PrizeRow &p : store.prizes(lottery)) {
+            if (p.ownerId != 0)
+                owners.append(p.ownerId);
+        }
+        QCOMPARE(owners.size(), qMin(holders, prizes));
+        QCOMPARE(QSet<int>(owners.begin(), owners.end()).size(), owners.size());
     }
 };
 

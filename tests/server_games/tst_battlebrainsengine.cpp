@@ -524,6 +524,13 @@ void TestBattleBrainsEngine::tubeTimesOut()
     m.wrong(3);
     m.wrong(3);
     QCOMPARE(m.engine.rules().progress(3), 0);
+    // And the lane may buy another one, paid for again.
+    const int charges = m.ctx.charges;
+    m.buyTube(3);
+    QVERIFY(m.engine.rules().tube(3));
+    QCOMPARE(m.ctx.charges, charges + 1);
+    QCOMPARE(m.ctx.everyone(Codes::GAME_REQUEST_BB_POWERUP_TUBE).size(), 2);
+    QVERIFY(m.ctx.timers.contains(BattleBrainsEngine::kTubeTimer + 3));
 }
 
 void TestBattleBrainsEngine::tubeRefusalInThePlayersLanguage()

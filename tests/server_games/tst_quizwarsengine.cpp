@@ -72,8 +72,18 @@ struct Context : FakeMatchContext
         finishedWith = kNotFinished;
     }
     QString language(int seat) const override { return isBot(seat) ? QString() : languages.value(seat); }
+    // When set, a payment is answered only when the test calls pay().
+    bool holdPayments = false;
+    std::function<void()> pay;
     void spendCoins(int seat, int amount, std::function<void(bool)> done) override
     {
+        if (holdPayments) {
+            pay = [this, seat, amount, done] {
+                holdPayments = false;
+                spendCoins(seat, amount, done);
+            };
+            return;
+        }
         ++charges;
         const bool paid = !isBot(seat) && coins.value(seat) >= amount;
         if (paid)
@@ -164,6 +174,7 @@ private slots:
     void playerWhoNeverAnswers();
     void powerUpForOnePlayer_data();
     void powerUpForOnePlayer();
+    void removalPaidAfterItsQuestionClosed();
     void winnerAndTieRule_data();
     void winnerAndTieRule();
     void wholeMatchWinner();
@@ -426,6 +437,29 @@ void TestQuizWarsEngine::powerUpForOnePlayer()
     QCOMPARE(m.engine.rules().choice(1).option, removed[0] + 1);
 }
 
+// The store answers after the question the removal was bought for has closed and the next one
+// opened: nothing is removed from the new question.
+void TestQuizWarsEngine::removalPaidAfterItsQuestionClosed()
+{
+    Match m;
+    m.ctx.holdPayments = true;
+    m.engine.onPlayerMessage(m.ctx, 1, removeBody());
+    QVERIFY(m.ctx.pay);
+    m.fire(QuizWarsEngine::kRevealTimer);
+    m.fire(QuizWarsEngine::kAnswerTimer);
+    m.fire(QuizWarsEngine::kNextTimer);
+    m.ctx.pay();
+    const QW_Data answer = m.ctx.to(1).last();
+    QCOMPARE(answer.gameRequest, Codes::GAME_REQUEST_QW_POWERUP_REMOVE_OPTIONS);
+    QCOMPARE(answer.response, Codes::RESPONSE_NOK);
+    QVERIFY(!answer.removeOptions);
+    QVERIFY(m.engine.removed(1).isEmpty());
+    // The new question can still be bought for.
+    m.engine.onPlayerMessage(m.ctx, 1, removeBody());
+    QCOMPARE(m.ctx.to(1).last().response, Codes::RESPONSE_OK);
+    QCOMPARE(m.engine.removed(1).size(), 2);
+}
+
 void TestQuizWarsEngine::winnerAndTieRule_data()
 {
     // Per question: the seats that answer right, in order, each as "seat@ms after the one before".
@@ -514,7 +548,8 @@ void TestQuizWarsEngine::botsOverManySeededMatches()
         Context ctx;
         ctx.bots = { true, true, true, true };
         ctx.seed = seed;
-        QuizWarsEngine engine({ .questions = 10, .seed = seed, .bank = &bank(), .bots = {}, .stats = &unplayed });
+        QuizWarsEngine engine(
+            { .questions = 10, .seed = seed, .bank = &bank(), .bots = {}, .stats = &unplayed });
         engine.start(ctx);
         for (int q = 0; q < 10; ++q) {
             ctx.now += ctx.timers.take(QuizWarsEngine::kRevealTimer);
@@ -522,8 +557,8 @@ void TestQuizWarsEngine::botsOverManySeededMatches()
             engine.onTimer(ctx, QuizWarsEngine::kRevealTimer);
             QCOMPARE(ctx.botMoves.size(), 4);
             for (int s = 0; s < 4; ++s) {
-                const int delay
-                    = QuizWarsBot::delayMs(engine.persona(s), 0.6, [&ctx](quint32 b) { return ctx.random(b); });
+                const int delay = QuizWarsBot::delayMs(
+                    engine.persona(s), 0.6, [&ctx](quint32 b) { return ctx.random(b); });
                 QVERIFY(delay >= 1500 && delay < 8000);
             }
             for (int s = 0; s < 4; ++s)
