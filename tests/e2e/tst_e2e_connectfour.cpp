@@ -102,7 +102,7 @@ private slots:
             }
         }
         QVERIFY2(!deadline.hasExpired(), "the match did not end");
-        QVERIFY(next >= 4);
+        QVERIFY(next >= 3); // the bot may win with its fourth disc, after the person's third
 
         // The lobby comes back with the result dialog and the awards.
         QVERIFY2(app.waitForPage(QStringLiteral("matchmaking"), 20000), qPrintable(app.log()));
