@@ -139,7 +139,8 @@ private slots:
         QFETCH(bool, debug);
         QTemporaryDir data;
         QStringList arguments { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--http-port"),
-            QStringLiteral("0"), QStringLiteral("--db"), data.filePath(QStringLiteral("server.db")) };
+            QStringLiteral("0"), QStringLiteral("--operator-port"), QStringLiteral("0"), QStringLiteral("--db"),
+            data.filePath(QStringLiteral("server.db")) };
         if (debug)
             arguments.append(QStringLiteral("--debug"));
         QProcess p;

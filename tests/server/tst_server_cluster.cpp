@@ -471,7 +471,7 @@ private slots:
         QVERIFY(waitForPort(m_redisPort, 10000));
 
         // Once the nodes have subscribed again, they tell each other who is on them.
-        QTRY_COMPARE_WITH_TIMEOUT(friendStatus(c, 0), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(friendStatus(c, 0), 1, 15000); // a bound: a loaded machine resubscribes late
         // A line reaches the other node again (lines sent while the subscriptions come back may
         // be lost: they are live state).
         bool heard = false;
