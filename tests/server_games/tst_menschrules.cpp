@@ -250,7 +250,7 @@ void TestMenschRules::rollsAgain()
 void TestMenschRules::dialEnds()
 {
     // The strongest bot against three of the weakest, whole games with the rules' rolls: it
-    // wins clearly more than its quarter, though the dice decide much.
+    // wins far more than its quarter, though the dice decide much.
     std::mt19937 rng(11);
     const auto random = [&rng](quint32 bound) { return bound ? quint32(rng() % bound) : 0u; };
     int strongWins = 0;
@@ -273,7 +273,7 @@ void TestMenschRules::dialEnds()
         QVERIFY(r.winner() >= 0);
         strongWins += r.winner() == strong ? 1 : 0;
     }
-    QVERIFY2(strongWins >= games * 28 / 100, qPrintable(QString::number(strongWins)));
+    QVERIFY2(strongWins >= games * 38 / 100, qPrintable(QString::number(strongWins)));
 }
 
 QTEST_GUILESS_MAIN(TestMenschRules)

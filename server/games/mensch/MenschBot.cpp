@@ -72,7 +72,20 @@ MenschRules::Move MenschBot::choose(
     const double s = qBound(0.0, strength, 1.0);
     if (s >= 1.0 || int(random(1000)) < int(s * 1000))
         return choose(rules, moves);
-    return moves[int(random(quint32(moves.size())))];
+    // Without weighing the choice: a new pawn out whenever one can come, otherwise the pawn
+    // furthest behind, and rather not the move that sends another player's pawn home.
+    const auto appeal = [](const MenschRules::Move &m) {
+        return (m.captured ? -100 : 0) + (m.from == MenschRules::kHome ? 50 : 0) - m.from;
+    };
+    QList<const MenschRules::Move *> best;
+    for (const MenschRules::Move &m : moves) {
+        if (!best.isEmpty() && appeal(m) < appeal(*best.first()))
+            continue;
+        if (!best.isEmpty() && appeal(m) > appeal(*best.first()))
+            best.clear();
+        best.append(&m);
+    }
+    return *best[int(random(quint32(best.size())))];
 }
 
 } // namespace lumeno::server

@@ -18,8 +18,9 @@ public:
 
     using Random = std::function<quint32(quint32)>; // 0 .. bound - 1
     // The choice of a bot at `strength` (0 beginner .. 1 strong), as people choose: a beginner
-    // moves whichever pawn comes to hand; the stronger a player, the likelier they weigh the
-    // choice above (a capture, leaving home, a safe landing, the pawn furthest on). At full
+    // brings a pawn out whenever it can, otherwise moves the one furthest behind, and shies
+    // from sending another player's pawn home; the stronger a player, the likelier they weigh
+    // the choice above (a capture, leaving home, a safe landing, the pawn furthest on). At full
     // strength it always does. The dice decide much of this game, so the dial's ends lie
     // closer together than in the others.
     static MenschRules::Move choose(
