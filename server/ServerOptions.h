@@ -151,6 +151,11 @@ struct ServerOptions
     QString avatarsDirectory;
     std::shared_ptr<const Avatars> avatars; // loaded from avatarsDirectory when the settings are read
 
+    // Leaderboards: the day and the week begin at midnight in this time zone (an IANA name), the
+    // week on this day (Qt::DayOfWeek: 1 Monday … 7 Sunday).
+    QString boardTimeZone = QStringLiteral("UTC");
+    int boardWeekStart = 6;
+
     // Lotteries: one runs at a time; the next starts when one is drawn.
     int lotteryTicketPrice = 50;
     qint64 lotteryDurationMs = 7LL * 24 * 3600 * 1000;

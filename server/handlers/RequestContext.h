@@ -71,6 +71,16 @@ AccountData publicAccount(const AccountRow &row, const ServerContext &server, QS
 // The friendship state between two players as `me` sees it (WireNames::FRIENDSHIP_STATE_*).
 int friendshipState(Store &store, int me, int other);
 
+// Where the leaderboards' day and week begin: midnight in the settings' time zone, the week on
+// its first day. Score events older than kKeptMs are pruned (the longest board is a week; a
+// day more covers a change of time zone or first day).
+struct BoardPeriods
+{
+    static qint64 dayStart(qint64 now, const ServerOptions &o);
+    static qint64 weekStart(qint64 now, const ServerOptions &o);
+    static constexpr qint64 kKeptMs = 8LL * 24 * 3600 * 1000;
+};
+
 // Levels: level L begins at 50·L·(L−1) points.
 struct Levels
 {

@@ -169,25 +169,47 @@ void leaderboard(RequestContext &ctx, DataClass &r, qint64 since)
     r.topPlayers = top;
 }
 
-qint64 dayStart(qint64 now)
-{
-    return now - now % (24LL * 3600 * 1000);
-}
-
 void dailyBoard(RequestContext &ctx, DataClass &r)
 {
-    leaderboard(ctx, r, dayStart(ctx.now));
+    leaderboard(ctx, r, BoardPeriods::dayStart(ctx.now, ctx.options()));
 }
 
 void weeklyBoard(RequestContext &ctx, DataClass &r)
 {
-    // Weeks start on Saturday (UTC).
-    const QDate day = QDateTime::fromMSecsSinceEpoch(ctx.now, Qt::UTC).date();
-    const int sinceSaturday = (day.dayOfWeek() + 1) % 7; // Saturday = 6 → 0
-    leaderboard(ctx, r, dayStart(ctx.now) - sinceSaturday * 24LL * 3600 * 1000);
+    leaderboard(ctx, r, BoardPeriods::weekStart(ctx.now, ctx.options()));
 }
 
 } // namespace
+
+namespace {
+QDateTime boardClock(qint64 now, const ServerOptions &o)
+{
+    const QTimeZone zone(o.boardTimeZone.toLatin1());
+    return QDateTime::fromMSecsSinceEpoch(now, zone.isValid() ? zone : QTimeZone::utc());
+}
+
+qint64 midnight(const QDate &day, const QTimeZone &zone)
+{
+    // A day whose midnight a clock change skips begins at its first moment that exists.
+    QDateTime start(day, QTime(0, 0), zone);
+    for (int minutes = 0; !start.isValid() && minutes < 180; minutes += 30)
+        start = QDateTime(day, QTime(0, 0).addSecs(minutes * 60), zone);
+    return start.toMSecsSinceEpoch();
+}
+} // namespace
+
+qint64 BoardPeriods::dayStart(qint64 now, const ServerOptions &o)
+{
+    const QDateTime local = boardClock(now, o);
+    return midnight(local.date(), local.timeZone());
+}
+
+qint64 BoardPeriods::weekStart(qint64 now, const ServerOptions &o)
+{
+    const QDateTime local = boardClock(now, o);
+    const int back = (local.date().dayOfWeek() - qBound(1, o.boardWeekStart, 7) + 7) % 7;
+    return midnight(local.date().addDays(-back), local.timeZone());
+}
 
 void registerSocialHandlers(HandlerTable &t)
 {

@@ -8,6 +8,7 @@
 #include "ServerTexts.h"
 #include "StoreWriter.h"
 #include "cluster/ClusterLink.h"
+#include "handlers/RequestContext.h"
 #include "hub/Lobby.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
@@ -63,6 +64,9 @@ Hub::Hub(ServerContext &server, Store &store, StoreWriter &writer, QObject *pare
     m_drawTimer.setSingleShot(true);
     m_drawTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_drawTimer, &QTimer::timeout, this, &Hub::drawWhenDue);
+    connect(&m_pruneTimer, &QTimer::timeout, this, &Hub::pruneScores);
+    m_pruneTimer.start(3600 * 1000);
+    pruneScores();
     const auto running = store.runningLottery();
     scheduleDraw(running ? running->finishTime : Clock::instance().epochMs());
 }
@@ -743,6 +747,11 @@ void Hub::scheduleDraw(qint64 finishTime)
     m_drawTimer.start(int(wait));
 }
 
+void Hub::pruneScores()
+{
+    write([](Store &store) { store.pruneScoreEvents(Clock::instance().epochMs() - BoardPeriods::kKeptMs); });
+}
+
 void Hub::drawWhenDue()
 {
     // The writer's queue is run out before the hub goes, so the hub outlives this job.
@@ -756,7 +765,8 @@ void Hub::drawWhenDue()
         const qint64 now = Clock::instance().epochMs();
         const auto running = store.runningLottery();
         const qint64 next = running && running->finishTime > now ? running->finishTime : now + kRetryMs;
-        QMetaObject::invokeMethod(hub, [hub, next] { hub->scheduleDraw(next); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            hub, [hub, next] { hub->scheduleDraw(next); }, Qt::QueuedConnection);
     });
 }
 

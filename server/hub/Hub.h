@@ -142,6 +142,7 @@ private:
     // timer is armed again for the next lottery.
     void scheduleDraw(qint64 finishTime);
     void drawWhenDue();
+    void pruneScores();
     const QByteArray &historyFrame();
 
     ServerContext &m_server;
@@ -162,6 +163,7 @@ private:
     ChatLimiter m_chatLimit;
     int m_nextLobbyId = 1;
     QTimer m_drawTimer;
+    QTimer m_pruneTimer; // score events older than the longest leaderboard go
 };
 
 } // namespace lumeno::server

@@ -5,6 +5,8 @@
 
 #include <QTimeZone>
 
+#include <array>
+
 namespace lumeno::server {
 
 QString SettingsProblem::text() const
@@ -357,6 +359,38 @@ SettingKey avatarsDirectory()
         } };
 }
 
+SettingKey timeZone()
+{
+    return row("leaderboards.time_zone", &ServerOptions::boardTimeZone, false,
+        [](const toml::node &n, ServerOptions &o, SettingsProblems &p, const QString &k) {
+            const auto v = readString(n, p, k);
+            if (v && !QTimeZone(v->toLatin1()).isValid())
+                p.add(n, k,
+                    QStringLiteral("not a time zone this system knows (such as \"Asia/Tehran\" or \"UTC\")"));
+            else if (v)
+                o.boardTimeZone = *v;
+        });
+}
+
+SettingKey weekStart()
+{
+    return row("leaderboards.week_starts", &ServerOptions::boardWeekStart, false,
+        [](const toml::node &n, ServerOptions &o, SettingsProblems &p, const QString &k) {
+            static const std::array<const char *, 7> days
+                = { "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday" };
+            const auto v = readString(n, p, k);
+            if (!v)
+                return;
+            for (size_t i = 0; i < days.size(); ++i) {
+                if (v->compare(QLatin1String(days[i]), Qt::CaseInsensitive) == 0) {
+                    o.boardWeekStart = int(i) + 1;
+                    return;
+                }
+            }
+            p.add(n, k, QStringLiteral("must be a day of the week in English (\"saturday\", …)"));
+        });
+}
+
 SettingKey passwordHash()
 {
     return row("operator.password_hash", &ServerOptions::operatorPasswordHash, false,
@@ -451,6 +485,9 @@ const std::vector<SettingKey> &settingKeys()
         restartNumber("lottery.check_ms", &ServerOptions::lotteryCheckMs, 10, 3600000),
         localized("lottery.title", &ServerOptions::lotteryTitle),
         prizes(),
+
+        timeZone(),
+        weekStart(),
 
         number("moderation.mute_minutes", &ServerOptions::muteDurationMs, 1, 525600, kMinute),
         number("chat.history", &ServerOptions::chatHistory, 0, 1000),

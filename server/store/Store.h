@@ -268,6 +268,8 @@ public:
     // Score events behind the daily and weekly boards.
     bool addScoreEvent(int accountId, int points, qint64 at);
     QList<RankRow> ranking(qint64 since);
+    // Removes the score events before `before`; false on a store failure.
+    bool pruneScoreEvents(qint64 before);
 
     // Match awards, all in one transaction; the match's entry fees are kept (their records
     // cleared) and `alsoInTransaction` (the match's ratings) runs in the same transaction: when

@@ -81,6 +81,11 @@ bool Store::addScoreEvent(int accountId, int points, qint64 at)
         accountId, at, points);
 }
 
+bool Store::pruneScoreEvents(qint64 before)
+{
+    return exec(QStringLiteral("DELETE FROM score_events WHERE at < ?"), before);
+}
+
 QList<RankRow> Store::ranking(qint64 since)
 {
     QList<RankRow> out;

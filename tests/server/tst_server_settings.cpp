@@ -7,11 +7,14 @@
 #include "ServerFixture.h"
 
 #include "ServerContext.h"
+#include "handlers/RequestContext.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "startup/Config.h"
+#include "store/Store.h"
 
 #include <QFile>
+#include <QTimeZone>
 
 using namespace lumeno;
 using namespace lumeno::test;
@@ -71,6 +74,9 @@ private slots:
     void wrongFileAtStartDoesNotStart();
     void reloadDuringAMatch();
     void rightsCannotBeClaimed();
+    void boardPeriods_data();
+    void boardPeriods();
+    void oldScoreEventsArePruned();
 };
 
 void TestServerSettings::exampleIsTheBuiltInDefaults()
@@ -197,6 +203,9 @@ void TestServerSettings::wrongFiles_data()
     QTest::newRow("empty gamer tag") << QByteArray("[accounts]\nmoderators = [\" \"]\n") << 2
                                      << "accounts.moderators"
                                      << "empty gamer tag";
+    QTest::newRow("unknown time zone")
+        << QByteArray("[leaderboards]\ntime_zone = \"Mars/Olympus\"\n") << 2 << "leaderboards.time_zone"
+        << "not a time zone";
     QTest::newRow("missing avatar folder")
         << QByteArray("[avatars]\ndirectory = \"/nonexistent/avatars\"\n") << 2 << "avatars.directory"
         << "no folder";
@@ -303,6 +312,79 @@ void TestServerSettings::rightsCannotBeClaimed()
     QVERIFY2(bound.rights.first().contains(QString::number(taker.id)), qPrintable(bound.rights.first()));
     QVERIFY(isAdmin(f, taker));
     QVERIFY(!isAdmin(f, chosen));
+}
+
+void TestServerSettings::boardPeriods_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("weekStarts");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("week");
+    QTest::newRow("UTC, Saturday") << "UTC"
+                                   << "saturday"
+                                   << "2027-01-04T10:00:00Z"
+                                   << "2027-01-04T00:00:00Z"
+                                   << "2027-01-02T00:00:00Z";
+    QTest::newRow("Tehran after its midnight, before UTC's") << "Asia/Tehran"
+                                                             << "saturday"
+                                                             << "2027-01-04T22:00:00Z"
+                                                             << "2027-01-04T20:30:00Z"
+                                                             << "2027-01-01T20:30:00Z";
+    QTest::newRow("Tehran before its midnight") << "Asia/Tehran"
+                                                << "saturday"
+                                                << "2027-01-04T19:00:00Z"
+                                                << "2027-01-03T20:30:00Z"
+                                                << "2027-01-01T20:30:00Z";
+    QTest::newRow("Berlin in summer time, Monday") << "Europe/Berlin"
+                                                   << "monday"
+                                                   << "2027-07-07T12:00:00Z"
+                                                   << "2027-07-06T22:00:00Z"
+                                                   << "2027-07-04T22:00:00Z";
+    QTest::newRow("the first day itself") << "UTC"
+                                          << "monday"
+                                          << "2027-01-04T00:00:00Z"
+                                          << "2027-01-04T00:00:00Z"
+                                          << "2027-01-04T00:00:00Z";
+}
+
+void TestServerSettings::boardPeriods()
+{
+    QFETCH(QString, zone);
+    QFETCH(QString, weekStarts);
+    QFETCH(QString, now);
+    QFETCH(QString, day);
+    QFETCH(QString, week);
+    if (!QTimeZone(zone.toLatin1()).isValid())
+        QSKIP("this system has no time zone data for this zone (Debian's tzdata)");
+    const auto read
+        = SettingsFile::read(QStringLiteral("[leaderboards]\ntime_zone = \"%1\"\nweek_starts = \"%2\"\n")
+                                 .arg(zone, weekStarts)
+                                 .toUtf8(),
+            QStringLiteral("boards.toml"), server::ServerOptions {});
+    QVERIFY2(read.options, qPrintable(read.problemTexts().join(QLatin1Char('\n'))));
+    const auto ms
+        = [](const QString &iso) { return QDateTime::fromString(iso, Qt::ISODate).toMSecsSinceEpoch(); };
+    const auto iso
+        = [](qint64 at) { return QDateTime::fromMSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate); };
+    QCOMPARE(iso(server::BoardPeriods::dayStart(ms(now), *read.options)), day);
+    QCOMPARE(iso(server::BoardPeriods::weekStart(ms(now), *read.options)), week);
+}
+
+void TestServerSettings::oldScoreEventsArePruned()
+{
+    QTemporaryDir dir;
+    server::Store store(dir.filePath(QStringLiteral("s.db")), QStringLiteral("prune"));
+    QCOMPARE(store.migrate(), server::Store::kSchemaVersion);
+    const int id = store.createAccount(QStringLiteral("Pruned"), {}, true, false, 0, 0, {}, {}, 0);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    constexpr qint64 kDay = 24LL * 3600 * 1000;
+    QVERIFY(store.addScoreEvent(id, 5, now - 9 * kDay));
+    QVERIFY(store.addScoreEvent(id, 7, now - 7 * kDay));
+    QVERIFY(store.pruneScoreEvents(now - server::BoardPeriods::kKeptMs));
+    const QList<server::RankRow> all = store.ranking(0);
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all.first().points, 7);
 }
 
 QTEST_GUILESS_MAIN(TestServerSettings)
