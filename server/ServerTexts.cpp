@@ -69,8 +69,12 @@ constexpr std::array kTexts = {
     Entry { Text::Warned, "A moderator has warned you.", "یه ناظر بهت اخطار داد." },
     Entry { Text::Removed, "A moderator has removed you.", "یه ناظر بیرونت کرد." },
     Entry { Text::AccountBanned, "This account is banned. If you think this is a mistake, contact support.",
-        "این حساب مسدود شده. اگه فکر می‌کنی اشتباهی شده، به پشتیبانی پیام "
+        "این حساب مسدود شده. اگه فکر می‌کنی اشتباهی شده، به پشتیبانی "
+        "پیام "
         "بده." },
+    Entry { Text::VideoNotServed, "No coins are due for this video: watch one from the store to earn them.",
+        "برای این ویدیو سکه‌ای تعلق نمی‌گیره: برای گرفتن سکه یه ویدیو از فروشگاه "
+        "ببین." },
     Entry { Text::SlowDown, "Slow down: at most %1 messages every %2 seconds.",
         "یواش تر: حداکثر %1 پیام در هر %2 ثانیه." },
     Entry { Text::NotEnoughCoinsForBomb, "Not enough coins for the bomb.", "سکه ت برای بمب کافی نیست." },

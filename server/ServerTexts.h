@@ -53,6 +53,7 @@ enum class Text {
     Warned,
     Removed,
     AccountBanned,
+    VideoNotServed,
     SlowDown, // %1 lines per %2 seconds
     NotEnoughCoinsForBomb,
     BombsUsedUp, // %1: the bombs a player has in one match

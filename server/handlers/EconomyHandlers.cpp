@@ -3,6 +3,7 @@
 
 #include "handlers/Router.h"
 
+#include "Secrets.h"
 #include "protocol/Codes.h"
 
 namespace lumeno::server {
@@ -116,10 +117,16 @@ void internalVideo(RequestContext &ctx, DataClass &r)
         reply::fail(r, ctx.text(Text::NoVideoNow));
         return;
     }
+    // The id proves the video was served: its report is paid once, to this player.
+    const QString id = Secrets::newToken();
+    if (!ctx.store.addServedVideo(id, ctx.me->id, ctx.now)) {
+        reply::fail(r, ctx.text(Text::SomethingWentWrong));
+        return;
+    }
     reply::ok(r);
     AdData &ad = r.ad.emplace();
     ad.provider = kInternal;
-    ad.id = QStringLiteral("internal-1");
+    ad.id = id;
     ad.link = ctx.options().adVideoLink;
 }
 
@@ -139,6 +146,12 @@ void reportVideo(RequestContext &ctx, DataClass &r)
     if (capReached(ctx)) {
         ctx.store.rollback();
         reply::fail(r, ctx.text(Text::VideosDoneToday));
+        return;
+    }
+    // Other providers' videos cannot be checked here and stay bounded by the daily cap alone.
+    if (provider == kInternal && !ctx.store.creditServedVideo(ctx.request.ad->id.left(128), ctx.me->id)) {
+        ctx.store.rollback();
+        reply::fail(r, ctx.text(Text::VideoNotServed));
         return;
     }
     if (!ctx.store.addAdView(ctx.me->id, dayOf(ctx.now)) || !ctx.store.creditCoins(ctx.me->id, reward)

@@ -313,6 +313,12 @@ public:
     bool setPrizeOwner(int prizeId, int ownerId);
     bool markDrawn(int lotteryId);
 
+    // In-house videos served: an id per video, its reward credited once, to its player.
+    bool addServedVideo(const QString &id, int accountId, qint64 at);
+    // Marks the video's reward paid; false when the id was not served to this player or was
+    // paid already.
+    bool creditServedVideo(const QString &id, int accountId);
+
     // Video ads watched per day.
     int adViews(int accountId, qint64 day);
     bool addAdView(int accountId, qint64 day);

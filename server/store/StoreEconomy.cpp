@@ -7,6 +7,25 @@
 
 namespace lumeno::server {
 
+bool Store::addServedVideo(const QString &id, int accountId, qint64 at)
+{
+    // The player's ids of videos served more than a day ago go: their rewards are no longer due.
+    constexpr qint64 kDay = 24LL * 3600 * 1000;
+    return exec(QStringLiteral("DELETE FROM served_videos WHERE account_id = ? AND served_at < ?"), accountId,
+               at - kDay)
+        && exec(QStringLiteral("INSERT INTO served_videos (id, account_id, served_at) VALUES (?, ?, ?)"), id,
+            accountId, at);
+}
+
+bool Store::creditServedVideo(const QString &id, int accountId)
+{
+    return affected(
+               QStringLiteral("UPDATE served_videos SET credited = 1 WHERE id = ? AND account_id = ? AND "
+                              "credited = 0"),
+               id, accountId)
+        == 1;
+}
+
 bool Store::rechargeCups(AccountRow &row, const CupRule &rule, qint64 now)
 {
     if (rule.intervalMs <= 0)

@@ -49,6 +49,8 @@ private slots:
     void purchase_data();
     void purchase();
     void videoAdsHaveADailyCap();
+    void internalVideoPaidOncePerServedId_data();
+    void internalVideoPaidOncePerServedId();
     void lotteryTicketsAndDraw();
     void leaderboardNeighbourhood();
     void httpLink();
@@ -551,8 +553,9 @@ void TestServerRequests::videoAdsHaveADailyCap()
     QCOMPARE(avail->response, 100);
     QCOMPARE(avail->ad->provider, QStringLiteral("Internal"));
     QCOMPARE(f->call(a, Codes::REQUEST_GET_INTERNAL_VIDEO_AD)->response, -100); // no video configured
+    // Another provider's video cannot be checked by the server: the cap bounds it.
     DataClass report = session(a, Codes::REQUEST_ADD_VIDEO_AD);
-    report.ad.emplace().provider = QStringLiteral("Internal");
+    report.ad.emplace().provider = QStringLiteral("Tapsell");
     report.ad->id = QStringLiteral("no_id");
     for (int i = 0; i < 2; ++i) {
         const auto r = exchange(f->port(), report);
@@ -564,6 +567,40 @@ void TestServerRequests::videoAdsHaveADailyCap()
     const AccountData s = f->state(a);
     QCOMPARE(s.coins, 120);
     QCOMPARE(s.lastCoinChargeAmount, 20);
+}
+
+void TestServerRequests::internalVideoPaidOncePerServedId_data()
+{
+    QTest::addColumn<QString>("id"); // whose served id the report names
+    QTest::addColumn<QList<int>>("responses"); // to the same report made twice
+    QTest::newRow("served to this player") << "own" << QList<int> { 100, -100 };
+    QTest::newRow("served to another player") << "other" << QList<int> { -100, -100 };
+    QTest::newRow("never served") << "none" << QList<int> { -100, -100 };
+}
+
+void TestServerRequests::internalVideoPaidOncePerServedId()
+{
+    QFETCH(QString, id);
+    QFETCH(QList<int>, responses);
+    f->restart();
+    const Account a = f->guest();
+    const Account b = f->guest();
+    const auto served = f->call(id == QLatin1String("other") ? b : a, Codes::REQUEST_GET_INTERNAL_VIDEO_AD);
+    QCOMPARE(served->response, 100);
+    QVERIFY(served->ad->id.size() >= 32); // random, not guessable
+    DataClass report = session(a, Codes::REQUEST_ADD_VIDEO_AD);
+    report.ad.emplace().provider = QStringLiteral("Internal");
+    report.ad->id = id == QLatin1String("none") ? QStringLiteral("no_id") : served->ad->id;
+    int paid = 0;
+    for (const int expected : responses) {
+        const auto r = exchange(f->port(), report);
+        QCOMPARE(r->response, expected);
+        if (expected == 100)
+            paid += r->ad->reward;
+        else
+            QVERIFY(!r->message.isEmpty());
+    }
+    QCOMPARE(f->state(a).coins, 100 + paid);
 }
 
 void TestServerRequests::lotteryTicketsAndDraw()

@@ -35,6 +35,9 @@ const QString kCoinPack = QStringLiteral("product");
 const QString kAdMob = QStringLiteral("AdMob");
 const QString kTapsell = QStringLiteral("Tapsell");
 const QString kInternal = QStringLiteral("Internal");
+// The id the server gave the in-house video being played: its report names it, which is what
+// the server pays for (once).
+QString g_internalAdId;
 const QString kEN = QStringLiteral("EN");
 const QString kFA = QStringLiteral("FA");
 
@@ -408,6 +411,7 @@ QCoro::Task<> StoreListController::tryInternal(QStringList rest)
             co_return;
         }
         if (reply && reply->response == Codes::RESPONSE_OK && reply->ad && !reply->ad->link.isEmpty()) {
+            g_internalAdId = reply->ad->id;
             page->SetVideoPlayer(reply->ad->link);
             dismissWaiting();
             emit page->playRequested();
@@ -432,8 +436,12 @@ QCoro::Task<> StoreListController::report(QString provider)
 {
     try {
         showWaiting(true);
+        // Computed before the co_await: GCC 12 loses a conditional's temporary inside one.
+        QString adId = kNoAdId;
+        if (provider == kInternal && !g_internalAdId.isEmpty())
+            adId = std::exchange(g_internalAdId, QString());
         const EconomyRequests::Reply reply
-            = co_await EconomyRequests::instance().reportVideoAd(provider, kNoAdId);
+            = co_await EconomyRequests::instance().reportVideoAd(provider, adId);
         if (!reply) {
             dismissWaiting();
             toast(L::GetLocalizedValue(QStringLiteral("NoConnectionPleaseTryAgain")));
@@ -449,8 +457,8 @@ QCoro::Task<> StoreListController::report(QString provider)
             toast(reply->message);
         } else if (reply->response == Codes::RESPONSE_OK && reply->ad && reply->ad->reward > 0) {
             // The player hears what the video gave.
-            toast(Utilities::Fulfill(
-                L::GetLocalizedValue(QStringLiteral("YouWonCoin")), L::GetLocalizedNumber(reply->ad->reward)));
+            toast(Utilities::Fulfill(L::GetLocalizedValue(QStringLiteral("YouWonCoin")),
+                L::GetLocalizedNumber(reply->ad->reward)));
         }
     } catch (const std::exception &error) {
         Events::Error(error);
