@@ -16,6 +16,7 @@
 #include "protocol/records/BB_Data.h"
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 
 #include <QElapsedTimer>
@@ -115,12 +116,12 @@ void pageFrames()
     services.onClearListener = [](MatchListener *) { g_listener = nullptr; };
     MatchServices::install(&services);
     MatchServices::ensure();
-    SharedData::gamerTags = QList<QString> { "a", "b", "c", "d" };
-    SharedData::position = 0;
+    MatchState::instance().setGamerTags(QList<QString> { "a", "b", "c", "d" });
+    MatchState::instance().setPosition(0);
     BattleBrainsEngine engine;
     GameSettings gs;
     engine.fillSeatSettings(gs, 0, QStringLiteral("EN"));
-    SharedData::questions = gs.questions;
+    MatchState::instance().setQuestions(gs.questions);
     BattleBrains page;
     for (int lane = 0; lane < 4; ++lane)
         page.setLaneGeometry(lane, 2, 0, 280, 40);

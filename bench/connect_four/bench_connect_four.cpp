@@ -11,6 +11,7 @@
 #include "protocol/Codes.h"
 #include "protocol/FrameClock.h"
 #include "shell/localization/LocalizationManager.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 
 #include <QCommandLineParser>
@@ -77,9 +78,9 @@ QList<QByteArray> recordMatch()
 
 void setUpMatch()
 {
-    SharedData::playerIDs = QList<int> { 11, 12 };
-    SharedData::gamerTags = QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash") };
-    SharedData::position = 0;
+    MatchState::instance().setPlayerIDs(QList<int> { 11, 12 });
+    MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash") });
+    MatchState::instance().setPosition(0);
     // The pipeline is this run itself; nothing else answers.
     static ScriptedMatchServices services;
     services.onSetListener = [](MatchListener *l) { g_listener = l; };

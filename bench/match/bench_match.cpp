@@ -16,6 +16,7 @@
 #include "protocol/JsonHelper.h"
 #include "protocol/records/DB_Data.h"
 #include "shell/localization/LocalizationManager.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 
 #include <QCommandLineParser>
@@ -90,12 +91,12 @@ QList<QByteArray> recordMatch(qint64 now)
 
 void setUpMatch()
 {
-    SharedData::playerIDs = QList<int> { 11, 12 };
-    SharedData::gamerTags = QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash") };
-    SharedData::position = 0;
-    SharedData::gameDimension = 9;
-    SharedData::lobbyName = QStringLiteral("DotsAndBoxes #3");
-    SharedData::PowerUpPrice = QMap<QString, int> { { QStringLiteral("Bomb"), 10 } };
+    MatchState::instance().setPlayerIDs(QList<int> { 11, 12 });
+    MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash") });
+    MatchState::instance().setPosition(0);
+    MatchState::instance().setGameDimension(9);
+    MatchState::instance().setLobbyName(QStringLiteral("DotsAndBoxes #3"));
+    MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QStringLiteral("Bomb"), 10 } });
     // The pipeline is the bench itself; nothing else answers.
     static ScriptedMatchServices services;
     services.onSetListener = [](MatchListener *l) { g_listener = l; };
@@ -186,18 +187,16 @@ int main(int argc, char **argv)
         GameSettings &gs = settings.gameSettings.emplace();
         gs.playerIDs = QList<int> { 11, -1 };
         gs.gamerTags = QList<QString> { QStringLiteral("Nilou"), QString() };
-        SharedData::playerIDs = QList<int> { 11, -1 };
+        MatchState::instance().setPlayerIDs(QList<int> { 11, -1 });
         settings.loadingPercent = 50;
         settings.message = QStringLiteral("Looking for an opponent");
         g_listener->OnMessageReceived(*JsonHelper::GetUtf8(settings));
         for (int i = 0; i < 90; ++i)
             clock.step(1.0 / 60);
         shot(view, shots, QStringLiteral("lobby"));
-        SharedData::playerIDs = QList<int> { 11, 12 };
-        SharedData::gamerTags = QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash") };
-        SharedData::Winner = 0;
-        SharedData::GivenScore = 10;
-        SharedData::GivenCoins = 20;
+        MatchState::instance().setPlayerIDs(QList<int> { 11, 12 });
+        MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash") });
+        MatchState::instance().setResult(0, 10, 20);
         for (int i = 0; i < 150; ++i)
             clock.step(1.0 / 60);
         shot(view, shots, QStringLiteral("result_dialog"));

@@ -16,6 +16,7 @@
 #include "protocol/JsonHelper.h"
 #include "protocol/records/MenschClass.h"
 #include "shell/localization/LocalizationManager.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 
 #include <QCommandLineParser>
@@ -104,10 +105,10 @@ MatchListener *g_listener = nullptr;
 
 void setUpPage()
 {
-    SharedData::playerIDs = QList<int> { 10, 11, 12, 13 };
-    SharedData::gamerTags = QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash"),
-        QStringLiteral("Bot Shirin"), QStringLiteral("Bot Kaveh") };
-    SharedData::position = 0;
+    MatchState::instance().setPlayerIDs(QList<int> { 10, 11, 12, 13 });
+    MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash"),
+        QStringLiteral("Bot Shirin"), QStringLiteral("Bot Kaveh") });
+    MatchState::instance().setPosition(0);
     // The pipeline is this run itself; nothing else answers.
     static ScriptedMatchServices services;
     services.onSetListener = [](MatchListener *l) { g_listener = l; };

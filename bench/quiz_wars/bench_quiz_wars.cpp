@@ -15,6 +15,7 @@
 #include "protocol/JsonHelper.h"
 #include "protocol/records/QW_Data.h"
 #include "shell/localization/LocalizationManager.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 
 #include <QCommandLineParser>
@@ -104,10 +105,10 @@ int playMatch(Recorder &ctx, QuizWarsEngine &engine)
 
 void setUpPage()
 {
-    SharedData::playerIDs = QList<int> { 11, 12, 13, 14 };
-    SharedData::gamerTags = QList<QString> { "Nilou", "Bot Arash", "Bot Mina", "Bot Sam" };
-    SharedData::position = 0;
-    SharedData::PowerUpPrice = QMap<QString, int> { { QuizWarsEngine::kRemovePriceKey, 10 } };
+    MatchState::instance().setPlayerIDs(QList<int> { 11, 12, 13, 14 });
+    MatchState::instance().setGamerTags(QList<QString> { "Nilou", "Bot Arash", "Bot Mina", "Bot Sam" });
+    MatchState::instance().setPosition(0);
+    MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QuizWarsEngine::kRemovePriceKey, 10 } });
     // The pipeline is this run itself; nothing else answers.
     static ScriptedMatchServices services;
     services.onSetListener = [](MatchListener *l) { g_listener = l; };

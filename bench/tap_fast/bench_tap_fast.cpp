@@ -19,6 +19,7 @@
 #include "protocol/FrameClock.h"
 #include "protocol/records/TF_Data.h"
 #include "shell/localization/LocalizationManager.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 
 #include <QCommandLineParser>
@@ -307,11 +308,11 @@ void pagePart(const QString &lang)
         qPrintable(lang));
     LocalizationManager::LoadLocalizedText(lang);
     TapFastEngine engine({ .count = 25, .hintPrice = 10, .seed = 9, .bots = {} });
-    SharedData::numbers = engine.numbers();
-    SharedData::playerIDs = QList<int> { 1, 2, 3, 4 };
-    SharedData::gamerTags = QList<QString> { "Nilou", "Bot Arash", "Bot Sara", "Bot Kian" };
-    SharedData::position = 0;
-    SharedData::PowerUpPrice = QMap<QString, int> { { QStringLiteral("TF_HINT"), 10 } };
+    MatchState::instance().setNumbers(engine.numbers());
+    MatchState::instance().setPlayerIDs(QList<int> { 1, 2, 3, 4 });
+    MatchState::instance().setGamerTags(QList<QString> { "Nilou", "Bot Arash", "Bot Sara", "Bot Kian" });
+    MatchState::instance().setPosition(0);
+    MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QStringLiteral("TF_HINT"), 10 } });
     // The pipeline is this run itself; nothing else answers.
     static ScriptedMatchServices services;
     services.onSetListener = [](MatchListener *l) { g_listener = l; };

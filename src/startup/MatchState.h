@@ -1,10 +1,13 @@
 #pragma once
 // The state of the current match that the lobby, the result screens and the game pages share:
 // seats and the own position, gamer tags and ids, the board description, the prices and the
-// result. One object for the run; SharedData's match fields are names for its members, and
-// SharedData::SetData, ResetData and SetResult announce their changes. Main thread only.
+// result. One object for the run, and the only place these values change: every setter
+// announces its change (settingsChanged for the description of the match, resultChanged for
+// the outcome, nextGameChanged for the game to open after the lobby), so pages connect to it
+// instead of looking every frame. SharedData's match names read its members. Main thread only.
 
 #include "protocol/WireTypes.h"
+#include "protocol/records/GameSettings.h"
 #include "protocol/records/Position.h"
 #include "protocol/records/Question.h"
 
@@ -25,52 +28,113 @@ class MatchState : public QObject
 public:
     static MatchState &instance();
 
-    int LOBBY_ID = 0;
-    int position = -1;
-    List<QString> gamerTags;
-    List<QString> playerNames;
-    List<int> ids;
-    List<int> scores;
-    QString lobbyName;
-    List<Question> questions;
-    List<Position> playerPositions;
-    List<int> playerIDs;
-    List<int> playerScores;
-    int gameDimension = 0;
-    List<int> numbers;
-    QString gameRule;
-    Grid gameMatrix;
-    Grid CollectableMatrix;
-    int WinnerCoins = 0;
-    int EntryCoins = 0;
-    int WinnerTickets = 0;
-    int WinnerScore = 0;
-    int LoserScore = 0;
-    IntMap PowerUpPrice;
-    int Team = -1;
-    int Winner = -1;
-    int GivenCoins = 0;
-    int GivenScore = 0;
+    // Takes over a match description: its arrays move in (pass the record with std::move to
+    // hand them over without a copy). The gamer tags and seat positions come only with the
+    // player ids, so a description without ids keeps the ones the lobby collected.
+    void takeSettings(GameSettings settings);
+    // Clears everything a match set, before a new match; the game to open next stays.
+    void reset();
+    // The outcome of the match: the winner's seat, the score and coins given.
+    void setResult(int winner, int givenScore, int givenCoins);
+
+    // A player the lobby learnt of one at a time, and a seat that was left.
+    void seatPlayer(int seat, int id, const QString &gamerTag, int score);
+    void emptySeat(int seat);
+
+    // Single values, for the pages that learn one piece of the match at a time and for tests
+    // that set up a match piece by piece.
+    void setLobbyId(int id);
+    void setPosition(int seat);
+    void setGamerTags(List<QString> tags);
+    void setPlayerIDs(List<int> ids);
+    void setPlayerScores(List<int> scores);
+    void setLobbyName(const QString &name);
+    void setQuestions(List<Question> questions);
+    void setGameDimension(int dimension);
+    void setNumbers(List<int> numbers);
+    void setPowerUpPrice(IntMap prices);
+    void setPrizes(int winnerCoins, int entryCoins, int winnerTickets, int winnerScore, int loserScore);
+    void setWinner(int seat);
+
     // The game the main menu started last (its catalogue key), and whether the player asked from
     // the result to play it again: the main menu opens it once the lobby has closed. Neither is
-    // part of the match settings, so ResetData leaves both.
-    QString startedGame;
-    bool playAgain = false;
+    // part of the match settings, so reset leaves both.
+    void setStartedGame(const QString &gameKey);
+    void setPlayAgain(bool again);
+    // Reads the wish to play again and clears it, so it is acted on once.
+    bool takePlayAgain();
 
-    int yourPosition() const { return position; }
-    QString currentLobbyName() const { return lobbyName; }
-    int winner() const { return Winner; }
-    int givenScore() const { return GivenScore; }
-    int givenCoins() const { return GivenCoins; }
+    const int &lobbyId() const { return m_lobbyId; }
+    const int &position() const { return m_position; }
+    const List<QString> &gamerTags() const { return m_gamerTags; }
+    const List<QString> &playerNames() const { return m_playerNames; }
+    const List<int> &ids() const { return m_ids; }
+    const List<int> &scores() const { return m_scores; }
+    const QString &lobbyName() const { return m_lobbyName; }
+    const List<Question> &questions() const { return m_questions; }
+    const List<Position> &playerPositions() const { return m_playerPositions; }
+    const List<int> &playerIDs() const { return m_playerIDs; }
+    const List<int> &playerScores() const { return m_playerScores; }
+    const int &gameDimension() const { return m_gameDimension; }
+    const List<int> &numbers() const { return m_numbers; }
+    const QString &gameRule() const { return m_gameRule; }
+    const Grid &gameMatrix() const { return m_gameMatrix; }
+    const Grid &collectableMatrix() const { return m_collectableMatrix; }
+    const int &winnerCoins() const { return m_winnerCoins; }
+    const int &entryCoins() const { return m_entryCoins; }
+    const int &winnerTickets() const { return m_winnerTickets; }
+    const int &winnerScore() const { return m_winnerScore; }
+    const int &loserScore() const { return m_loserScore; }
+    const IntMap &powerUpPrice() const { return m_powerUpPrice; }
+    const int &team() const { return m_team; }
+    const int &winner() const { return m_winner; }
+    const int &givenCoins() const { return m_givenCoins; }
+    const int &givenScore() const { return m_givenScore; }
+    const QString &startedGame() const { return m_startedGame; }
+    bool playAgain() const { return m_playAgain; }
+
+    int yourPosition() const { return m_position; }
+    QString currentLobbyName() const { return m_lobbyName; }
 
 signals:
-    // The match settings were taken over or cleared (SharedData::SetData, ResetData).
+    // The description of the match (seats, ids, tags, board, prices) changed or was cleared.
     void settingsChanged();
-    // The match result arrived (SharedData::SetResult) or was cleared.
+    // The outcome of the match arrived or was cleared.
     void resultChanged();
+    // The game to open after the lobby, or the wish to play it again, changed.
+    void nextGameChanged();
 
 private:
     MatchState() = default;
+
+    int m_lobbyId = 0;
+    int m_position = -1;
+    List<QString> m_gamerTags;
+    List<QString> m_playerNames;
+    List<int> m_ids;
+    List<int> m_scores;
+    QString m_lobbyName;
+    List<Question> m_questions;
+    List<Position> m_playerPositions;
+    List<int> m_playerIDs;
+    List<int> m_playerScores;
+    int m_gameDimension = 0;
+    List<int> m_numbers;
+    QString m_gameRule;
+    Grid m_gameMatrix;
+    Grid m_collectableMatrix;
+    int m_winnerCoins = 0;
+    int m_entryCoins = 0;
+    int m_winnerTickets = 0;
+    int m_winnerScore = 0;
+    int m_loserScore = 0;
+    IntMap m_powerUpPrice;
+    int m_team = -1;
+    int m_winner = -1;
+    int m_givenCoins = 0;
+    int m_givenScore = 0;
+    QString m_startedGame;
+    bool m_playAgain = false;
 };
 
 } // namespace lumeno

@@ -11,8 +11,6 @@
 #include "startup/Config.h"
 #include "startup/Crypto.h"
 
-#include <QSignalBlocker>
-
 #include <QDir>
 #include <QStandardPaths>
 
@@ -80,36 +78,7 @@ void SharedData::SetAppData()
 
 void SharedData::SetData(GameSettings gs)
 {
-    LOBBY_ID = gs.lobbyID;
-    ids = std::move(gs.ids);
-    scores = std::move(gs.scores);
-    Winner = gs.winner;
-    lobbyName = std::move(gs.lobbyName);
-    gameMatrix = std::move(gs.gameMatrix);
-    numbers = std::move(gs.numbers);
-    CollectableMatrix = std::move(gs.collectableMatrix);
-
-    position = gs.yourPosition;
-
-    playerNames = std::move(gs.playerNames);
-    const bool hasPlayerIds = gs.playerIDs.has_value();
-    playerIDs = std::move(gs.playerIDs);
-    questions = std::move(gs.questions);
-    playerScores = std::move(gs.playerScores);
-    gameDimension = gs.gameDimension;
-    WinnerCoins = gs.WinnerCoins;
-    EntryCoins = gs.EntryCoins;
-    WinnerScore = gs.WinnerScore;
-    LoserScore = gs.LoserScore;
-    WinnerTickets = gs.WinnerTickets;
-    PowerUpPrice = std::move(gs.powerUpPrice);
-
-    if (hasPlayerIds) {
-        gamerTags = std::move(gs.gamerTags);
-        playerPositions = std::move(gs.playerPositions);
-    }
-    emit MatchState::instance().settingsChanged();
-    emit MatchState::instance().resultChanged();
+    MatchState::instance().takeSettings(std::move(gs));
 }
 
 void SharedData::LoadLocalizedTexts(const QString &language)
@@ -120,22 +89,12 @@ void SharedData::LoadLocalizedTexts(const QString &language)
 
 void SharedData::ResetData()
 {
-    Team = -1;
-    {
-        const QSignalBlocker quiet(MatchState::instance()); // one announcement, below
-        SetData(GameSettings {});
-    }
-    position = -1;
-    emit MatchState::instance().settingsChanged();
-    emit MatchState::instance().resultChanged();
+    MatchState::instance().reset();
 }
 
 void SharedData::SetResult(int winner, int givenScore, int givenCoins)
 {
-    Winner = winner;
-    GivenScore = givenScore;
-    GivenCoins = givenCoins;
-    emit MatchState::instance().resultChanged();
+    MatchState::instance().setResult(winner, givenScore, givenCoins);
 }
 
 } // namespace lumeno

@@ -36,33 +36,34 @@ public:
     static inline int TicketTimeCharge = 0;
     static inline int LOBBY_REQUEST_ID = 0;
 
-    // The current match: names for the members of MatchState, which announces changes.
-    static inline int &LOBBY_ID = MatchState::instance().LOBBY_ID;
-    static inline int &position = MatchState::instance().position;
-    static inline List<QString> &gamerTags = MatchState::instance().gamerTags;
-    static inline List<QString> &playerNames = MatchState::instance().playerNames;
-    static inline List<int> &ids = MatchState::instance().ids;
-    static inline List<int> &scores = MatchState::instance().scores;
-    static inline QString &lobbyName = MatchState::instance().lobbyName;
-    static inline List<Question> &questions = MatchState::instance().questions;
-    static inline List<Position> &playerPositions = MatchState::instance().playerPositions;
-    static inline List<int> &playerIDs = MatchState::instance().playerIDs;
-    static inline List<int> &playerScores = MatchState::instance().playerScores;
-    static inline int &gameDimension = MatchState::instance().gameDimension;
-    static inline List<int> &numbers = MatchState::instance().numbers;
-    static inline QString &gameRule = MatchState::instance().gameRule;
-    static inline Grid &gameMatrix = MatchState::instance().gameMatrix;
-    static inline Grid &CollectableMatrix = MatchState::instance().CollectableMatrix;
-    static inline int &WinnerCoins = MatchState::instance().WinnerCoins;
-    static inline int &EntryCoins = MatchState::instance().EntryCoins;
-    static inline int &WinnerTickets = MatchState::instance().WinnerTickets;
-    static inline int &WinnerScore = MatchState::instance().WinnerScore;
-    static inline int &LoserScore = MatchState::instance().LoserScore;
-    static inline IntMap &PowerUpPrice = MatchState::instance().PowerUpPrice;
-    static inline int &Team = MatchState::instance().Team;
-    static inline int &Winner = MatchState::instance().Winner;
-    static inline int &GivenCoins = MatchState::instance().GivenCoins;
-    static inline int &GivenScore = MatchState::instance().GivenScore;
+    // The current match, to read: names for the members of MatchState. It alone changes them,
+    // through its setters, and announces every change.
+    static inline const int &LOBBY_ID = MatchState::instance().lobbyId();
+    static inline const int &position = MatchState::instance().position();
+    static inline const List<QString> &gamerTags = MatchState::instance().gamerTags();
+    static inline const List<QString> &playerNames = MatchState::instance().playerNames();
+    static inline const List<int> &ids = MatchState::instance().ids();
+    static inline const List<int> &scores = MatchState::instance().scores();
+    static inline const QString &lobbyName = MatchState::instance().lobbyName();
+    static inline const List<Question> &questions = MatchState::instance().questions();
+    static inline const List<Position> &playerPositions = MatchState::instance().playerPositions();
+    static inline const List<int> &playerIDs = MatchState::instance().playerIDs();
+    static inline const List<int> &playerScores = MatchState::instance().playerScores();
+    static inline const int &gameDimension = MatchState::instance().gameDimension();
+    static inline const List<int> &numbers = MatchState::instance().numbers();
+    static inline const QString &gameRule = MatchState::instance().gameRule();
+    static inline const Grid &gameMatrix = MatchState::instance().gameMatrix();
+    static inline const Grid &CollectableMatrix = MatchState::instance().collectableMatrix();
+    static inline const int &WinnerCoins = MatchState::instance().winnerCoins();
+    static inline const int &EntryCoins = MatchState::instance().entryCoins();
+    static inline const int &WinnerTickets = MatchState::instance().winnerTickets();
+    static inline const int &WinnerScore = MatchState::instance().winnerScore();
+    static inline const int &LoserScore = MatchState::instance().loserScore();
+    static inline const IntMap &PowerUpPrice = MatchState::instance().powerUpPrice();
+    static inline const int &Team = MatchState::instance().team();
+    static inline const int &Winner = MatchState::instance().winner();
+    static inline const int &GivenCoins = MatchState::instance().givenCoins();
+    static inline const int &GivenScore = MatchState::instance().givenScore();
 
     struct UserData
     {

@@ -69,13 +69,13 @@ struct Game
     std::unique_ptr<BattleBrains> page;
     explicit Game(int mySeat = 0, int coins = 100, int price = 10)
     {
-        SharedData::playerIDs = QList<int> { 100, 101, 102, 103 };
-        SharedData::gamerTags = QList<QString> { QStringLiteral("zero"), QStringLiteral("one_long_name"),
-            QStringLiteral("eightchr"), QStringLiteral("sevench") };
-        SharedData::position = mySeat;
-        SharedData::questions = QList<Question> { question(QStringLiteral("7 + 5 = ?"), 12, 13),
-            question(QStringLiteral("9 - 4 = ?"), 6, 5), question(QStringLiteral("6 × 7 = ?"), 42, 32) };
-        SharedData::PowerUpPrice = QMap<QString, int> { { QStringLiteral("BB_TUBE"), price } };
+        MatchState::instance().setPlayerIDs(QList<int> { 100, 101, 102, 103 });
+        MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("zero"), QStringLiteral("one_long_name"),
+            QStringLiteral("eightchr"), QStringLiteral("sevench") });
+        MatchState::instance().setPosition(mySeat);
+        MatchState::instance().setQuestions(QList<Question> { question(QStringLiteral("7 + 5 = ?"), 12, 13),
+            question(QStringLiteral("9 - 4 = ?"), 6, 5), question(QStringLiteral("6 × 7 = ?"), 42, 32) });
+        MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QStringLiteral("BB_TUBE"), price } });
         SharedData::UserData::Coins = coins;
         DialogKit::hideAllForTests();
         page = std::make_unique<BattleBrains>();

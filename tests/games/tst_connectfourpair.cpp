@@ -47,9 +47,9 @@ struct Pair
     std::unique_ptr<ConnectFourPlayGround> page;
     explicit Pair(quint32 seed, bool botOpponent)
     {
-        SharedData::playerIDs = QList<int> { 100, 101 };
-        SharedData::gamerTags = QList<QString> { QStringLiteral("me"), QStringLiteral("them") };
-        SharedData::position = 0;
+        MatchState::instance().setPlayerIDs(QList<int> { 100, 101 });
+        MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("me"), QStringLiteral("them") });
+        MatchState::instance().setPosition(0);
         page = std::make_unique<ConnectFourPlayGround>();
         page->setBoardWidth(360);
         wire.fixture = &f;

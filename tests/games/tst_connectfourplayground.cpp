@@ -50,9 +50,9 @@ struct Game
     explicit Game(int mySeat = 0, bool sharedQuitDialog = false)
         : f(sharedQuitDialog)
     {
-        SharedData::playerIDs = QList<int> { 100, 101 };
-        SharedData::gamerTags = QList<QString> { QStringLiteral("seat_zero"), QStringLiteral("seat_one") };
-        SharedData::position = mySeat;
+        MatchState::instance().setPlayerIDs(QList<int> { 100, 101 });
+        MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("seat_zero"), QStringLiteral("seat_one") });
+        MatchState::instance().setPosition(mySeat);
         page = std::make_unique<ConnectFourPlayGround>();
         page->setBoardWidth(6 * kCell);
     }

@@ -43,10 +43,10 @@ struct Game
     explicit Game(int mySeat = 0, int dimension = 9, bool sharedQuitDialog = false)
         : f(sharedQuitDialog)
     {
-        SharedData::playerIDs = QList<int> { 100, 101 };
-        SharedData::gamerTags = QList<QString> { QStringLiteral("zero_player_long"), QStringLiteral("one") };
-        SharedData::position = mySeat;
-        SharedData::gameDimension = dimension;
+        MatchState::instance().setPlayerIDs(QList<int> { 100, 101 });
+        MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("zero_player_long"), QStringLiteral("one") });
+        MatchState::instance().setPosition(mySeat);
+        MatchState::instance().setGameDimension(dimension);
         page = std::make_unique<DBPlayground>();
         page->setBoardWidth(17 * 20 + 150);
         page->setBoardHeight(17 * 20 + 150);
@@ -389,7 +389,7 @@ void TestDBPlayground::bombFromOpponent()
 void TestDBPlayground::bombPanelAsksThePrice()
 {
     Game g;
-    SharedData::PowerUpPrice = QMap<QString, int> { { QStringLiteral("Bomb"), 7 } };
+    MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QStringLiteral("Bomb"), 7 } });
     g.feed(turn(0));
     g.page->explosionPowerUp();
     QVERIFY(g.page->powerUpPanelVisible());

@@ -54,10 +54,10 @@ struct Game
     std::unique_ptr<MenschEventManager> page;
     explicit Game(int mySeat = 0)
     {
-        SharedData::playerIDs = QList<int> { 100, 101, 102, 103 };
-        SharedData::gamerTags = QList<QString> { QStringLiteral("a_long_gamer_tag"), QStringLiteral("bee"),
-            QStringLiteral("ninechars"), QStringLiteral("eightchr") };
-        SharedData::position = mySeat;
+        MatchState::instance().setPlayerIDs(QList<int> { 100, 101, 102, 103 });
+        MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("a_long_gamer_tag"), QStringLiteral("bee"),
+            QStringLiteral("ninechars"), QStringLiteral("eightchr") });
+        MatchState::instance().setPosition(mySeat);
         page = std::make_unique<MenschEventManager>();
     }
     void feed(const MenschClass &m) { f.listener->OnMessageReceived(*JsonHelper::GetUtf8(m)); }

@@ -73,11 +73,11 @@ struct Game
     std::unique_ptr<Page> page;
     explicit Game(int coins = 500, int price = 100)
     {
-        SharedData::playerIDs = QList<int> { 100, 101, 102, 103 };
-        SharedData::gamerTags = QList<QString> { QStringLiteral("averylongname"), QStringLiteral("b"),
-            QStringLiteral("c"), QStringLiteral("d") };
-        SharedData::position = 0;
-        SharedData::PowerUpPrice = QMap<QString, int> { { Page::kRemovePriceKey, price } };
+        MatchState::instance().setPlayerIDs(QList<int> { 100, 101, 102, 103 });
+        MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("averylongname"), QStringLiteral("b"),
+            QStringLiteral("c"), QStringLiteral("d") });
+        MatchState::instance().setPosition(0);
+        MatchState::instance().setPowerUpPrice(QMap<QString, int> { { Page::kRemovePriceKey, price } });
         SharedData::UserData::Coins = coins;
         DialogKit::hideAllForTests();
         page = std::make_unique<Page>();

@@ -72,10 +72,10 @@ void TestQuizWarsView::pageOnScreen()
     LocalizationManager::LoadLocalizedText(language);
     SharedData::UserData::Language = language;
     Lang::instance()->notifyLanguageChanged();
-    SharedData::playerIDs = QList<int> { 100, 101, 102, 103 };
-    SharedData::gamerTags = QList<QString> { "Guest1234", "Mina", "Arash", "Darya" };
-    SharedData::position = 0;
-    SharedData::PowerUpPrice = QMap<QString, int> { { QuizWarsEventManager::kRemovePriceKey, 10 } };
+    MatchState::instance().setPlayerIDs(QList<int> { 100, 101, 102, 103 });
+    MatchState::instance().setGamerTags(QList<QString> { "Guest1234", "Mina", "Arash", "Darya" });
+    MatchState::instance().setPosition(0);
+    MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QuizWarsEventManager::kRemovePriceKey, 10 } });
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -51,11 +51,11 @@ struct Game
         const QList<int> &numbers = board(), bool sharedQuitDialog = false, int coins = 100, int price = 10)
         : f(sharedQuitDialog)
     {
-        SharedData::playerIDs = QList<int> { 100, 101, 102, 103 };
-        SharedData::gamerTags = QList<QString> { "zero", "one", "two", "three" };
-        SharedData::position = 1;
-        SharedData::numbers = numbers;
-        SharedData::PowerUpPrice = QMap<QString, int> { { QStringLiteral("TF_HINT"), price } };
+        MatchState::instance().setPlayerIDs(QList<int> { 100, 101, 102, 103 });
+        MatchState::instance().setGamerTags(QList<QString> { "zero", "one", "two", "three" });
+        MatchState::instance().setPosition(1);
+        MatchState::instance().setNumbers(numbers);
+        MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QStringLiteral("TF_HINT"), price } });
         SharedData::UserData::Coins = coins;
         DialogKit::hideAllForTests();
         page = std::make_unique<TapFastPlayground>();

@@ -13,6 +13,7 @@
 #include "protocol/Service.h"
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 
 #include <QList>
@@ -89,8 +90,8 @@ struct MatchFixture : MatchServices::Backend, CuePreferences
         LocalizationManager::LoadLocalizedText(QStringLiteral("EN"));
         SharedData::ApplicationPersistentDataPath = data.path();
         SharedData::ResetData();
-        SharedData::Winner = -1;
-        SharedData::position = 0;
+        MatchState::instance().setWinner(-1);
+        MatchState::instance().setPosition(0);
         MatchServices::install(this);
     }
 

@@ -61,7 +61,7 @@ void TestGameChat::bubbles()
     QFETCH(int, sender);
     QFETCH(bool, own);
     MatchFixture f;
-    SharedData::position = mySeat;
+    MatchState::instance().setPosition(mySeat);
     ChatSendDetector chat;
     chat.receiveChatListMessage(QStringLiteral("<i>hello</i>"), sender);
     QCOMPARE(chat.bubbles()->rowCount(), 1);

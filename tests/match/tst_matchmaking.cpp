@@ -304,7 +304,7 @@ void TestMatchMaking::statusLineShowsServerText()
     d.message = QStringLiteral("Waiting for <b>players</b>");
     f.deliver(d);
     QCOMPARE(page.status(), QStringLiteral("Waiting for <b>players</b>"));
-    SharedData::lobbyName = QStringLiteral("Lobby 9");
+    MatchState::instance().setLobbyName(QStringLiteral("Lobby 9"));
     MatchFixture::frames(1);
     QCOMPARE(page.lobbyName(), QStringLiteral("Lobby 9"));
 }
@@ -358,9 +358,7 @@ void TestMatchMaking::resultDialog()
     const auto restoreUser = qScopeGuard([userId] { SharedData::UserData::UserId = userId; });
     SharedData::UserData::UserId = 100 + ownSeat;
     f.deliver(MatchFixture::settings({ 100, 101 }, { "me", "opponent_long" }, ownSeat));
-    SharedData::Winner = winner;
-    SharedData::GivenScore = score;
-    SharedData::GivenCoins = coins;
+    MatchState::instance().setResult(winner, score, coins);
     MatchFixture::frames(1);
     QVERIFY(page.dialogVisible());
     QCOMPARE(SharedData::Winner, Codes::NO_PLAYER);
@@ -405,7 +403,7 @@ void TestMatchMaking::oneDialogPerResult()
     MatchFixture f;
     MatchMaking page;
     f.deliver(MatchFixture::settings({ 100, 101 }, { "me", "you" }));
-    SharedData::Winner = 1;
+    MatchState::instance().setWinner(1);
     QSignalSpy shown(&page, &MatchMaking::dialogChanged);
     MatchFixture::frames(2);
     QCOMPARE(f.plays(A::LoserSound), 1);
@@ -414,7 +412,7 @@ void TestMatchMaking::oneDialogPerResult()
     QVERIFY(!page.dialogVisible());
     QCOMPARE(f.plays(A::LoserSound), 1);
     // A new result after the dialog closed shows it again.
-    SharedData::Winner = 0;
+    MatchState::instance().setWinner(0);
     MatchFixture::frames(1);
     QVERIFY(page.dialogVisible());
     QCOMPARE(f.plays(A::WinnerSound), 1);
@@ -436,25 +434,25 @@ void TestMatchMaking::playAgainIsNotedForTheMainMenu()
     QFETCH(bool, offered);
     MatchFixture f;
     MatchState &match = MatchState::instance();
-    match.startedGame = startedGame;
-    match.playAgain = false;
+    match.setStartedGame(startedGame);
+    match.setPlayAgain(false);
     MatchMaking page;
     f.deliver(MatchFixture::settings({ 100, 101 }, { "me", "you" }));
     page.playAgain(); // no result on screen yet
-    QVERIFY(!match.playAgain);
-    SharedData::Winner = 1;
+    QVERIFY(!match.playAgain());
+    MatchState::instance().setWinner(1);
     MatchFixture::frames(1);
     QCOMPARE(page.playAgainAvailable(), offered);
     const int cues = f.plays(A::TabButtonSound);
     page.playAgain();
     page.playAgain();
-    QCOMPARE(match.playAgain, offered);
+    QCOMPARE(match.playAgain(), offered);
     QCOMPARE(page.playAgainChosen(), offered);
     QCOMPARE(f.plays(A::TabButtonSound), cues + (offered ? 1 : 0));
     QCOMPARE(f.disconnects, 0);
-    QCOMPARE(match.startedGame, startedGame);
-    match.startedGame.clear();
-    match.playAgain = false;
+    QCOMPARE(match.startedGame(), startedGame);
+    match.setStartedGame(QString());
+    match.setPlayAgain(false);
 }
 
 void TestMatchMaking::backKeyClosesThePlayerCardFirst()

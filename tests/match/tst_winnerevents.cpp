@@ -70,18 +70,14 @@ void TestWinnerEvents::resultsPage()
     QFETCH(QString, tickets);
     QFETCH(int, ownSeat);
     MatchFixture f;
-    SharedData::playerIDs = QList<int> { 100, -1, 102 };
-    SharedData::gamerTags = QList<QString> { QStringLiteral("me"), QString(), QStringLiteral("longer_name") };
-    SharedData::position = ownSeat;
+    MatchState::instance().setPlayerIDs(QList<int> { 100, -1, 102 });
+    MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("me"), QString(), QStringLiteral("longer_name") });
+    MatchState::instance().setPosition(ownSeat);
     const int userId = SharedData::UserData::UserId;
     const auto restoreUser = qScopeGuard([userId] { SharedData::UserData::UserId = userId; });
     SharedData::UserData::UserId = SharedData::playerIDs->at(ownSeat);
-    SharedData::Winner = winner;
-    SharedData::WinnerCoins = 20;
-    SharedData::WinnerScore = 10;
-    SharedData::WinnerTickets = 1;
-    SharedData::EntryCoins = 5;
-    SharedData::LoserScore = 2;
+    MatchState::instance().setWinner(winner);
+    MatchState::instance().setPrizes(20, 5, 1, 10, 2); // winner's coins, entry, tickets, scores
     WinnerEventManager page;
     QCOMPARE(page.playersCount(), 2);
     QCOMPARE(page.playersList().size(), 2);
@@ -117,10 +113,10 @@ void TestWinnerEvents::cachedAvatar()
     const QByteArray cached = png(Qt::red);
     const QByteArray fresh = png(Qt::blue);
     QVERIFY(Utilities::WriteFileBytes(f.data.filePath("Profiles/Avatars"), "100.jpg", cached));
-    SharedData::playerIDs = QList<int> { 100 };
-    SharedData::gamerTags = QList<QString> { QStringLiteral("me") };
-    SharedData::Winner = 0;
-    SharedData::position = 0;
+    MatchState::instance().setPlayerIDs(QList<int> { 100 });
+    MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("me") });
+    MatchState::instance().setWinner(0);
+    MatchState::instance().setPosition(0);
     WinnerEventManager page;
     QCOMPARE(f.hashRequests.size(), 1);
     f.hashRequests[0].second(std::nullopt); // no answer: asked again a second later

@@ -136,10 +136,10 @@ private slots:
         MenuFixture::setPref(QStringLiteral("OpenHintC4"), 1);
         auto page = openPage();
         page->openConnectFour();
-        QCOMPARE(MatchState::instance().startedGame, QStringLiteral("Connect4"));
+        QCOMPARE(MatchState::instance().startedGame(), QStringLiteral("Connect4"));
         page.reset();
 
-        MatchState::instance().playAgain = true; // the result's button
+        MatchState::instance().setPlayAgain(true); // the result's button
         f.cups = cupsAfter;
         f.calls.clear();
         f.handshakes.clear();
@@ -147,13 +147,13 @@ private slots:
         QCOMPARE(f.calls, calls);
         if (cupsAfter > 0)
             QCOMPARE(f.handshakes.back().subRequest, Codes::REQUEST_PREPARE_CONNECT_4_PLAYER);
-        QVERIFY(!MatchState::instance().playAgain);
+        QVERIFY(!MatchState::instance().playAgain());
         page.reset();
 
         f.calls.clear();
         page = openPage();
         QCOMPARE(f.calls, QStringList {});
-        MatchState::instance().startedGame.clear();
+        MatchState::instance().setStartedGame(QString());
     }
 
     void hintDismissedWithoutOkConnectsNothing()

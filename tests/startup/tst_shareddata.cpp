@@ -112,6 +112,8 @@ private slots:
         QTest::newRow("settings") << "set" << 1 << 1;
         QTest::newRow("reset") << "reset" << 1 << 1;
         QTest::newRow("result") << "result" << 0 << 1;
+        QTest::newRow("a player the lobby seats") << "seat" << 1 << 0;
+        QTest::newRow("a seat left") << "empty" << 1 << 0;
     }
     void matchStateAnnouncesChanges()
     {
@@ -125,16 +127,37 @@ private slots:
             SharedData::SetData(match());
         else if (change == "reset")
             SharedData::ResetData();
-        else
+        else if (change == "seat" || change == "empty") {
+            const QSignalBlocker quiet(state);
+            SharedData::ResetData();
+        }
+        if (change == "result")
             SharedData::SetResult(1, 12, 40);
+        else if (change == "seat")
+            state.seatPlayer(2, 77, QStringLiteral("third"), 5);
+        else if (change == "empty") {
+            state.seatPlayer(1, 77, QStringLiteral("second"), 5);
+            settingsSpy.clear();
+            state.emptySeat(1);
+        }
         QCOMPARE(settingsSpy.count(), settings);
         QCOMPARE(resultSpy.count(), results);
-        QCOMPARE(&SharedData::position, &state.position);
+        QCOMPARE(&SharedData::position, &state.position());
         QCOMPARE(state.yourPosition(), SharedData::position);
         if (change == "result") {
             QCOMPARE(state.winner(), 1);
             QCOMPARE(SharedData::GivenScore, 12);
             QCOMPARE(SharedData::GivenCoins, 40);
+        }
+        if (change == "seat") {
+            // The seats before it exist, empty, so the lists stay indexed by seat.
+            QCOMPARE(*SharedData::playerIDs, (QList<int> { 0, 0, 77 }));
+            QCOMPARE(SharedData::gamerTags->at(2), QStringLiteral("third"));
+            QCOMPARE(SharedData::playerScores->at(2), 5);
+        }
+        if (change == "empty") {
+            QCOMPARE(SharedData::playerIDs->at(1), -1);
+            QCOMPARE(SharedData::gamerTags->at(1), QStringLiteral("second"));
         }
     }
 

@@ -10,6 +10,7 @@
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/utilities/Utilities.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 
 #include <QLineF>
@@ -172,7 +173,7 @@ void MenschEventManager::apply(const MenschClass &m)
         rolled(m.diceValue, m.rollFor, m.movablePawns.value_or(QList<PawnPositionClass>()));
         return;
     case Codes::GAME_REQUEST_MCH_SHOW_WINNER:
-        SharedData::Winner = m.winner;
+        MatchState::instance().setWinner(m.winner);
         return;
     default:
         return;

@@ -41,15 +41,6 @@ QString seatTag(int seat)
     return tags && seat >= 0 && seat < tags->size() ? tags->at(seat) : QString();
 }
 
-template <class T> void storeAt(List<T> &list, int seat, const T &value)
-{
-    if (!list)
-        list.emplace();
-    while (list->size() <= seat)
-        list->append(T {});
-    (*list)[seat] = value;
-}
-
 } // namespace
 
 MatchMaking::MatchMaking(QObject *parent)
@@ -64,6 +55,10 @@ MatchMaking::MatchMaking(QObject *parent)
     Audio::PlayJoinSound();
     m_playSound = true;
     m_lobbyName = SharedData::lobbyName;
+    connect(&MatchState::instance(), &MatchState::settingsChanged, this, &MatchMaking::onSettingsChanged);
+    connect(&MatchState::instance(), &MatchState::resultChanged, this, &MatchMaking::onResultChanged);
+    // The lobby opens again after a game page with the result already in: it shows at once.
+    onResultChanged();
 }
 
 MatchMaking::~MatchMaking()
@@ -134,9 +129,7 @@ void MatchMaking::HandleRequest(const QByteArray &message)
             // Before the cells exist the player cannot be placed; the next settings place them.
             Events::Error(QStringLiteral("ADD_PLAYER for seat %1 without its cell").arg(seat));
         } else {
-            storeAt(SharedData::playerIDs, seat, data.account->id);
-            storeAt(SharedData::gamerTags, seat, data.account->gamerTag);
-            storeAt(SharedData::playerScores, seat, data.account->score);
+            MatchState::instance().seatPlayer(seat, data.account->id, data.account->gamerTag, data.account->score);
             setSeatPlayer(seat, data.account->id, data.account->gamerTag);
             Audio::PlayJoinSound();
         }
@@ -152,7 +145,7 @@ void MatchMaking::HandleRequest(const QByteArray &message)
         } else {
             const int seat = data.account->position;
             if (seat >= 0 && seat < m_seats.size()) {
-                storeAt(SharedData::playerIDs, seat, int(Codes::NO_PLAYER));
+                MatchState::instance().emptySeat(seat);
                 setSeatEmpty(seat);
             }
         }
@@ -232,21 +225,21 @@ void MatchMaking::back()
 
 bool MatchMaking::playAgainAvailable() const
 {
-    return !MatchState::instance().startedGame.isEmpty();
+    return !MatchState::instance().startedGame().isEmpty();
 }
 
 bool MatchMaking::playAgainChosen() const
 {
-    return MatchState::instance().playAgain;
+    return MatchState::instance().playAgain();
 }
 
 void MatchMaking::playAgain()
 {
     MatchState &match = MatchState::instance();
-    if (!m_dialogVisible || match.startedGame.isEmpty() || match.playAgain)
+    if (!m_dialogVisible || match.startedGame().isEmpty() || match.playAgain())
         return;
     Audio::PlayTabButtonSound();
-    match.playAgain = true;
+    match.setPlayAgain(true);
     emit dialogChanged();
 }
 
@@ -278,10 +271,6 @@ void MatchMaking::onFrame(double dt)
         m_playSound = false;
         Audio::PlayEndLoadingSound();
     }
-    if (m_lobbyName != SharedData::lobbyName) {
-        m_lobbyName = SharedData::lobbyName;
-        emit lobbyNameChanged();
-    }
     const double now = FrameClock::instance().time();
     m_seats.animate(now);
     const QString dots = m_status.isEmpty() ? QString() : StatusDots::at(now - m_statusStart);
@@ -289,6 +278,20 @@ void MatchMaking::onFrame(double dt)
         m_statusDots = dots;
         emit statusChanged();
     }
+}
+
+void MatchMaking::onSettingsChanged()
+{
+    if (m_lobbyName != SharedData::lobbyName) {
+        m_lobbyName = SharedData::lobbyName;
+        emit lobbyNameChanged();
+    }
+    onResultChanged();
+}
+
+void MatchMaking::onResultChanged()
+{
+    // The result shows once the seats are known: whichever of the two arrives last shows it.
     if (SharedData::playerIDs && SharedData::Winner != Codes::NO_PLAYER)
         showResult();
 }
@@ -296,7 +299,7 @@ void MatchMaking::onFrame(double dt)
 void MatchMaking::showResult()
 {
     const int w = SharedData::Winner;
-    SharedData::Winner = Codes::NO_PLAYER; // one result, one dialog
+    MatchState::instance().setWinner(Codes::NO_PLAYER); // one result, one dialog
     m_dialogVisible = true;
     const int generation = ++m_dialogGeneration;
     if (w == Codes::WINNER_DRAW) {

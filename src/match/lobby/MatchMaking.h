@@ -107,6 +107,8 @@ private:
     void setSeatPlayer(int seat, int playerId, const QString &status);
     void SetAvatarPicture(int userId, int position, bool thenCheck);
     void onFrame(double dt);
+    void onSettingsChanged();
+    void onResultChanged();
     void showResult();
 
     SeatModel m_seats;

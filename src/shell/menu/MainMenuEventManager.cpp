@@ -136,8 +136,8 @@ void MainMenuEventManager::start()
     scheduleRefresh(kFirstRefreshSeconds);
     // "Play again" on the last result: the same game, through the same handler as its card.
     MatchState &match = MatchState::instance();
-    if (std::exchange(match.playAgain, false) && !match.startedGame.isEmpty())
-        openGame(match.startedGame);
+    if (match.takePlayAgain() && !match.startedGame().isEmpty())
+        openGame(match.startedGame());
 }
 
 void MainMenuEventManager::buildCards()
@@ -243,8 +243,8 @@ void MainMenuEventManager::startGame(const GameInfo &game)
     }
     A::PlayTabButtonSound();
     MatchState &match = MatchState::instance();
-    match.startedGame = game.keyString();
-    match.playAgain = false;
+    match.setStartedGame(game.keyString());
+    match.setPlayAgain(false);
     const QString pref = QString::fromLatin1(game.openHintKey);
     const int prepareCode = game.prepareCode;
     if (s.intPref(pref) == 1) {
