@@ -21,26 +21,28 @@ namespace lumeno {
 // What the device back key does on a game's page when no dialog took it.
 enum class GameBackAction { Nothing, QuitGameDialog };
 
+// A row names its fields (`.key = …`); a field a game does not have is left out and keeps the
+// default below (no music, no card, no prepare code, …).
 struct GameInfo
 {
-    const char *key; // as the server names the game (WireNames::GAME_NAME_*)
-    const char *prefix; // the short prefix of its codes and records ("DB", "C4", …)
-    int prepareCode; // the pipeline handshake's sub-request; 0 when no client can start it
-    int playingState; // the lobby state that opens its page
-    const char *page; // the page name the router selects for the playing state
-    const char *scene; // the scene that page loads
-    const char *titleKey; // text key of its name
-    const char *hintKey; // text key of the rules shown before the first match
-    const char *openHintKey; // preference set once the rules were accepted
-    const char *music; // the audio cue slot that plays on its page, or nullptr
-    GameBackAction back;
-    int menuCard; // position of its card in the main menu's game panel, -1 for none
-    const char *cardArt; // picture name of its card (qrc:/lumeno/art/<name>.svg)
-    bool sendsGameReady; // whether its page sends the game-ready message on opening
-    int seats; // seats of a match
-    int entryFee; // cups a match costs on the reference server
-    const char *nameEnglish; // its name as the server writes it for players (lobby names, activity)
-    const char *namePersian; // the same in Persian (UTF-8)
+    const char *key = nullptr; // as the server names the game (WireNames::GAME_NAME_*)
+    const char *prefix = nullptr; // the short prefix of its codes and records ("DB", "C4", …)
+    int prepareCode = 0; // the pipeline handshake's sub-request; 0 when no client can start it
+    int playingState = 0; // the lobby state that opens its page
+    const char *page = nullptr; // the page name the router selects for the playing state
+    const char *scene = nullptr; // the scene that page loads
+    const char *titleKey = nullptr; // text key of its name
+    const char *hintKey = nullptr; // text key of the rules shown before the first match
+    const char *openHintKey = nullptr; // preference set once the rules were accepted
+    const char *music = nullptr; // the audio cue slot that plays on its page, or nullptr
+    GameBackAction back = GameBackAction::Nothing;
+    int menuCard = -1; // position of its card in the main menu's game panel, -1 for none
+    const char *cardArt = nullptr; // picture name of its card (qrc:/lumeno/art/<name>.svg)
+    bool sendsGameReady = false; // whether its page sends the game-ready message on opening
+    int seats = 0; // seats of a match
+    int entryFee = 0; // cups a match costs on the reference server
+    const char *nameEnglish = nullptr; // its name as the server writes it for players (lobby names, activity)
+    const char *namePersian = nullptr; // the same in Persian (UTF-8)
 
     QString keyString() const { return QString::fromLatin1(key); }
     QString pageString() const { return QString::fromLatin1(page); }
@@ -53,34 +55,142 @@ class GameCatalogue
 {
 public:
     // Rows in the order the entry fees are fetched (which is also each game's fee slot).
-    static constexpr std::array<GameInfo, 7> kGames = { {
-        { WireNames::GAME_NAME_BATTLE_BRAINS, "BB", Codes::REQUEST_PREPARE_BB_PLAYER,
-            Codes::LOBBY_STATE_HR_PLAYING, "playground_battle_brains", "battle_brains", "BattleBrains",
-            "HintBW", "OpenHintBW", "BackgroundBB", GameBackAction::QuitGameDialog, 4, "game_battle_brains",
-            true, 4, 1, "Battle Brains", "نبرد مغزها" },
-        { WireNames::GAME_NAME_DOTS_AND_BOXES, "DB", Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER,
-            Codes::LOBBY_STATE_DB_PLAYING, "playground_dots_and_boxes", "dots_and_boxes", "DotsAndBoxes",
-            "HintDB", "OpenHintDB", "BackgroundDB", GameBackAction::QuitGameDialog, 0, "game_dots_and_boxes",
-            true, 2, 1, "Dots and Boxes", "نقطه و جعبه" },
-        { WireNames::GAME_NAME_TAP_FAST, "TF", Codes::REQUEST_PREPARE_TAP_FAST_PLAYER,
-            Codes::LOBBY_STATE_TF_PLAYING, "playground_tap_fast", "tap_fast", "TapFast", "HintTF",
-            "OpenHintTF", "BackgroundTF", GameBackAction::QuitGameDialog, 3, "game_tap_fast", true, 4, 1,
-            "Tap Fast", "تند بزن" },
-        { WireNames::GAME_NAME_QUIZWARS, "QW", Codes::REQUEST_PREPARE_QW_PLAYER,
-            Codes::LOBBY_STATE_QW_PLAYING, "playground_quiz_wars", "quiz_wars", "QuizWars", "HintQw",
-            "OpenHintQW", "BackgroundQW", GameBackAction::QuitGameDialog, 5, "game_quiz_wars", true, 4, 1,
-            "Quiz Wars", "نبرد دانستنی ها" },
-        { WireNames::GAME_NAME_MENSCH, "MCH", Codes::REQUEST_PREPARE_MENSCH2_PLAYER,
-            Codes::LOBBY_STATE_MCH_PLAYING, "playground_mensch", "mensch", "Mensch", "HintMCH", "OpenHintMch",
-            nullptr, GameBackAction::QuitGameDialog, 2, "game_mensch", true, 4, 1, "Mensch", "منچ" },
-        { WireNames::GAME_NAME_CONNECT_4, "C4", Codes::REQUEST_PREPARE_CONNECT_4_PLAYER,
-            Codes::LOBBY_STATE_C4_PLAYING, "connect_four", "connect_four", "Connect4", "HintC4", "OpenHintC4",
-            nullptr, GameBackAction::QuitGameDialog, 1, "game_connect_four", false, 2, 1, "Connect Four",
-            "چهارتایی" },
-        { WireNames::GAME_NAME_WORD_EATER, "WE", 0, Codes::LOBBY_STATE_WE_PLAYING, "playground_word_eater",
-            "word_eater", "WordEater", nullptr, nullptr, nullptr, GameBackAction::Nothing, -1, "game_palette",
-            false, 2, 0, "Word Eater", "کلمه خور" },
-    } };
+    static constexpr auto kGames = std::to_array<GameInfo>({
+        {
+            .key = WireNames::GAME_NAME_BATTLE_BRAINS,
+            .prefix = "BB",
+            .prepareCode = Codes::REQUEST_PREPARE_BB_PLAYER,
+            .playingState = Codes::LOBBY_STATE_HR_PLAYING,
+            .page = "playground_battle_brains",
+            .scene = "battle_brains",
+            .titleKey = "BattleBrains",
+            .hintKey = "HintBW",
+            .openHintKey = "OpenHintBW",
+            .music = "BackgroundBB",
+            .back = GameBackAction::QuitGameDialog,
+            .menuCard = 4,
+            .cardArt = "game_battle_brains",
+            .sendsGameReady = true,
+            .seats = 4,
+            .entryFee = 1,
+            .nameEnglish = "Battle Brains",
+            .namePersian = "نبرد مغزها",
+        },
+        {
+            .key = WireNames::GAME_NAME_DOTS_AND_BOXES,
+            .prefix = "DB",
+            .prepareCode = Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER,
+            .playingState = Codes::LOBBY_STATE_DB_PLAYING,
+            .page = "playground_dots_and_boxes",
+            .scene = "dots_and_boxes",
+            .titleKey = "DotsAndBoxes",
+            .hintKey = "HintDB",
+            .openHintKey = "OpenHintDB",
+            .music = "BackgroundDB",
+            .back = GameBackAction::QuitGameDialog,
+            .menuCard = 0,
+            .cardArt = "game_dots_and_boxes",
+            .sendsGameReady = true,
+            .seats = 2,
+            .entryFee = 1,
+            .nameEnglish = "Dots and Boxes",
+            .namePersian = "نقطه و جعبه",
+        },
+        {
+            .key = WireNames::GAME_NAME_TAP_FAST,
+            .prefix = "TF",
+            .prepareCode = Codes::REQUEST_PREPARE_TAP_FAST_PLAYER,
+            .playingState = Codes::LOBBY_STATE_TF_PLAYING,
+            .page = "playground_tap_fast",
+            .scene = "tap_fast",
+            .titleKey = "TapFast",
+            .hintKey = "HintTF",
+            .openHintKey = "OpenHintTF",
+            .music = "BackgroundTF",
+            .back = GameBackAction::QuitGameDialog,
+            .menuCard = 3,
+            .cardArt = "game_tap_fast",
+            .sendsGameReady = true,
+            .seats = 4,
+            .entryFee = 1,
+            .nameEnglish = "Tap Fast",
+            .namePersian = "تند بزن",
+        },
+        {
+            .key = WireNames::GAME_NAME_QUIZWARS,
+            .prefix = "QW",
+            .prepareCode = Codes::REQUEST_PREPARE_QW_PLAYER,
+            .playingState = Codes::LOBBY_STATE_QW_PLAYING,
+            .page = "playground_quiz_wars",
+            .scene = "quiz_wars",
+            .titleKey = "QuizWars",
+            .hintKey = "HintQw",
+            .openHintKey = "OpenHintQW",
+            .music = "BackgroundQW",
+            .back = GameBackAction::QuitGameDialog,
+            .menuCard = 5,
+            .cardArt = "game_quiz_wars",
+            .sendsGameReady = true,
+            .seats = 4,
+            .entryFee = 1,
+            .nameEnglish = "Quiz Wars",
+            .namePersian = "نبرد دانستنی ها",
+        },
+        {
+            .key = WireNames::GAME_NAME_MENSCH,
+            .prefix = "MCH",
+            .prepareCode = Codes::REQUEST_PREPARE_MENSCH2_PLAYER,
+            .playingState = Codes::LOBBY_STATE_MCH_PLAYING,
+            .page = "playground_mensch",
+            .scene = "mensch",
+            .titleKey = "Mensch",
+            .hintKey = "HintMCH",
+            .openHintKey = "OpenHintMch",
+            .back = GameBackAction::QuitGameDialog,
+            .menuCard = 2,
+            .cardArt = "game_mensch",
+            .sendsGameReady = true,
+            .seats = 4,
+            .entryFee = 1,
+            .nameEnglish = "Mensch",
+            .namePersian = "منچ",
+        },
+        {
+            .key = WireNames::GAME_NAME_CONNECT_4,
+            .prefix = "C4",
+            .prepareCode = Codes::REQUEST_PREPARE_CONNECT_4_PLAYER,
+            .playingState = Codes::LOBBY_STATE_C4_PLAYING,
+            .page = "connect_four",
+            .scene = "connect_four",
+            .titleKey = "Connect4",
+            .hintKey = "HintC4",
+            .openHintKey = "OpenHintC4",
+            .back = GameBackAction::QuitGameDialog,
+            .menuCard = 1,
+            .cardArt = "game_connect_four",
+            .sendsGameReady = false,
+            .seats = 2,
+            .entryFee = 1,
+            .nameEnglish = "Connect Four",
+            .namePersian = "چهارتایی",
+        },
+        {
+            .key = WireNames::GAME_NAME_WORD_EATER,
+            .prefix = "WE",
+            .playingState = Codes::LOBBY_STATE_WE_PLAYING,
+            .page = "playground_word_eater",
+            .scene = "word_eater",
+            .titleKey = "WordEater",
+            .back = GameBackAction::Nothing,
+            .menuCard = -1,
+            .cardArt = "game_palette",
+            .sendsGameReady = false,
+            .seats = 2,
+            .entryFee = 0,
+            .nameEnglish = "Word Eater",
+            .namePersian = "کلمه خور",
+        },
+    });
 
     static constexpr std::span<const GameInfo> all() { return kGames; }
     static constexpr int count() { return static_cast<int>(kGames.size()); }

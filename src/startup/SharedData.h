@@ -81,7 +81,7 @@ public:
     };
 
     // Entry fee in cups of each game; -1 until fetched. One slot per catalogue row, in row
-    // order; the named fields are those slots.
+    // order, so a new game's row brings its slot: For(key) finds it.
     struct EntryFee
     {
         static inline std::array<int, GameCatalogue::count()> Slots = [] {
@@ -89,13 +89,6 @@ public:
             fees.fill(-1);
             return fees;
         }();
-        static inline int &BB = Slots[GameCatalogue::indexOf(WireNames::GAME_NAME_BATTLE_BRAINS)];
-        static inline int &DB = Slots[GameCatalogue::indexOf(WireNames::GAME_NAME_DOTS_AND_BOXES)];
-        static inline int &TF = Slots[GameCatalogue::indexOf(WireNames::GAME_NAME_TAP_FAST)];
-        static inline int &QW = Slots[GameCatalogue::indexOf(WireNames::GAME_NAME_QUIZWARS)];
-        static inline int &MCH = Slots[GameCatalogue::indexOf(WireNames::GAME_NAME_MENSCH)];
-        static inline int &C4 = Slots[GameCatalogue::indexOf(WireNames::GAME_NAME_CONNECT_4)];
-        static inline int &WE = Slots[GameCatalogue::indexOf(WireNames::GAME_NAME_WORD_EATER)];
 
         // The slot of a game key, or nullptr for a key the catalogue does not have.
         static int *For(const QString &gameKey);

@@ -56,10 +56,9 @@ private slots:
         QCOMPARE(SharedData::UserData::GamerTag, QStringLiteral("..."));
         QCOMPARE(SharedData::UserData::LastAssetsCheckTime, QStringLiteral("0"));
         QVERIFY(SharedData::Country.isNull());
-        for (int fee : { SharedData::EntryFee::BB, SharedData::EntryFee::DB, SharedData::EntryFee::TF,
-                 SharedData::EntryFee::QW, SharedData::EntryFee::MCH, SharedData::EntryFee::C4,
-                 SharedData::EntryFee::WE })
-            QCOMPARE(fee, -1);
+        QCOMPARE(int(SharedData::EntryFee::Slots.size()), GameCatalogue::count());
+        for (const GameInfo &game : GameCatalogue::all())
+            QCOMPARE(*SharedData::EntryFee::For(game.keyString()), -1);
         QVERIFY(SharedData::Store::Products.isEmpty());
     }
 
