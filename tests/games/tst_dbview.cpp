@@ -75,11 +75,11 @@ void TestDBView::bombDrawnWhereAimed()
     LocalizationManager::LoadLocalizedText(language);
     SharedData::UserData::Language = language;
     Lang::instance()->notifyLanguageChanged();
-    SharedData::playerIDs = QList<int> { 100, 101 };
-    SharedData::gamerTags = QList<QString> { "Guest1234", "Mina" };
-    SharedData::position = 0;
-    SharedData::gameDimension = 9;
-    SharedData::PowerUpPrice = QMap<QString, int> { { QStringLiteral("Bomb"), 10 } };
+    MatchState::instance().setPlayerIDs(QList<int> { 100, 101 });
+    MatchState::instance().setGamerTags(QList<QString> { "Guest1234", "Mina" });
+    MatchState::instance().setPosition(0);
+    MatchState::instance().setGameDimension(9);
+    MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QStringLiteral("Bomb"), 10 } });
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
