@@ -2,6 +2,7 @@
 
 #include "IoWorker.h"
 #include "Logging.h"
+#include "PushTrace.h"
 #include "handlers/Router.h"
 #include "hub/Hub.h"
 #include "protocol/Clock.h"
@@ -41,6 +42,7 @@ void FrameConnection::onInput()
     if (m_mode == Mode::Answering || m_mode == Mode::Answered || m_mode == Mode::Closing)
         return; // one frame in, one frame out; anything after that is ignored
     m_lastIn = m_worker.now();
+    m_readNs = m_worker.server().options.tracePushes ? PushTrace::nowNs() : 0;
     bool took = false;
     while (!gone()) {
         const FrameStep step = firstFrame(inputData(), inputSize());
@@ -76,7 +78,7 @@ void FrameConnection::handleFrame(const QByteArray &body)
     if (m_mode == Mode::Pipe && !isIdleChatter(body)) {
         Hub *hub = m_worker.server().hub;
         const quint64 pipe = m_pipe;
-        hub->post([hub, pipe, body] { hub->message(pipe, body); });
+        hub->post([hub, pipe, body, readNs = m_readNs] { hub->message(pipe, body, readNs); });
     }
 }
 

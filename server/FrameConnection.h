@@ -48,6 +48,7 @@ private:
     quint64 m_pipe = 0;
     qint64 m_openedAt = 0;
     qint64 m_lastIn = 0;
+    qint64 m_readNs = 0; // when the input being handled was read (only while pushes are traced)
     qint64 m_lastOut = 0;
     PartialFrameClock m_partial;
     qint64 m_closingSince = 0;

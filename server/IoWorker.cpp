@@ -4,6 +4,7 @@
 #include "FrameConnection.h"
 #include "HttpConnection.h"
 #include "Logging.h"
+#include "PushTrace.h"
 #include "handlers/Router.h"
 #include "loop/EpollDispatcher.h"
 #include "protocol/Frame.h"
@@ -151,6 +152,17 @@ void IoWorker::sendToMany(const QVector<quint64> &pipes, const QByteArray &frame
 {
     for (quint64 pipe : pipes)
         sendTo(pipe, frame);
+}
+
+void IoWorker::sendTracedToMany(
+    const QVector<quint64> &pipes, const QByteArray &frame, const QByteArray &traceHead)
+{
+    for (quint64 pipe : pipes) {
+        if (FrameConnection *c = m_pipes.value(pipe)) {
+            c->sendFrame(frame);
+            c->sendFrame(PushTrace::frame(traceHead, PushTrace::nowNs()));
+        }
+    }
 }
 
 void IoWorker::setKeepAlive(quint64 pipe, const QByteArray &frame)

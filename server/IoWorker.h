@@ -46,6 +46,9 @@ public:
     // every pipeline they go to.
     void sendTo(quint64 pipe, const QByteArray &frame);
     void sendToMany(const QVector<quint64> &pipes, const QByteArray &frame);
+    // The same, each frame followed by its trace frame (PushTrace.h), made from `traceHead`.
+    void sendTracedToMany(
+        const QVector<quint64> &pipes, const QByteArray &frame, const QByteArray &traceHead);
     void setKeepAlive(quint64 pipe, const QByteArray &frame);
     void closePipe(quint64 pipe);
     // Sends the greeting frames, then counts the pipeline as a member of the chat room.

@@ -114,6 +114,9 @@ struct ServerOptions
     QSet<int> adminIds;
     QSet<int> moderatorIds;
     bool fastPasswordHashing = false; // minimum Argon2id limits; for tests only
+    // Follow every frame the hub sends a pipeline with a trace frame (PushTrace.h), for the load
+    // generator; never for players.
+    bool tracePushes = false;
     // Password hashing runs on threads of its own, never on an I/O thread; sign-ins beyond
     // the queue are answered at once with a failure.
     int hashingThreads = 2;

@@ -208,6 +208,11 @@ int main(int argc, char *argv[])
     parser.addOption(settings);
     parser.addOption(config);
     parser.addOption(hash);
+    const QCommandLineOption tracePushes({ QStringLiteral("trace-pushes") },
+        QStringLiteral("Follow every frame a pipeline is sent with a trace frame (its lobby, game, phase and "
+                       "the server's moments of receipt, queueing and writing), for the load generator; "
+                       "never for players."));
+    parser.addOption(tracePushes);
     parser.process(app);
     lumeno::setLogVerbosity(parser.isSet(debug));
     if (parser.isSet(hash))
@@ -294,6 +299,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "lumeno-server: the node name must not be empty\n");
         return 2;
     }
+    if (parser.isSet(tracePushes))
+        given.append([](ServerOptions &s) { s.tracePushes = true; });
     if (!dbFromCommandLine.isEmpty())
         given.append([dbFromCommandLine](ServerOptions &s) { s.db = dbFromCommandLine; });
     // Rights from the command line add to those of the file.

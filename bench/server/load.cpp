@@ -16,13 +16,21 @@
 // player sends a move-sized frame at the chosen pace and times its echo.
 // With LUMENO_BENCH_METRICS=FILE the figures also go to FILE as "key=value" lines.
 //
+// Every push that takes longer than 20 ms is logged ("slow push: ...") with its game, lobby and
+// the lobby's phase, and the server's own moments for it: the server runs with --trace-pushes,
+// which follows each frame to a pipeline with a trace frame (server/PushTrace.h) saying when
+// its I/O thread read the message being answered, when the hub handed the answer over and when
+// the I/O thread wrote it, on the monotonic clock this program reads too; so the time of the
+// slowest pushes splits into the way in, the hub, the I/O thread's queue and the way back. The
+// end of the run lists the slowest of them. --no-trace runs the server without it.
+//
 // lumeno-server-load [--server PATH] [--echo-baseline] [--server-cores 0,1] [--load-cores 2-5] [--threads 4]
 // [--nice N]
 // [--realtime]
 //     [--addresses 16] [--pipelines N] [--hold-ms T] [--chat-lines K]
 //     [--exchanges M] [--concurrency C]
 //     [--players P] [--pace human|full] [--duration-s S] [--rss-every-s S]
-//     [--bot-wait-ms MS] [--keepalive-ms MS] [--db FILE]
+//     [--bot-wait-ms MS] [--keepalive-ms MS] [--db FILE] [--no-trace]
 //
 // Everything is bounded (at most 19,800 connections, at most two hours) and stays on the
 // machine: the server listens on 127.0.0.1 only.
@@ -240,6 +248,23 @@ struct Stats
 
     std::vector<double> latencyPerGame[8];
     std::atomic<long> resultsPerGame[8] {};
+
+    // Pushes over kSlowPushMs, with the server's trace when it came.
+    struct SlowPush
+    {
+        double ms = 0;
+        int game = -1;
+        int gameRequest = 0;
+        int state = 0;
+        bool traced = false;
+        qint64 sentNs = 0, readNs = 0, queuedNs = 0, writtenNs = 0, receivedNs = 0;
+        int lobby = 0;
+        std::string lobbyGame, phase;
+    };
+    static constexpr double kSlowPushMs = 20.0;
+    static constexpr int kSlowPushesLogged = 200;
+    std::vector<SlowPush> slowPushes;
+    long slowPushCount = 0;
     void addLatency(double ms, int game)
     {
         std::lock_guard lock(mutex);
@@ -267,6 +292,44 @@ struct Stats
         return int(lobbiesInPlay.size());
     }
 };
+
+// The slowest pushes of the run, with where their time went, and their count over the bound.
+void reportSlowPushes(Stats &stats, bool traced)
+{
+    std::lock_guard lock(stats.mutex);
+    std::vector<Stats::SlowPush> &v = stats.slowPushes;
+    std::sort(v.begin(), v.end(), [](const auto &a, const auto &b) { return a.ms > b.ms; });
+    std::printf("pushes over %.0f ms: %ld%s\n", Stats::kSlowPushMs, stats.slowPushCount,
+        traced
+            ? "; the slowest, split by the server's moments (ms): to the server's read, in the hub, in the "
+              "I/O thread's queue, back to the player"
+            : "");
+    const auto ms
+        = [](qint64 from, qint64 to) { return from == 0 || to == 0 ? -1.0 : double(to - from) / 1e6; };
+    for (size_t i = 0; i < std::min<size_t>(10, v.size()); ++i) {
+        const Stats::SlowPush &p = v[i];
+        if (!p.traced) {
+            std::printf("  %.1f ms\n", p.ms);
+            continue;
+        }
+        // A push that answers no message (a timer's: a bot's move, a countdown) has no read moment.
+        std::printf("  %.1f ms: %s lobby %d (%s), game request %d: %.1f / %.1f / %.1f / %.1f%s\n", p.ms,
+            p.lobbyGame.c_str(), p.lobby, p.phase.c_str(), p.gameRequest, ms(p.sentNs, p.readNs),
+            p.readNs ? ms(p.readNs, p.queuedNs) : ms(p.sentNs, p.queuedNs), ms(p.queuedNs, p.writtenNs),
+            ms(p.writtenNs, p.receivedNs),
+            p.readNs ? "" : " (sent by a timer: the hub's share from the move)");
+    }
+    metric("slow_pushes", double(stats.slowPushCount));
+    if (!v.empty() && v[0].traced) {
+        const Stats::SlowPush &p = v[0];
+        metric("slowest_push_ms", p.ms);
+        metric("slowest_push_to_read_ms", ms(p.sentNs, p.readNs));
+        metric("slowest_push_hub_ms", p.readNs ? ms(p.readNs, p.queuedNs) : ms(p.sentNs, p.queuedNs));
+        metric("slowest_push_io_queue_ms", ms(p.queuedNs, p.writtenNs));
+        metric("slowest_push_back_ms", ms(p.writtenNs, p.receivedNs));
+        metric("slowest_push_timer", p.readNs ? 0 : 1);
+    }
+}
 
 double percentile(std::vector<double> &v, double p)
 {
@@ -331,6 +394,11 @@ struct Seat
     bool closeNow = false;
     bool over = false; // the match has ended for this seat
     QByteArray pendingMove;
+    // A slow push waiting for the trace frame that follows it.
+    bool slowPending = false;
+    double slowMs = 0;
+    qint64 slowSentNs = 0, slowReceivedNs = 0;
+    int slowGameRequest = 0, slowState = 0;
 };
 
 // Dots and Boxes: keeps the filled lines and fills a free one on its turn.
@@ -459,6 +527,7 @@ struct Config
     int addresses = 16;
     bool human = true;
     bool echo = false; // the peer is the bare echo server
+    bool traced = false; // the server follows each push with its trace frame
     std::vector<AccountSlot> *accounts = nullptr;
     std::vector<std::string> chatHandshakes; // per account
     std::atomic<bool> *gameOffered = nullptr; // per kPlayers row
@@ -641,9 +710,68 @@ struct Driver
         return qint64(600 + t_random() % 900) * 1000000; // 0.6 to 1.5 s
     }
 
+    // The server's trace of the push just read (server/PushTrace.h).
+    void traceFrame(Seat &s, const QByteArray &body)
+    {
+        if (!s.slowPending)
+            return;
+        s.slowPending = false;
+        const auto number = [&body](const char *key) -> qint64 {
+            const QByteArray k = QByteArray("\"") + key + "\":";
+            const qsizetype at = body.indexOf(k);
+            return at < 0 ? 0
+                          : body.mid(at + k.size(), 24).split(',').first().split('}').first().toLongLong();
+        };
+        const auto text = [&body](const char *key) -> std::string {
+            const QByteArray k = QByteArray("\"") + key + "\":\"";
+            const qsizetype at = body.indexOf(k);
+            return at < 0 ? std::string() : body.mid(at + k.size()).split('"').first().toStdString();
+        };
+        Stats::SlowPush p;
+        p.ms = s.slowMs;
+        p.game = s.game;
+        p.gameRequest = s.slowGameRequest;
+        p.state = s.slowState;
+        p.traced = true;
+        p.sentNs = s.slowSentNs;
+        p.receivedNs = s.slowReceivedNs;
+        p.readNs = number("in");
+        p.queuedNs = number("queued");
+        p.writtenNs = number("out");
+        p.lobby = int(number("lobby"));
+        p.lobbyGame = text("game");
+        p.phase = text("phase");
+        addSlow(p);
+    }
+
+    void addSlow(const Stats::SlowPush &p)
+    {
+        Stats &st = *cfg.stats;
+        std::lock_guard lock(st.mutex);
+        ++st.slowPushCount;
+        if (st.slowPushes.size() < 100000)
+            st.slowPushes.push_back(p);
+        if (st.slowPushCount > Stats::kSlowPushesLogged)
+            return;
+        const auto at
+            = [&p](qint64 ns) { return ns == 0 ? std::string("-") : std::to_string((ns - p.sentNs) / 1000); };
+        if (p.traced)
+            std::printf("slow push: %.1f ms, %s lobby %d (%s), game request %d, state %d; from the move "
+                        "(us): server read %s, hub handed over %s, written %s, received %s\n",
+                p.ms, p.lobbyGame.c_str(), p.lobby, p.phase.c_str(), p.gameRequest, p.state,
+                at(p.readNs).c_str(), at(p.queuedNs).c_str(), at(p.writtenNs).c_str(),
+                at(p.receivedNs).c_str());
+        else
+            std::printf("slow push: %.1f ms (no trace)\n", p.ms);
+    }
+
     void playerFrame(Seat &s, const QByteArray &body)
     {
         Stats &st = *cfg.stats;
+        if (body.startsWith("{\"serverTrace\"")) {
+            traceFrame(s, body);
+            return;
+        }
         st.pushes.fetch_add(1, std::memory_order_relaxed);
         std::optional<DataClass> d;
         try {
@@ -658,7 +786,24 @@ struct Driver
             return;
         }
         if (s.moveSentNs != 0 && s.reads > s.moveSentRead) {
-            st.addLatency(double(monoNs() - s.moveSentNs) / 1e6, s.game);
+            const qint64 now = monoNs();
+            const double ms = double(now - s.moveSentNs) / 1e6;
+            st.addLatency(ms, s.game);
+            if (ms > Stats::kSlowPushMs) {
+                if (cfg.traced) {
+                    s.slowPending = true; // logged with the trace frame that follows
+                    s.slowMs = ms;
+                    s.slowSentNs = s.moveSentNs;
+                    s.slowReceivedNs = now;
+                    s.slowGameRequest = d->gameRequest;
+                    s.slowState = d->state;
+                } else {
+                    Stats::SlowPush p;
+                    p.ms = ms;
+                    p.game = s.game;
+                    addSlow(p);
+                }
+            }
             s.moveSentNs = 0;
         }
         if (!s.hello) {
@@ -748,7 +893,14 @@ struct Driver
         Stats &st = *cfg.stats;
         st.pushes.fetch_add(1, std::memory_order_relaxed);
         if (s.moveSentNs != 0) {
-            st.addLatency(double(monoNs() - s.moveSentNs) / 1e6, 0);
+            const double ms = double(monoNs() - s.moveSentNs) / 1e6;
+            st.addLatency(ms, 0);
+            if (ms > Stats::kSlowPushMs) {
+                Stats::SlowPush p;
+                p.ms = ms;
+                p.game = 0;
+                addSlow(p);
+            }
             s.moveSentNs = 0;
         }
         if (cfg.draining->load() || cfg.stopping->load())
@@ -1214,7 +1366,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString dbPath = argString(args, "--db", dir.filePath(QStringLiteral("load.db")));
     ServerProcess server;
-    const QStringList serverArgs = echo
+    QStringList serverArgs = echo
         ? QStringList { QStringLiteral("--echo-server") }
         : QStringList { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--http-port"),
               QStringLiteral("0"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
@@ -1224,6 +1376,9 @@ int main(int argc, char *argv[])
               QString::number(human ? 3000 : 200), QStringLiteral("--bot-move-ms"),
               QString::number(human ? 800 : 20), QStringLiteral("--max-per-address"),
               QStringLiteral("4096") };
+    const bool traced = !echo && !args.contains(QStringLiteral("--no-trace"));
+    if (traced)
+        serverArgs << QStringLiteral("--trace-pushes");
     metric("echo_baseline", echo ? 1 : 0);
     if (!server.start(
             serverBinary, serverCores, niceness, args.contains(QStringLiteral("--realtime")), serverArgs)) {
@@ -1273,6 +1428,7 @@ int main(int argc, char *argv[])
         offered[size_t(i)] = true;
     Config cfg;
     cfg.port = server.port;
+    cfg.traced = traced;
     cfg.addresses = addresses;
     cfg.human = human;
     cfg.echo = echo;
@@ -1575,6 +1731,7 @@ int main(int argc, char *argv[])
         metric("push_p50_ms", p50);
         metric("push_p99_ms", p99);
         metric("push_max_ms", mx);
+        reportSlowPushes(stats, traced);
         metric("server_cpu_pct", (server.cpuSeconds() - cpu0) * 100 / seconds);
         metric("rss_first_minute_kb", rssFirst);
         metric("rss_max_kb", rssMax);

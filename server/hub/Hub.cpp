@@ -3,6 +3,7 @@
 #include "IoWorker.h"
 #include "Logging.h"
 #include "Lotteries.h"
+#include "PushTrace.h"
 #include "Secrets.h"
 #include "ServerContext.h"
 #include "ServerTexts.h"
@@ -16,6 +17,7 @@
 #include "protocol/JsonHelper.h"
 #include "protocol/records/ChatRoomClass.h"
 
+#include <QScopeGuard>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -484,11 +486,14 @@ void Hub::lobbyOpenChanged(Lobby *lobby, bool open)
     }
 }
 
-void Hub::message(quint64 id, const QByteArray &body)
+void Hub::message(quint64 id, const QByteArray &body, qint64 readNs)
 {
     auto it = m_pipes.find(id);
     if (it == m_pipes.end())
         return;
+    // What the hub sends while it handles the message names the moment the message was read.
+    m_handlingReadNs = readNs;
+    const auto handled = qScopeGuard([this] { m_handlingReadNs = 0; });
     if (it->placing) {
         it->early.append(body);
     } else if (!it->host.isEmpty()) {
@@ -642,7 +647,21 @@ void Hub::send(quint64 pipe, const QByteArray &body)
             cluster->toPipes(it->info.node, { it->info.originPipe }, f);
         return;
     }
+    if (m_server.options.tracePushes) {
+        w->post([w, pipe, f, head = traceHead(*it)] { w->sendTracedToMany({ pipe }, f, head); });
+        return;
+    }
     w->post([w, pipe, f] { w->sendTo(pipe, f); });
+}
+
+QByteArray Hub::traceHead(const Pipe &p) const
+{
+    const Lobby *lobby = m_lobbies.value(p.lobbyId);
+    static constexpr const char *kPhases[]
+        = { "gathering", "waiting_ready", "playing", "awarding", "finished", "closed" };
+    const char *phase = p.chat ? "chat" : lobby ? kPhases[int(lobby->phase())] : "none";
+    return PushTrace::head(
+        p.lobbyId, lobby ? lobby->gameKey() : p.info.gameKey, phase, m_handlingReadNs, PushTrace::nowNs());
 }
 
 void Hub::sendMany(const QVector<quint64> &pipes, const QByteArray &body)
@@ -675,9 +694,16 @@ void Hub::sendMany(const QVector<quint64> &pipes, const QByteArray &body)
             groups.append({ w, {} });
         groups[g].second.append(pipe);
     }
+    // Every pipeline of a sendMany sits in the same lobby: one trace for them all.
+    const QByteArray head = m_server.options.tracePushes && !groups.isEmpty()
+        ? traceHead(*m_pipes.constFind(groups[0].second[0]))
+        : QByteArray();
     for (auto &g : groups) {
         IoWorker *w = g.first;
-        w->post([w, ids = std::move(g.second), f] { w->sendToMany(ids, f); });
+        if (!head.isEmpty())
+            w->post([w, ids = std::move(g.second), f, head] { w->sendTracedToMany(ids, f, head); });
+        else
+            w->post([w, ids = std::move(g.second), f] { w->sendToMany(ids, f); });
     }
     if (ClusterLink *cluster = m_server.cluster)
         for (const auto &n : nodes)

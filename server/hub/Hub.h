@@ -44,7 +44,8 @@ public:
 
     // From the I/O threads (posted).
     void attach(const PipeInfo &info);
-    void message(quint64 pipe, const QByteArray &body);
+    // `readNs`: when the I/O thread read it, on the monotonic clock (only while pushes are traced).
+    void message(quint64 pipe, const QByteArray &body, qint64 readNs = 0);
     void detached(quint64 pipe);
 
     // Moderation effects.
@@ -126,6 +127,9 @@ private:
         int carriedFee = 0;
     };
 
+    // The trace that follows a frame sent to the pipeline (PushTrace.h), less its moment of writing.
+    QByteArray traceHead(const Pipe &p) const;
+
     void joinChat(Pipe &p);
     void chatMessage(Pipe &p, const QByteArray &body);
     void joinLobby(Pipe &p);
@@ -153,6 +157,7 @@ private:
     QHash<QPair<QString, quint64>, quint64> m_carried;
     QMultiHash<int, quint64> m_byUser;
     QHash<int, Lobby *> m_lobbies;
+    qint64 m_handlingReadNs = 0; // the read moment of the message being handled (traced pushes)
     // Per game key, the lobbies that still take players, oldest first.
     QHash<QString, std::list<Lobby *>> m_gathering;
     QHash<Lobby *, std::list<Lobby *>::iterator> m_gatheringSlot;

@@ -130,6 +130,7 @@ QStringList SettingsFile::keepRestartValues(const ServerOptions &running, Server
     // What the embedding program gave and no file holds.
     next.engines = running.engines;
     next.fastPasswordHashing = running.fastPasswordHashing;
+    next.tracePushes = running.tracePushes;
     return changed;
 }
 
