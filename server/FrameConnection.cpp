@@ -3,6 +3,7 @@
 #include "IoWorker.h"
 #include "Logging.h"
 #include "PushTrace.h"
+#include "StorePool.h"
 #include "handlers/Router.h"
 #include "hub/Hub.h"
 #include "protocol/Clock.h"
@@ -10,6 +11,7 @@
 #include "protocol/Frame.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/records/GameData.h"
+#include "store/Store.h"
 
 namespace lumeno::server {
 
@@ -41,6 +43,8 @@ void FrameConnection::onInput()
 {
     if (m_mode == Mode::Answering || m_mode == Mode::Answered || m_mode == Mode::Closing)
         return; // one frame in, one frame out; anything after that is ignored
+    if (m_mode == Mode::Admitting)
+        return; // read once the handshake is through
     m_lastIn = m_worker.now();
     m_readNs = m_worker.server().options.tracePushes ? PushTrace::nowNs() : 0;
     bool took = false;
@@ -56,7 +60,8 @@ void FrameConnection::onInput()
         consume(frame::kPrefixSize + step.bodyLength);
         took = true;
         handleFrame(body);
-        if (m_mode == Mode::Answering || m_mode == Mode::Answered || m_mode == Mode::Closing)
+        if (m_mode == Mode::Admitting || m_mode == Mode::Answering || m_mode == Mode::Answered
+            || m_mode == Mode::Closing)
             return;
     }
     m_partial.afterInput(inputSize(), took, m_worker.now());
@@ -116,16 +121,27 @@ void FrameConnection::refuse(const DataClass &reply)
     closeAfterWrite();
 }
 
-void FrameConnection::handshake(const DataClass &request)
+namespace {
+// What a handshake comes to: the pipeline's details, or the reply that refuses it.
+struct Admission
 {
-    ServerContext &server = m_worker.server();
+    std::optional<PipeInfo> info;
+    DataClass refusal;
+};
+
+// The handshake's database work, on one of the store's threads: the credential, the due cup
+// recharge and the entry fee with its record.
+Admission admit(ServerContext &server, Store &store, const DataClass &request, quint64 id)
+{
+    Admission a;
     const qint64 now = Clock::instance().epochMs();
-    DataClass r = Router::newReply();
-    const auto me = m_worker.router().authenticate(request, now);
+    const auto settings = server.settings();
+    a.refusal = Router::newReply();
+    DataClass &r = a.refusal;
+    const auto me = authenticateAccount(server, store, *settings, request, now);
     if (!me) {
         r.response = Codes::RESPONSE_CREDENTIAL_EXPIRED;
-        refuse(r);
-        return;
+        return a;
     }
     PipeInfo info;
     info.userId = me->id;
@@ -137,35 +153,74 @@ void FrameConnection::handshake(const DataClass &request)
     info.mutedUntil = me->mutedUntil;
     if (request.subRequest == Codes::REQUEST_PLAY_IN_LEAGUE) {
         reply::fail(r, ServerTexts::text(Text::NoLeagueRunning, info.language));
-        refuse(r);
-        return;
+        return a;
     }
     if (request.subRequest != Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER) {
         info.gameKey = ServerContext::prepareCodes().value(request.subRequest);
         if (!server.gameOffered(info.gameKey)) {
             reply::fail(r, ServerTexts::text(Text::GameNotAvailable, info.language));
-            refuse(r);
-            return;
+            return a;
         }
     }
-    info.id = server.nextPipeId.fetch_add(1);
+    info.id = id;
     if (!info.gameKey.isEmpty()) {
         // The fee and its record in one transaction: a process that ends before the match
         // settles it leaves the record, and the next start gives the cups back.
-        const auto settings = server.settings();
         const int fee = me->premiumUntil > now ? 0 : ServerContext::entryFee(*settings, info.gameKey);
         const CupRule rule { settings->cupCap, settings->cupIntervalMs() };
         const EntryFee record { server.options.nodeId, info.id, me->id, fee, info.gameKey, now };
-        if (fee > 0 && !m_worker.store().takeEntryFee(record, rule, now)) {
+        if (fee > 0 && !store.takeEntryFee(record, rule, now)) {
             r.response = Codes::RESPONSE_LOW_POINTS;
             r.message = ServerTexts::text(Text::NeedCup, info.language);
-            refuse(r);
-            return;
+            return a;
         }
         info.cupsPaid = qMax(0, fee);
     }
-    info.worker = &m_worker;
-    becomePipe(info);
+    a.info = std::move(info);
+    return a;
+}
+} // namespace
+
+void FrameConnection::handshake(const DataClass &request)
+{
+    ServerContext &server = m_worker.server();
+    const quint64 id = server.nextPipeId.fetch_add(1);
+    if (!server.storePool) { // a worker without the server around it (tests)
+        const Admission a = admit(server, m_worker.store(), request, id);
+        finishHandshake(a.info, a.refusal);
+        return;
+    }
+    // The database work runs on the store's threads, and this thread goes on with its other
+    // connections meanwhile; what the peer sends after its handshake waits in the input.
+    m_mode = Mode::Admitting;
+    IoWorker *worker = &m_worker;
+    server.storePool->post([&server, worker, request, id, alive = lifeToken(), self = this](Store &store) {
+        Admission a = admit(server, store, request, id);
+        worker->post([&server, a = std::move(a), alive, self] {
+            if (!alive.expired() && !self->gone()) {
+                self->finishHandshake(a.info, a.refusal);
+                return;
+            }
+            // The connection went while the store worked: the fee it paid goes back.
+            if (a.info && a.info->cupsPaid > 0 && server.storePool) {
+                const FeeKey key { server.options.nodeId, a.info->id };
+                server.storePool->post([key](Store &s) { s.refundEntryFee(key); });
+            }
+        });
+    });
+}
+
+void FrameConnection::finishHandshake(const std::optional<PipeInfo> &info, const DataClass &refusal)
+{
+    if (!info) {
+        refuse(refusal);
+        return;
+    }
+    PipeInfo admitted = *info;
+    admitted.worker = &m_worker;
+    becomePipe(admitted);
+    if (inputSize() > 0)
+        onInput(); // what came while the store worked
 }
 
 void FrameConnection::becomePipe(const PipeInfo &info)
@@ -213,6 +268,7 @@ void FrameConnection::sweep(qint64 now)
     switch (m_mode) {
     case Mode::Fresh:
     case Mode::Answering:
+    case Mode::Admitting:
         // Nothing, or a trickle, within the request time: closed; so is an answer that takes
         // longer than that.
         if (now - m_openedAt > o.requestTimeoutMs)

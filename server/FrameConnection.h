@@ -16,7 +16,8 @@ namespace lumeno::server {
 class FrameConnection : public Connection
 {
 public:
-    enum class Mode { Fresh, Answering, Answered, Pipe, Closing };
+    // Admitting: the handshake's database work runs on the store's threads.
+    enum class Mode { Fresh, Admitting, Answering, Answered, Pipe, Closing };
 
     FrameConnection(IoWorker &worker, int fd, const QByteArray &peer);
 
@@ -41,6 +42,7 @@ private:
     void handleFrame(const QByteArray &body);
     void handleFirst(const QByteArray &body);
     void handshake(const DataClass &request);
+    void finishHandshake(const std::optional<PipeInfo> &info, const DataClass &refusal);
     void becomePipe(const PipeInfo &info);
     void refuse(const DataClass &reply);
 

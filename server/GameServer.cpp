@@ -13,6 +13,7 @@
 #include "settings/SettingsFile.h"
 #include "store/Store.h"
 
+#include "StorePool.h"
 #include "StoreWriter.h"
 #include "cluster/ClusterLink.h"
 #include "loop/EpollDispatcher.h"
@@ -134,6 +135,10 @@ bool listenGroup(const QHostAddress &address, quint16 port, int count, PortGroup
     group.port = chosen;
     return true;
 }
+
+// The store's threads: SQLite takes one writer at a time, so a few threads keep the I/O threads
+// free without queueing many writers on its lock.
+constexpr int kStorePoolThreads = 2;
 
 int threadsFor(int configured)
 {
@@ -291,6 +296,14 @@ protected:
                 fail(QStringLiteral("cannot open the database for the writer"));
                 return;
             }
+            StorePool pool(ctx.options.db,
+                QStringLiteral("lumeno-server-%1-pool-%2").arg(id).arg(quintptr(this)), kStorePoolThreads);
+            if (!pool.open()) {
+                writer.stop();
+                fail(QStringLiteral("cannot open the database for the store's threads"));
+                return;
+            }
+            ctx.storePool = &pool;
             {
                 Hub hub(ctx, store, writer);
                 ctx.hub = &hub;
@@ -318,6 +331,7 @@ protected:
                 writer.stop();
                 ctx.hub = nullptr;
                 ctx.writer = nullptr;
+                ctx.storePool = nullptr;
             }
         }
     }
@@ -374,8 +388,10 @@ private:
             exec();
         context = nullptr;
         operatorListener.stop();
-        // A hashing job in progress hands its result to an I/O thread: it ends first.
+        // A hashing job or a store job in progress hands its result to an I/O thread: they end first.
         ctx.hashing.stop();
+        if (ctx.storePool)
+            ctx.storePool->stop();
         for (IoThread *t : m_threads) {
             t->quit();
             t->wait();

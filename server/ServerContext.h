@@ -25,6 +25,8 @@
 
 namespace lumeno::server {
 
+class StorePool;
+
 class Hub;
 class IoWorker;
 class ClusterLink;
@@ -146,6 +148,9 @@ struct ServerContext
     std::atomic<qint64> pendingInputBytes { 0 };
     SignInThrottle signIns;
     HashPool hashing; // stopped before the I/O threads end
+    // The store's threads for the I/O threads' database work (StorePool.h); stopped before the
+    // I/O threads end.
+    StorePool *storePool = nullptr;
     Hub *hub = nullptr; // lives on the core thread; reached through Hub::post only
     class StoreWriter *writer = nullptr; // the hub's writer queue, while the server serves
     Metrics metrics;

@@ -99,15 +99,20 @@ void Router::handleBodyAsync(const QByteArray &body, bool http, const QByteArray
 
 std::optional<AccountRow> Router::authenticate(const DataClass &request, qint64 now)
 {
+    return authenticateAccount(m_server, m_store, *currentSettings(), request, now);
+}
+
+std::optional<AccountRow> authenticateAccount(
+    ServerContext &server, Store &store, const ServerOptions &o, const DataClass &request, qint64 now)
+{
     if (!request.account || request.account->id <= 0 || request.account->credential.isEmpty()
         || request.account->credential.size() > kMaxCredentialLength)
         return std::nullopt;
-    const int owner = m_store.credentialOwner(Secrets::tokenDigest(request.account->credential), now);
+    const int owner = store.credentialOwner(Secrets::tokenDigest(request.account->credential), now);
     if (owner == 0 || owner != request.account->id)
         return std::nullopt;
-    m_server.active.seen(owner, now);
-    const ServerOptions &o = *currentSettings();
-    auto row = loadAccountCharged(m_store, owner, CupRule { o.cupCap, o.cupIntervalMs() }, now);
+    server.active.seen(owner, now);
+    auto row = loadAccountCharged(store, owner, CupRule { o.cupCap, o.cupIntervalMs() }, now);
     // A banned account's credentials were revoked with the ban; one that slipped through
     // counts as expired all the same.
     if (row && row->bannedUntil > now)

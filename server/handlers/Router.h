@@ -68,4 +68,10 @@ private:
 // Reads the account with any due cup recharge applied (one transaction when a recharge is due).
 std::optional<AccountRow> loadAccountCharged(Store &store, int id, const CupRule &rule, qint64 now);
 
+// The account of a request's credential in `store` (with its cup recharge applied and the rights
+// the settings `o` give), if the credential is valid; what Router::authenticate does, for any
+// thread with a store of its own.
+std::optional<AccountRow> authenticateAccount(
+    ServerContext &server, Store &store, const ServerOptions &o, const DataClass &request, qint64 now);
+
 } // namespace lumeno::server

@@ -214,6 +214,30 @@ private slots:
         QCOMPARE(s.score, 0);
         QCOMPARE(s.tickets, 5); // the match settled nothing: its fee came back
     }
+
+    // The handshake's fee is taken off the pipeline's I/O thread; a player who is gone by the
+    // time it is through gets it back, whichever way the timing falls (before the server read
+    // the handshake, while the store took the fee, or once the pipeline was in its lobby).
+    void feeOfAPlayerGoneDuringTheHandshakeComesBack()
+    {
+        ServerFixture f;
+        f.options.botWaitMs = 60000;
+        QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+        const Account a = f.guest();
+        for (int i = 0; i < 20; ++i) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, f.port());
+            QVERIFY(s.waitForConnected(3000));
+            s.write(frame::encode(
+                *JsonHelper::GetUtf8(session(a, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER))));
+            QVERIFY(s.waitForBytesWritten(3000));
+            if (i % 2)
+                QTest::qWait(i); // later and later into the handshake
+            s.abort();
+        }
+        QTRY_COMPARE(f.state(a).tickets, 5);
+        QTRY_VERIFY(Store(f.dbPath(), QStringLiteral("look")).entryFees().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerFees)
