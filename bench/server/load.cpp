@@ -14,6 +14,11 @@
 // its own: it writes back every byte it reads), the floor the server's figures are set against:
 // admission is one frame each way, an exchange is connect, one frame each way and close, and a
 // player sends a move-sized frame at the chosen pace and times its echo.
+// With --nginx-baseline the admission phase (--pipelines) runs against nginx instead, the web
+// server from Debian (--nginx PATH, default nginx), on a config and a free port of its own, one
+// worker process per server core, pinned the same way: a member is admitted when its
+// "GET / HTTP/1.1" on a kept-alive connection has its answer, and the server CPU per admitted
+// connection is the workers' and the master's together.
 // With LUMENO_BENCH_METRICS=FILE the figures also go to FILE as "key=value" lines.
 //
 // Every push that takes longer than 20 ms is logged ("slow push: ...") with its game, lobby and
@@ -50,6 +55,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -119,8 +125,10 @@ struct ServerProcess
     quint16 port = 0;
     qint64 pid = 0;
 
-    bool start(
-        const QString &binary, const QString &cores, int niceness, bool realtime, const QStringList &args)
+    // `knownPort`: the server listens there (nginx): started once it accepts a connection,
+    // instead of once it prints its port.
+    bool start(const QString &binary, const QString &cores, int niceness, bool realtime,
+        const QStringList &args, quint16 knownPort = 0)
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // On a shared machine a raised priority keeps the two cores the server's own; with
@@ -139,6 +147,22 @@ struct ServerProcess
         QElapsedTimer t;
         t.start();
         QByteArray out;
+        while (knownPort != 0 && t.elapsed() < 20000) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a {};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(knownPort);
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool up = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+            ::close(fd);
+            if (up) {
+                port = knownPort;
+                return true;
+            }
+            if (process.state() != QProcess::Running)
+                return false;
+            QThread::msleep(20);
+        }
         while (t.elapsed() < 20000) {
             process.waitForReadyRead(200);
             out += process.readAllStandardOutput();
@@ -160,8 +184,22 @@ struct ServerProcess
                 process.kill();
         }
     }
-    // User plus system CPU time in seconds.
+    // User plus system CPU time in seconds, of the process and of the children it has now (the
+    // workers of nginx).
     double cpuSeconds() const
+    {
+        double total = cpuSecondsOf(pid);
+        FILE *f
+            = std::fopen(QStringLiteral("/proc/%1/task/%1/children").arg(pid).toLatin1().constData(), "r");
+        if (f) {
+            long long child = 0;
+            while (std::fscanf(f, "%lld", &child) == 1)
+                total += cpuSecondsOf(child);
+            std::fclose(f);
+        }
+        return total;
+    }
+    static double cpuSecondsOf(qint64 pid)
     {
         FILE *f = std::fopen(QStringLiteral("/proc/%1/stat").arg(pid).toLatin1().constData(), "r");
         if (!f)
@@ -292,6 +330,55 @@ struct Stats
         return int(lobbiesInPlay.size());
     }
 };
+
+// A port nobody listens on now.
+quint16 freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    quint16 port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// How many cores a taskset list such as "0,1" or "2-5" names.
+int coreCount(const QString &cores)
+{
+    int n = 0;
+    for (const QString &part : cores.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList range = part.split(QLatin1Char('-'));
+        n += range.size() == 2 ? range[1].toInt() - range[0].toInt() + 1 : 1;
+    }
+    return std::max(1, n);
+}
+
+// nginx's own config for the peer run: one worker per server core, in the foreground, every
+// file in `prefix`, one answer for every path on a connection kept alive as long as the run.
+bool writeNginxConfig(const QString &path, const QString &prefix, quint16 port, int workers)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray p = prefix.toLocal8Bit();
+    const QByteArray conf = "daemon off;\nmaster_process on;\nworker_processes " + QByteArray::number(workers)
+        + ";\nworker_rlimit_nofile 40000;\npid " + p + "/nginx.pid;\nerror_log " + p
+        + "/error.log warn;\nevents {\n    worker_connections 20000;\n    use epoll;\n    multi_accept "
+          "on;\n}\n"
+          "http {\n    access_log off;\n    keepalive_timeout 3600s;\n    keepalive_requests 1000000;\n"
+          "    client_body_temp_path "
+        + p + "/body;\n    proxy_temp_path " + p + "/proxy;\n    fastcgi_temp_path " + p
+        + "/fastcgi;\n    uwsgi_temp_path " + p + "/uwsgi;\n    scgi_temp_path " + p
+        + "/scgi;\n    server {\n        listen 127.0.0.1:" + QByteArray::number(port)
+        + " reuseport backlog=4096;\n        location / {\n            default_type application/json;\n"
+          "            return 200 '{\"response\":100}';\n        }\n    }\n}\n";
+    return f.write(conf) == conf.size();
+}
 
 // The slowest pushes of the run, with where their time went, and their count over the bound.
 void reportSlowPushes(Stats &stats, bool traced)
@@ -528,6 +615,7 @@ struct Config
     bool human = true;
     bool echo = false; // the peer is the bare echo server
     bool traced = false; // the server follows each push with its trace frame
+    bool http = false; // the peer is nginx: members speak HTTP/1.1
     std::vector<AccountSlot> *accounts = nullptr;
     std::vector<std::string> chatHandshakes; // per account
     std::atomic<bool> *gameOffered = nullptr; // per kPlayers row
@@ -1080,6 +1168,25 @@ struct Driver
                             closed = true;
                         break;
                     }
+                    if (cfg.http) {
+                        // One answer per member: its header, then the body its length names.
+                        const size_t end = s->in.find("\r\n\r\n");
+                        if (end != std::string::npos) {
+                            const size_t at = s->in.find("Content-Length: ");
+                            const size_t length
+                                = at < end ? std::strtoul(s->in.c_str() + at + 16, nullptr, 10) : 0;
+                            if (s->in.size() >= end + 4 + length) {
+                                s->in.erase(0, end + 4 + length);
+                                if (!s->hello) {
+                                    s->hello = true;
+                                    cfg.stats->admitted.fetch_add(1, std::memory_order_relaxed);
+                                }
+                            }
+                        }
+                        if ((closed || s->closeNow) && seats[size_t(evs[i].data.fd)].get() == s)
+                            closeSeat(s);
+                        continue;
+                    }
                     size_t pos = 0;
                     while (s->in.size() - pos >= 10) {
                         const auto len = frame::decodePrefix(s->in.data() + pos);
@@ -1329,11 +1436,14 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.contains(QStringLiteral("--echo-server")))
         return echoServer();
-    const bool echo = args.contains(QStringLiteral("--echo-baseline"));
-    const QString serverBinary = echo ? QCoreApplication::applicationFilePath()
-                                      : argString(args, "--server",
-                                          QDir(QCoreApplication::applicationDirPath())
-                                              .filePath(QStringLiteral("../../server/lumeno-server")));
+    const bool nginx = args.contains(QStringLiteral("--nginx-baseline"));
+    // nginx stands where the echo does: nothing to register, no game; only the admission phase.
+    const bool echo = args.contains(QStringLiteral("--echo-baseline")) || nginx;
+    const QString serverBinary = nginx ? argString(args, "--nginx", QStringLiteral("nginx"))
+        : echo                         ? QCoreApplication::applicationFilePath()
+                                       : argString(args, "--server",
+                                           QDir(QCoreApplication::applicationDirPath())
+                                               .filePath(QStringLiteral("../../server/lumeno-server")));
     const QString serverCores = argString(args, "--server-cores", QStringLiteral("0,1"));
     const QString loadCores = argString(args, "--load-cores", QStringLiteral("2-5"));
     const int threads = std::clamp(argInt(args, "--threads", 4), 1, 16);
@@ -1379,9 +1489,20 @@ int main(int argc, char *argv[])
     const bool traced = !echo && !args.contains(QStringLiteral("--no-trace"));
     if (traced)
         serverArgs << QStringLiteral("--trace-pushes");
+    quint16 nginxPort = 0;
+    if (nginx) {
+        nginxPort = freePort();
+        const QString conf = dir.filePath(QStringLiteral("nginx.conf"));
+        if (!writeNginxConfig(conf, dir.path(), nginxPort, coreCount(serverCores))) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(conf));
+            return 1;
+        }
+        serverArgs = { QStringLiteral("-p"), dir.path(), QStringLiteral("-c"), conf, QStringLiteral("-e"),
+            dir.filePath(QStringLiteral("error.log")) };
+    }
     metric("echo_baseline", echo ? 1 : 0);
-    if (!server.start(
-            serverBinary, serverCores, niceness, args.contains(QStringLiteral("--realtime")), serverArgs)) {
+    if (!server.start(serverBinary, serverCores, niceness, args.contains(QStringLiteral("--realtime")),
+            serverArgs, nginxPort)) {
         std::fprintf(stderr, "server did not start (%s)\n", qPrintable(serverBinary));
         return 1;
     }
@@ -1389,8 +1510,10 @@ int main(int argc, char *argv[])
     setpriority(PRIO_PROCESS, 0, niceness);
     std::printf("%s pid %lld on 127.0.0.1:%u pinned to cores %s; load generator on cores %s, %d threads, "
                 "%d source addresses\n",
-        echo ? "bare echo server" : "server", server.pid, server.port, qPrintable(serverCores),
-        qPrintable(loadCores), threads, addresses);
+        nginx      ? "nginx"
+            : echo ? "bare echo server"
+                   : "server",
+        server.pid, server.port, qPrintable(serverCores), qPrintable(loadCores), threads, addresses);
     std::fflush(stdout);
 
     // Accounts: guests, one per player or member.
@@ -1429,6 +1552,7 @@ int main(int argc, char *argv[])
     Config cfg;
     cfg.port = server.port;
     cfg.traced = traced;
+    cfg.http = nginx;
     cfg.addresses = addresses;
     cfg.human = human;
     cfg.echo = echo;
@@ -1439,6 +1563,11 @@ int main(int argc, char *argv[])
     cfg.spin = &spin;
     cfg.stats = &stats;
     for (auto &a : accounts) {
+        if (nginx) {
+            // One request on a connection kept alive, as a browser's first.
+            cfg.chatHandshakes.push_back("GET / HTTP/1.1\r\nHost: lumeno\r\n\r\n");
+            continue;
+        }
         if (echo) {
             // The echo answers the handshake with itself: one frame each way admits a member.
             cfg.chatHandshakes.push_back(framed("{\"response\":100}"));
@@ -1498,6 +1627,8 @@ int main(int argc, char *argv[])
         metric("pipelines_admitted", stats.admitted.load());
         metric("pipelines_lost", stats.lost.load());
         metric("admit_s", admitS);
+        metric(
+            "admit_cpu_us_per_pipeline", admitCpu * 1e6 / double(std::max<long>(1, stats.admitted.load())));
         metric("admit_per_s", pipelines / admitS);
         metric("idle_cpu_pct", idle * 100);
         metric("rss_start_kb", rssStart);
