@@ -350,44 +350,36 @@ void ClusterLink::attach(const QString &host, const PipeInfo &info)
 
 void ClusterLink::fromPipe(const QString &host, quint64 pipe, const QByteArray &body)
 {
-    ClusterMessage m;
-    m.kind = ClusterMessage::FromPipe;
-    m.pipes = { pipe };
-    m.body = body;
-    publish(channelOf(host), m);
+    sendAboutPipes(host, ClusterMessage::FromPipe, { pipe }, body);
 }
 
 void ClusterLink::detach(const QString &host, quint64 pipe)
 {
-    ClusterMessage m;
-    m.kind = ClusterMessage::Detach;
-    m.pipes = { pipe };
-    publish(channelOf(host), m);
+    sendAboutPipes(host, ClusterMessage::Detach, { pipe });
 }
 
 void ClusterLink::toPipes(const QString &node, const QList<quint64> &pipes, const QByteArray &frame)
 {
-    ClusterMessage m;
-    m.kind = ClusterMessage::ToPipes;
-    m.pipes = pipes;
-    m.body = frame;
-    publish(channelOf(node), m);
+    sendAboutPipes(node, ClusterMessage::ToPipes, pipes, frame);
 }
 
 void ClusterLink::keepAlive(const QString &node, quint64 pipe, const QByteArray &frame)
 {
-    ClusterMessage m;
-    m.kind = ClusterMessage::KeepAlive;
-    m.pipes = { pipe };
-    m.body = frame;
-    publish(channelOf(node), m);
+    sendAboutPipes(node, ClusterMessage::KeepAlive, { pipe }, frame);
 }
 
 void ClusterLink::close(const QString &node, quint64 pipe)
 {
+    sendAboutPipes(node, ClusterMessage::Close, { pipe });
+}
+
+void ClusterLink::sendAboutPipes(
+    const QString &node, ClusterMessage::Kind kind, const QList<quint64> &pipes, const QByteArray &body)
+{
     ClusterMessage m;
-    m.kind = ClusterMessage::Close;
-    m.pipes = { pipe };
+    m.kind = kind;
+    m.pipes = pipes;
+    m.body = body;
     publish(channelOf(node), m);
 }
 

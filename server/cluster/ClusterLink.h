@@ -79,6 +79,9 @@ public:
 private:
     void received(const QByteArray &channel, const QByteArray &payload);
     void handle(const ClusterMessage &m);
+    // One message about some pipelines (and perhaps a body) to one node's channel.
+    void sendAboutPipes(const QString &node, ClusterMessage::Kind kind, const QList<quint64> &pipes,
+        const QByteArray &body = {});
     void publish(const QByteArray &channel, ClusterMessage m);
     QByteArray channelOf(const QString &node) const;
     ClusterMessage presenceSnapshot(ClusterMessage::Kind kind) const;
