@@ -36,8 +36,8 @@ def skip(why):
 try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
+    from selenium.common.exceptions import WebDriverException
     from selenium.webdriver.common.by import By
-    from selenium.webdriver.support import expected_conditions
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     skip("python3-selenium is not installed")
@@ -148,7 +148,19 @@ def main():
             """Clicks something that loads a page and waits until the new page is there."""
             old = browser.find_element(By.TAG_NAME, "html")
             browser.find_element(by, what).click()
-            WebDriverWait(browser, 10).until(expected_conditions.staleness_of(old))
+
+            def replaced(_):
+                # While the old document is being torn down, chromedriver may answer with a generic
+                # "does not belong to the document" error instead of a stale reference; both mean it is gone.
+                try:
+                    old.is_enabled()
+                    return False
+                except WebDriverException:
+                    return True
+
+            WebDriverWait(browser, 10).until(replaced)
+            WebDriverWait(browser, 10).until(
+                lambda b: b.execute_script("return document.readyState") == "complete")
 
         def text(element_id):
             return browser.find_element(By.ID, element_id).text
