@@ -150,16 +150,16 @@ void TestBattleBrainsServer::languagesTubeAndADroppedPlayer()
     QVERIFY(!end.envelopes.isEmpty());
     QCOMPARE(end.envelopes.last().state, Codes::LOBBY_STATE_GB_FINISHED);
     int winner = -3;
-    int lastOfA = 0;
+    int movesOfA = 0; // a's lane moving after the drop: the bot in a's seat answers on, right or wrong
     for (int i = 0; i < end.envelopes.size(); ++i) {
         if (end.envelopes[i].request == Codes::REQUEST_SYNC_GAME_WINNER)
             winner = end.envelopes[i].gameSettings->winner;
         const BB_Data &g = end.games[i];
         if (g.gameRequest == Codes::GAME_REQUEST_BB_UPDATE_PROGRESS && g.progresses->index == seatA)
-            lastOfA = g.progresses->value;
+            ++movesOfA;
     }
     QVERIFY2(winner >= 0 && winner < 4, qPrintable(QString::number(winner)));
-    QVERIFY2(lastOfA > 15 || lastOfA == 0, qPrintable(QString::number(lastOfA))); // the bot went on
+    QVERIFY(movesOfA > 0);
     // b never answered, so a bot won: b is awarded the loser's score; a, gone, nothing more.
     QTRY_COMPARE(f.state(b).score, 2);
     QCOMPARE(f.state(a).coins, 90);
