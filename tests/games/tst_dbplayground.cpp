@@ -85,6 +85,7 @@ private slots:
     void bombNeedsTheYes_data();
     void bombNeedsTheYes();
     void refusedOwnBombLeavesNoState();
+    void bombsLeftCountsOwnBlasts();
     void backClosesPanelsFirst_data();
     void backClosesPanelsFirst();
     void chatBubbleFromGameMessage();
@@ -470,6 +471,44 @@ void TestDBPlayground::refusedOwnBombLeavesNoState()
     QCOMPARE(g.page->markerRect(), g.page->board()->at(5, 5)->rect);
     MatchFixture::frames(105, 0.01);
     QVERIFY(g.page->explosionVisible());
+}
+
+void TestDBPlayground::bombsLeftCountsOwnBlasts()
+{
+    Game g(1);
+    MatchState::instance().setPowerUpPrice(
+        QMap<QString, int> { { QStringLiteral("Bomb"), 10 }, { QStringLiteral("BombsPerPlayer"), 2 } });
+    QCOMPARE(g.page->bombsLeft(), 2);
+    QCOMPARE(g.page->bombsLeftText(), QStringLiteral("Bombs left: 2"));
+    auto blast = [&g](int seat, int response = Codes::RESPONSE_OK) {
+        DB_Data d;
+        d.gameRequest = Codes::GAME_REQUEST_DB_EXPLODE_BLOCKS;
+        d.response = response;
+        d.fillRow = 3;
+        d.fillColumn = 3;
+        d.fillWith = seat;
+        d.fillPoints = QList<Point> { { 3, 3 } };
+        g.feed(d);
+        MatchFixture::frames(220, 0.01);
+    };
+    // The opponent's bombs and a refused one of ours leave the count alone.
+    blast(0);
+    g.feed(turn(1));
+    g.page->explosionPowerUp();
+    g.page->confirmPowerUp();
+    g.page->tapCell(3, 3);
+    blast(1, Codes::RESPONSE_NOK);
+    QCOMPARE(g.page->bombsLeft(), 2);
+    blast(1);
+    QCOMPARE(g.page->bombsLeft(), 1);
+    blast(1);
+    QCOMPARE(g.page->bombsLeft(), 0);
+    // With none left the button says so instead of asking the price.
+    const qsizetype toasts = g.f.toasts.size();
+    g.page->explosionPowerUp();
+    QVERIFY(!g.page->powerUpPanelVisible());
+    QCOMPARE(g.f.toasts.size(), toasts + 1);
+    QCOMPARE(g.page->bombsLeftText(), QStringLiteral("Bombs left: 0"));
 }
 
 void TestDBPlayground::backClosesPanelsFirst_data()

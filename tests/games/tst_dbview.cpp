@@ -79,7 +79,8 @@ void TestDBView::bombDrawnWhereAimed()
     MatchState::instance().setGamerTags(QList<QString> { "Guest1234", "Mina" });
     MatchState::instance().setPosition(0);
     MatchState::instance().setGameDimension(9);
-    MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QStringLiteral("Bomb"), 10 } });
+    MatchState::instance().setPowerUpPrice(
+        QMap<QString, int> { { QStringLiteral("Bomb"), 10 }, { QStringLiteral("BombsPerPlayer"), 2 } });
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));

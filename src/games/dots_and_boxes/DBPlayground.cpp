@@ -182,6 +182,23 @@ int DBPlayground::bombPrice() const
     return SharedData::PowerUpPrice ? SharedData::PowerUpPrice->value(QStringLiteral("Bomb"), 0) : 0;
 }
 
+int DBPlayground::bombsLeft() const
+{
+    const QString key = QStringLiteral("BombsPerPlayer");
+    if (!SharedData::PowerUpPrice || !SharedData::PowerUpPrice->contains(key))
+        return -1;
+    return qMax(0, SharedData::PowerUpPrice->value(key) - m_bombsUsed);
+}
+
+QString DBPlayground::bombsLeftText() const
+{
+    const int left = bombsLeft();
+    if (left < 0)
+        return QString();
+    return Utilities::Fulfill(LocalizationManager::GetLocalizedValue(QStringLiteral("BombsLeft")),
+        { LocalizationManager::GetLocalizedNumber(left) });
+}
+
 void DBPlayground::OnMessageReceived(const QByteArray &message)
 {
     try {
@@ -330,6 +347,10 @@ void DBPlayground::explosionPowerUp()
         MatchServices::toast(LocalizationManager::GetLocalizedValue(QStringLiteral("ItsNotYourTurn")), 3.0);
         return;
     }
+    if (bombsLeft() == 0) {
+        MatchServices::toast(bombsLeftText(), 3.0);
+        return;
+    }
     Audio::PlayTabButtonSound();
     m_powerUpPanel = true;
     m_powerUpConfirmed = false;
@@ -429,10 +450,13 @@ void DBPlayground::explodeMessage(const DB_Data &data)
             m_scores[s] = data.playerScores->at(s);
         emit scoresChanged();
     }
+    if (data.fillWith == SharedData::position)
+        ++m_bombsUsed;
     // The board is the server's at once; the fuse and the blast are only drawn over it.
     resetCells(cells);
     if (m_bomb.local && data.fillWith == SharedData::position) {
         m_bomb.local = false; // our own bomb: its fuse is burning or has burnt
+        emit bombChanged();
         return;
     }
     fireBomb(data.fillRow, data.fillColumn, false);

@@ -50,6 +50,9 @@ class DBPlayground : public QObject, public QQmlParserStatus, public MatchListen
     Q_PROPERTY(QRectF explosionRect READ explosionRect NOTIFY bombChanged)
     Q_PROPERTY(double explosionAge READ explosionAge NOTIFY markerColorChanged)
     Q_PROPERTY(int bombPrice READ bombPrice CONSTANT)
+    // The local player's bombs left in this match, -1 when the match sets no bound.
+    Q_PROPERTY(int bombsLeft READ bombsLeft NOTIFY bombChanged)
+    Q_PROPERTY(QString bombsLeftText READ bombsLeftText NOTIFY bombChanged)
     Q_PROPERTY(bool quitDialogVisible READ quitDialogVisible NOTIFY quitDialogChanged)
     Q_PROPERTY(ChatSendDetector *chat READ chat CONSTANT)
     Q_PROPERTY(MatchPlayerCard *card READ card CONSTANT)
@@ -112,6 +115,8 @@ public:
     QRectF explosionRect() const { return m_explosionRect; }
     double explosionAge() const { return m_explosionAge; }
     int bombPrice() const;
+    int bombsLeft() const;
+    QString bombsLeftText() const;
     bool quitDialogVisible() const { return m_quitDialog; }
     ChatSendDetector *chat() { return &m_chat; }
     MatchPlayerCard *card() { return &m_card; }
@@ -191,6 +196,7 @@ private:
     double m_explosionStart = 0.0;
     double m_explosionAge = 0.0;
     bool m_quitDialog = false;
+    int m_bombsUsed = 0; // the local player's bombs the server set off
     QVector<Blink> m_blinks;
 };
 

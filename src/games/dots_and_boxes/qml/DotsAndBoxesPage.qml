@@ -148,6 +148,17 @@ Item {
         }
     }
 
+    // The local player's bombs left in this match, over the button row.
+    LText {
+        objectName: "bombsLeft"
+        visible: game.bombsLeft >= 0
+        anchors.bottom: buttons.top
+        anchors.bottomMargin: Theme.gapS
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: game.bombsLeftText
+        color: game.bombsLeft === 0 ? Theme.textMuted : Theme.text
+    }
+
     Row {
         id: buttons
         anchors.bottom: parent.bottom
@@ -163,6 +174,7 @@ Item {
         IconButton {
             objectName: "BombButton"
             iconSource: "qrc:/ui/dots_and_boxes/bomb.svg"
+            opacity: game.bombsLeft === 0 ? 0.4 : 1
             onClicked: game.explosionPowerUp()
         }
         IconButton {
