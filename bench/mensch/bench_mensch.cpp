@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     const QString shots = args.value("shots");
 
     // The engine.
-    std::vector<double> cpu, length, rolls;
+    std::vector<double> cpu, length, rolls, passes;
     QList<QPair<qint64, QByteArray>> recorded;
     for (int i = 0; i < matches; ++i) {
         BotMatch m(quint32(1000 + i));
@@ -144,11 +144,16 @@ int main(int argc, char **argv)
         cpu.push_back(double(t.nsecsElapsed()) / 1e6);
         length.push_back(double(m.now) / 1000.0);
         int rolled = 0;
+        int passed = 0; // rolls with no pawn to move
         for (const auto &[at, body] : m.messages) {
             const auto d = JsonHelper::GetObject<MenschClass>(body);
-            rolled += d && d->gameRequest == Codes::GAME_REQUEST_MCH_ROLL_DICE ? 1 : 0;
+            if (!d || d->gameRequest != Codes::GAME_REQUEST_MCH_ROLL_DICE)
+                continue;
+            ++rolled;
+            passed += !d->movablePawns || d->movablePawns->isEmpty() ? 1 : 0;
         }
         rolls.push_back(rolled);
+        passes.push_back(passed);
         if (i == 0)
             recorded = m.messages;
     }
@@ -156,7 +161,8 @@ int main(int argc, char **argv)
         percentile(cpu, 0.5), *std::max_element(cpu.begin(), cpu.end()));
     std::printf("match length on the default timings: p50 %.0f s, p90 %.0f s, max %.0f s\n",
         percentile(length, 0.5), percentile(length, 0.9), *std::max_element(length.begin(), length.end()));
-    std::printf("rolls per match: p50 %.0f, p90 %.0f\n", percentile(rolls, 0.5), percentile(rolls, 0.9));
+    std::printf("rolls per match: p50 %.0f, p90 %.0f; of them without a pawn to move: p50 %.0f\n",
+        percentile(rolls, 0.5), percentile(rolls, 0.9), percentile(passes, 0.5));
     metric("match_p50_s", percentile(length, 0.5));
     metric("match_p90_s", percentile(length, 0.9));
 
