@@ -20,18 +20,24 @@ struct ServerOptions;
 struct MenschOptions
 {
     int turnMs = 15000; // the countdown the page shows drains in 15 one-second steps
-    int rollForMs = 1000; // the page rolls the dice for rollFor / 1000 whole seconds
-    int passPauseMs = 150; // a roll without a movable pawn stays on screen this long on its own
+    // The page rolls the dice for rollFor / 1000 whole seconds, so a second is the shortest roll
+    // it shows rolling: at some 220 rolls a four-player match spends close to four minutes on
+    // the dice alone, and the pauses below are kept as short as a watcher can follow.
+    int rollForMs = 1000;
+    // A roll without a movable pawn stays on screen this long on its own, and then for the next
+    // roll's pause as well: a face seen for about a third of a second.
+    int passPauseMs = 250;
     int moveStepMs = 160; // time the page takes to animate one queued pawn move
     int pathMarginMs = 250; // and the margin after a whole path, for the longer moves home
     int finishedGraceMs = 3000; // how long a human's "path drawn" may take beyond that
-    // The bot's pause before rolling and before moving: min + random(spread). Short, since a six
-    // and the tries for a six make a match of many rolls; a bot rolling again after its own
-    // roll pauses as before a move.
-    int botRollPauseMs = 120;
-    int botRollPauseSpreadMs = 200;
+    // The bot's pause before rolling and before moving: min + random(spread). The roll that
+    // opens a turn after a move comes while that path is still drawing, so its pause is short;
+    // a move waits a little longer, for the face it answers to be read. A bot rolling again
+    // after its own roll pauses as before a move.
+    int botRollPauseMs = 40;
+    int botRollPauseSpreadMs = 80;
     int botMovePauseMs = 80;
-    int botMovePauseSpreadMs = 150;
+    int botMovePauseSpreadMs = 100;
 
     // The same options with the pauses that only pace the match for its watchers (the roll, a
     // passed turn, the bot's thinking) at `percent` of their length; the countdown and the time
