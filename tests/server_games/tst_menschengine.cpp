@@ -362,6 +362,9 @@ void TestMenschEngine::noMovablePawnPasses()
             }
             QCOMPARE(m.messages.size(), 2);
             QVERIFY(m.messages[0].movablePawns.value_or(QList<PawnPositionClass>()).isEmpty());
+            // The first roll rolls on the page; the tries after a miss are thrown at once.
+            const int rollFor = roll == 1 ? MenschOptions {}.rollForMs : MenschOptions {}.tryRollForMs;
+            QCOMPARE(m.messages[0].rollFor, rollFor);
             QCOMPARE(m.messages[1].gameRequest, Codes::GAME_REQUEST_GB_CANCEL_TIMER);
             QCOMPARE(m.engine.phase(), MenschEngine::Passing);
             // No move and no "finished" is awaited; the next event opens the next roll.
@@ -369,7 +372,7 @@ void TestMenschEngine::noMovablePawnPasses()
             QCOMPARE(m.messages.size(), 2);
             const qint64 before = m.now;
             QVERIFY(m.step());
-            QCOMPARE(m.now - before, qint64(MenschOptions {}.rollForMs + MenschOptions {}.passPauseMs));
+            QCOMPARE(m.now - before, qint64(rollFor + MenschOptions {}.passPauseMs));
             QCOMPARE(m.messages.last().gameRequest, Codes::GAME_REQUEST_GB_SET_TIMER);
             QCOMPARE(m.engine.currentTurn(), roll < 3 ? seat : (seat + 1) % 4);
         }

@@ -34,7 +34,7 @@ MenschOptions MenschOptions::paced(int percent) const
 {
     const int p = qBound(0, percent, 100);
     MenschOptions o = *this;
-    for (int *pause : { &o.rollForMs, &o.passPauseMs, &o.botRollPauseMs, &o.botRollPauseSpreadMs,
+    for (int *pause : { &o.rollForMs, &o.tryRollForMs, &o.passPauseMs, &o.botRollPauseMs, &o.botRollPauseSpreadMs,
              &o.botMovePauseMs, &o.botMovePauseSpreadMs })
         *pause = *pause * p / 100;
     return o;
@@ -157,9 +157,10 @@ void MenschEngine::roll(MatchContext &ctx)
     m_dice = int(ctx.random(6)) + 1;
     ++m_rolls;
     m_moves = m_rules.movesFor(m_turn, m_dice);
+    const int rollFor = m_rolls > 1 && !m_rules.onTrack(m_turn) ? m_options.tryRollForMs : m_options.rollForMs;
     MenschClass out = game(Codes::GAME_REQUEST_MCH_ROLL_DICE);
     out.diceValue = m_dice;
-    out.rollFor = m_options.rollForMs;
+    out.rollFor = rollFor;
     out.position = m_turn;
     QList<PawnPositionClass> movable;
     for (const MenschRules::Move &m : std::as_const(m_moves))
@@ -175,13 +176,13 @@ void MenschEngine::roll(MatchContext &ctx)
         MenschClass stop = game(Codes::GAME_REQUEST_GB_CANCEL_TIMER);
         stop.position = m_turn;
         ctx.broadcast(encode(stop));
-        ctx.startTimer(kAdvanceTimer, m_options.rollForMs + m_options.passPauseMs);
+        ctx.startTimer(kAdvanceTimer, rollFor + m_options.passPauseMs);
         return;
     }
     m_phase = WaitingForMove;
     if (automatic(ctx))
         playSoon(ctx,
-            m_options.rollForMs + botPause(ctx, m_options.botMovePauseMs, m_options.botMovePauseSpreadMs));
+            rollFor + botPause(ctx, m_options.botMovePauseMs, m_options.botMovePauseSpreadMs));
 }
 
 bool MenschEngine::move(MatchContext &ctx, int level, int position)

@@ -21,9 +21,13 @@ struct MenschOptions
 {
     int turnMs = 15000; // the countdown the page shows drains in 15 one-second steps
     // The page rolls the dice for rollFor / 1000 whole seconds, so a second is the shortest roll
-    // it shows rolling: at some 220 rolls a four-player match spends close to four minutes on
-    // the dice alone, and the pauses below are kept as short as a watcher can follow.
+    // it shows rolling: at some 220 rolls a four-player match would spend close to four minutes
+    // on the dice alone, and the pauses below are kept as short as a watcher can follow.
     int rollForMs = 1000;
+    // The second and third tries for a six of a player with no pawn on the track are thrown at
+    // once, as people at a table throw them: the new face shows without the roll and is held as
+    // any face without a move. About a third of a match's rolls are such tries.
+    int tryRollForMs = 0;
     // A roll without a movable pawn stays on screen this long on its own, and then for the next
     // roll's pause as well: a face seen for about a third of a second.
     int passPauseMs = 250;
