@@ -7,7 +7,6 @@
 #include "../common/Percentile.h"
 #include "BattleBrainsEngine.h"
 #include "games/battle_brains/BattleBrains.h"
-#include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
 #include "match/common/ScriptedMatchServices.h"
 #include "protocol/DataClass.h"
@@ -105,15 +104,15 @@ void settings()
     }
 }
 
-MatchListener *g_listener = nullptr;
+MatchServices::Listener *g_listener = nullptr;
 
 void pageFrames()
 {
     LocalizationManager::LoadLocalizedText(QStringLiteral("EN"));
     // The pipeline is this run itself; nothing else answers.
     static ScriptedMatchServices services;
-    services.onSetListener = [](MatchListener *l) { g_listener = l; };
-    services.onClearListener = [](MatchListener *) { g_listener = nullptr; };
+    services.onSetListener = [](MatchServices::Listener *l) { g_listener = l; };
+    services.onClearListener = [](MatchServices::Listener *) { g_listener = nullptr; };
     MatchServices::install(&services);
     MatchServices::ensure();
     MatchState::instance().setGamerTags(QList<QString> { "a", "b", "c", "d" });

@@ -5,7 +5,6 @@
 #include "../common/FrameMetrics.h"
 #include "../common/Percentile.h"
 #include "ConnectFourEngine.h"
-#include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
 #include "match/common/ScriptedMatchServices.h"
 #include "protocol/Codes.h"
@@ -35,7 +34,7 @@ using namespace lumeno::server;
 
 namespace {
 
-MatchListener *g_listener = nullptr;
+MatchServices::Listener *g_listener = nullptr;
 
 // Both seats are bots for the engine; what seat 0 would hear is recorded.
 class Recorder : public MatchContext
@@ -83,7 +82,7 @@ void setUpMatch()
     MatchState::instance().setPosition(0);
     // The pipeline is this run itself; nothing else answers.
     static ScriptedMatchServices services;
-    services.onSetListener = [](MatchListener *l) { g_listener = l; };
+    services.onSetListener = [](MatchServices::Listener *l) { g_listener = l; };
     MatchServices::install(&services);
 }
 

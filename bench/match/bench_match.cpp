@@ -6,7 +6,6 @@
 #include "../common/Percentile.h"
 #include "DotsAndBoxesBot.h"
 #include "DotsAndBoxesRules.h"
-#include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
 #include "match/common/ScriptedMatchServices.h"
 #include "protocol/Clock.h"
@@ -41,7 +40,7 @@ using namespace lumeno::server;
 
 namespace {
 
-MatchListener *g_listener = nullptr;
+MatchServices::Listener *g_listener = nullptr;
 
 QList<QByteArray> recordMatch(qint64 now)
 {
@@ -99,7 +98,7 @@ void setUpMatch()
     MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QStringLiteral("Bomb"), 10 } });
     // The pipeline is the bench itself; nothing else answers.
     static ScriptedMatchServices services;
-    services.onSetListener = [](MatchListener *l) { g_listener = l; };
+    services.onSetListener = [](MatchServices::Listener *l) { g_listener = l; };
     MatchServices::install(&services);
 }
 

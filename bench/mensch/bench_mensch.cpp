@@ -8,7 +8,6 @@
 #include "../common/Percentile.h"
 #include "MenschEngine.h"
 #include "games/mensch/MenschEventManager.h"
-#include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
 #include "match/common/ScriptedMatchServices.h"
 #include "protocol/Codes.h"
@@ -101,7 +100,7 @@ private:
     std::multimap<qint64, int> bots;
 };
 
-MatchListener *g_listener = nullptr;
+MatchServices::Listener *g_listener = nullptr;
 
 void setUpPage()
 {
@@ -111,7 +110,7 @@ void setUpPage()
     MatchState::instance().setPosition(0);
     // The pipeline is this run itself; nothing else answers.
     static ScriptedMatchServices services;
-    services.onSetListener = [](MatchListener *l) { g_listener = l; };
+    services.onSetListener = [](MatchServices::Listener *l) { g_listener = l; };
     MatchServices::install(&services);
 }
 

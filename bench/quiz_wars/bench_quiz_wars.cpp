@@ -7,7 +7,6 @@
 #include "../common/Percentile.h"
 #include "QuestionBank.h"
 #include "QuizWarsEngine.h"
-#include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
 #include "match/common/ScriptedMatchServices.h"
 #include "protocol/Codes.h"
@@ -41,7 +40,7 @@ using namespace lumeno::server;
 
 namespace {
 
-MatchListener *g_listener = nullptr;
+MatchServices::Listener *g_listener = nullptr;
 
 // Records what seat 0 hears; runs timers and bot moves as soon as they are asked for.
 class Recorder : public MatchContext
@@ -111,7 +110,7 @@ void setUpPage()
     MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QuizWarsEngine::kRemovePriceKey, 10 } });
     // The pipeline is this run itself; nothing else answers.
     static ScriptedMatchServices services;
-    services.onSetListener = [](MatchListener *l) { g_listener = l; };
+    services.onSetListener = [](MatchServices::Listener *l) { g_listener = l; };
     MatchServices::install(&services);
 }
 

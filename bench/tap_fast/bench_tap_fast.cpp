@@ -13,7 +13,6 @@
 #include "../common/Percentile.h"
 #include "ServerFixture.h"
 #include "TapFastEngine.h"
-#include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
 #include "match/common/ScriptedMatchServices.h"
 #include "protocol/FrameClock.h"
@@ -300,7 +299,7 @@ void serverPart(const QStringList &rates, int matches, int cap)
 
 // ---- 3. page ------------------------------------------------------------------------------
 
-MatchListener *g_listener = nullptr;
+MatchServices::Listener *g_listener = nullptr;
 
 void pagePart(const QString &lang)
 {
@@ -315,7 +314,7 @@ void pagePart(const QString &lang)
     MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QStringLiteral("TF_HINT"), 10 } });
     // The pipeline is this run itself; nothing else answers.
     static ScriptedMatchServices services;
-    services.onSetListener = [](MatchListener *l) { g_listener = l; };
+    services.onSetListener = [](MatchServices::Listener *l) { g_listener = l; };
     MatchServices::install(&services);
 
     // A race as seat 0 hears it: everyone's progress, a few resets, the hint.

@@ -3,7 +3,6 @@
 // and asset store; recording cue players; English texts; a manual wall clock; messages built the
 // way the server builds them.
 
-#include "match/common/MatchListener.h"
 #include "match/common/MatchServices.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
@@ -65,7 +64,7 @@ struct MatchFixture : MatchServices::Backend, CuePreferences
     int refreshes = 0;
     int quitDialogs = 0;
     bool sharedQuit = false; // whether a shared quit-game dialog exists
-    MatchListener *listener = nullptr;
+    MatchServices::Listener *listener = nullptr;
     // Where the page's writes go besides `written` (a server engine, say); unset: nowhere.
     std::function<void(const QByteArray &)> onWrite;
     // Avatar reads and checks wait here until the test answers them.
@@ -109,8 +108,8 @@ struct MatchFixture : MatchServices::Backend, CuePreferences
     bool GetBoolPrefs(const QString &) override { return true; }
 
     // The match pages' services, recorded.
-    void setListener(MatchListener *l) override { listener = l; }
-    void clearListener(MatchListener *l) override
+    void setListener(MatchServices::Listener *l) override { listener = l; }
+    void clearListener(MatchServices::Listener *l) override
     {
         if (listener == l)
             listener = nullptr;

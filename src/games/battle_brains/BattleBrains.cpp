@@ -24,12 +24,6 @@ namespace {
 
 using Audio = SharedResources::Audio;
 
-void send(const BB_Data &d)
-{
-    if (const std::optional<QByteArray> bytes = JsonHelper::GetUtf8(d))
-        MatchServices::write(*bytes);
-}
-
 // Moves `from` toward `to` by at most `step`.
 double moveTowards(double from, double to, double step)
 {
@@ -41,27 +35,15 @@ double moveTowards(double from, double to, double step)
 } // namespace
 
 BattleBrains::BattleBrains(QObject *parent)
-    : QObject(parent)
+    : GamePage(parent)
 {
-    MatchServices::ensure();
-    // 1. Listen to the pipeline and say the page is ready.
-    MatchServices::setListener(this);
+    // The server sends the first question once the page is ready.
     MatchServices::gameReady();
-    // 3. The tube's price.
     if (SharedData::PowerUpPrice)
         m_pricePowerUpTube = SharedData::PowerUpPrice->value(kTubePriceKey, 0);
-    // 5. The names of the seats that have a player.
-    for (int k = 0; k < kLanes; ++k) {
-        const bool named = SharedData::gamerTags && k < SharedData::gamerTags->size();
-        m_names.append(
-            named ? Utilities::SummarizeTheText(SharedData::gamerTags->at(k), kNameLimit) : QString());
-    }
-    connect(&FrameClock::instance(), &FrameClock::frame, this, &BattleBrains::onFrame);
-}
-
-BattleBrains::~BattleBrains()
-{
-    MatchServices::clearListener(this);
+    // A lane whose seat has no player keeps an empty name.
+    for (int k = 0; k < kLanes; ++k)
+        m_names.append(Utilities::SummarizeTheText(gamerTag(k), kNameLimit));
 }
 
 int BattleBrains::mySeat() const
@@ -315,35 +297,6 @@ QVariantList BattleBrains::starLit() const
 QVariantList BattleBrains::tubeVisible() const
 {
     return laneColumn(m_lanes, &Lane::tube);
-}
-
-void BattleBrains::back()
-{
-    Audio::PlayTabButtonSound();
-    showQuitGame();
-}
-
-void BattleBrains::showQuitGame()
-{
-    if (MatchServices::showQuitGame) {
-        MatchServices::showQuitGame();
-        return;
-    }
-    m_quitDialog = true;
-    emit quitDialogChanged();
-}
-
-void BattleBrains::confirmQuit()
-{
-    m_quitDialog = false;
-    emit quitDialogChanged();
-    MatchServices::disconnect();
-}
-
-void BattleBrains::cancelQuit()
-{
-    m_quitDialog = false;
-    emit quitDialogChanged();
 }
 
 } // namespace lumeno

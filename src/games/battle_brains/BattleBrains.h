@@ -5,9 +5,8 @@
 // back to the start and runs again. It also sells the rescue tube and shows each lane's tube
 // and star.
 
-#include "match/common/MatchListener.h"
+#include "match/common/GamePage.h"
 
-#include <QObject>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -18,7 +17,7 @@ namespace lumeno {
 
 struct BB_Data;
 
-class BattleBrains : public QObject, public MatchListener
+class BattleBrains : public GamePage
 {
     Q_OBJECT
     QML_ELEMENT
@@ -38,7 +37,6 @@ class BattleBrains : public QObject, public MatchListener
     Q_PROPERTY(int mySeat READ mySeat CONSTANT)
     Q_PROPERTY(int tubePrice READ tubePrice CONSTANT)
     Q_PROPERTY(QString tubePriceText READ tubePriceText CONSTANT)
-    Q_PROPERTY(bool quitDialogVisible READ quitDialogVisible NOTIFY quitDialogChanged)
 
 public:
     static constexpr int kLanes = 4;
@@ -59,7 +57,6 @@ public:
     enum Flash { White = 0, Green = 1, Red = 2 };
 
     explicit BattleBrains(QObject *parent = nullptr);
-    ~BattleBrains() override;
 
     void OnMessageReceived(const QByteArray &message) override;
 
@@ -69,9 +66,6 @@ public:
     Q_INVOKABLE void tapRight();
     Q_INVOKABLE void tapLeft();
     Q_INVOKABLE void tapTube();
-    Q_INVOKABLE void back();
-    Q_INVOKABLE void confirmQuit();
-    Q_INVOKABLE void cancelQuit();
 
     QString questionText() const { return m_questionText; }
     QString rightText() const { return m_rightText; }
@@ -88,7 +82,6 @@ public:
     int mySeat() const;
     int tubePrice() const { return m_pricePowerUpTube; }
     QString tubePriceText() const;
-    bool quitDialogVisible() const { return m_quitDialog; }
 
     // One lane, for tests and the benchmark.
     double x(int lane) const { return m_lanes[lane].x; }
@@ -106,7 +99,6 @@ signals:
     void charactersChanged();
     void starsChanged();
     void tubesChanged();
-    void quitDialogChanged();
 
 private:
     struct Lane
@@ -130,9 +122,8 @@ private:
     void showVerdict(int response);
     void answer(bool right);
     void buyTube();
-    void onFrame(double dt);
+    void onFrame(double dt) override;
     bool stepLane(Lane &lane, double dt);
-    void showQuitGame();
 
     std::array<Lane, kLanes> m_lanes;
     QStringList m_names;
@@ -150,7 +141,6 @@ private:
     int m_position = 0; // seat of the last progress message
     int m_value = 0; // its value
     int m_pricePowerUpTube = 0;
-    bool m_quitDialog = false;
 };
 
 } // namespace lumeno

@@ -19,33 +19,17 @@ namespace {
 
 using Audio = SharedResources::Audio;
 
-void send(const C4_data &d)
-{
-    if (const std::optional<QByteArray> bytes = JsonHelper::GetUtf8(d))
-        MatchServices::write(*bytes);
-}
-
 } // namespace
 
 ConnectFourPlayGround::ConnectFourPlayGround(QObject *parent)
-    : QObject(parent)
+    : GamePage(parent)
 {
-    MatchServices::ensure();
-    // 1. Listen to the pipeline; this page sends no game-ready message.
-    MatchServices::setListener(this);
-    // 2. No landing row known yet; the cells are laid out when the board gets its width.
+    // The server starts the first turn without a game-ready message from this page. The cells
+    // are laid out once the board has its width; no column has a landing row before the first
+    // hints.
     m_landing.fill(-1);
-    // 4. Seat 1's name in the first holder, seat 0's in the second.
-    for (int seat = 0; seat < 2; ++seat) {
-        if (SharedData::gamerTags && seat < SharedData::gamerTags->size())
-            m_names[seat] = SharedData::gamerTags->at(seat);
-    }
-    connect(&FrameClock::instance(), &FrameClock::frame, this, &ConnectFourPlayGround::onFrame);
-}
-
-ConnectFourPlayGround::~ConnectFourPlayGround()
-{
-    MatchServices::clearListener(this);
+    for (int seat = 0; seat < 2; ++seat)
+        m_names[seat] = gamerTag(seat);
 }
 
 void ConnectFourPlayGround::setBoardWidth(double width)
@@ -267,30 +251,6 @@ void ConnectFourPlayGround::onFrame(double dt)
     drainDecoded();
     stepCountdowns(FrameClock::instance().time());
     stepFalling(dt);
-}
-
-void ConnectFourPlayGround::back()
-{
-    Audio::PlayTabButtonSound();
-    if (MatchServices::showQuitGame) {
-        MatchServices::showQuitGame();
-        return;
-    }
-    m_quitDialog = true;
-    emit quitDialogChanged();
-}
-
-void ConnectFourPlayGround::confirmQuit()
-{
-    m_quitDialog = false;
-    emit quitDialogChanged();
-    MatchServices::disconnect();
-}
-
-void ConnectFourPlayGround::cancelQuit()
-{
-    m_quitDialog = false;
-    emit quitDialogChanged();
 }
 
 } // namespace lumeno

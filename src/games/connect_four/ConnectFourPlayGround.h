@@ -4,12 +4,10 @@
 // winning line. Messages are decoded on a worker and applied here in the order they arrived.
 
 #include "C4Board.h"
-#include "match/common/MatchListener.h"
+#include "match/common/GamePage.h"
 #include "protocol/records/C4_data.h"
 
 #include <QFuture>
-#include <QObject>
-#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -18,11 +16,10 @@
 
 namespace lumeno {
 
-class ConnectFourPlayGround : public QObject, public QQmlParserStatus, public MatchListener
+class ConnectFourPlayGround : public GamePage
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(C4Board *board READ board CONSTANT)
     Q_PROPERTY(double boardWidth READ boardWidth WRITE setBoardWidth NOTIFY boardWidthChanged)
     Q_PROPERTY(int currentTurn READ currentTurn NOTIFY turnChanged)
@@ -33,7 +30,6 @@ class ConnectFourPlayGround : public QObject, public QQmlParserStatus, public Ma
     Q_PROPERTY(QString holderNamePlayerTwo READ holderNamePlayerTwo CONSTANT)
     Q_PROPERTY(double sliderPlayerOne READ sliderPlayerOne NOTIFY slidersChanged)
     Q_PROPERTY(double sliderPlayerTwo READ sliderPlayerTwo NOTIFY slidersChanged)
-    Q_PROPERTY(bool quitDialogVisible READ quitDialogVisible NOTIFY quitDialogChanged)
 
 public:
     static constexpr int kColumns = C4Board::kColumns;
@@ -49,16 +45,10 @@ public:
     static inline const QString hintColorPlayerTwo = QStringLiteral("hint_1");
 
     explicit ConnectFourPlayGround(QObject *parent = nullptr);
-    ~ConnectFourPlayGround() override;
-    void classBegin() override { }
-    void componentComplete() override { }
 
     void OnMessageReceived(const QByteArray &message) override;
 
     Q_INVOKABLE void tapColumn(int column);
-    Q_INVOKABLE void back();
-    Q_INVOKABLE void confirmQuit();
-    Q_INVOKABLE void cancelQuit();
 
     // Waits for the messages still being decoded and applies them in arrival order.
     void waitForDecoding();
@@ -76,7 +66,6 @@ public:
     QString holderNamePlayerTwo() const { return m_names[0]; }
     double sliderPlayerOne() const { return m_slider[1]; }
     double sliderPlayerTwo() const { return m_slider[0]; }
-    bool quitDialogVisible() const { return m_quitDialog; }
     // kolkhoneha[row, column]: whether a disc lies there.
     bool occupied(int row, int column) const;
     // negahdarande[column]: the landing row of the last hints, -1 for none.
@@ -89,7 +78,6 @@ signals:
     void boardWidthChanged();
     void turnChanged();
     void slidersChanged();
-    void quitDialogChanged();
 
 private:
     // One message off the worker: the record, or why it could not be read.
@@ -115,7 +103,7 @@ private:
     void setTimer(int seat);
     void InstantiateCell(int seat, int column, int row);
     void showWinner(const C4_data &data);
-    void onFrame(double dt);
+    void onFrame(double dt) override;
     void stepCountdowns(double now);
     void stepFalling(double dt);
 
@@ -129,7 +117,6 @@ private:
     int m_currentTurn = -1;
     bool m_over = false;
     QString m_names[2];
-    bool m_quitDialog = false;
 };
 
 } // namespace lumeno

@@ -39,36 +39,18 @@ double pingPong(double t)
     return m <= 1.0 ? m : 2.0 - m;
 }
 
-void send(const DB_Data &d)
-{
-    if (const std::optional<QByteArray> bytes = JsonHelper::GetUtf8(d))
-        MatchServices::write(*bytes);
-}
-
 } // namespace
 
 DBPlayground::DBPlayground(QObject *parent)
-    : QObject(parent)
+    : GamePage(parent)
 {
-    MatchServices::ensure();
-    // The back key closes the bomb panel first, as its own back button does.
-    SharedResources::AddBackOverlay(this, [this] {
-        if (!m_powerUpPanel)
-            return false;
-        m_powerUpPanel = false;
-        emit bombChanged();
-        return true;
-    });
-    // 1. Listen to the pipeline.
-    MatchServices::setListener(this);
-    // 3. Scores by seat and the board's size.
+    // Scores by seat and the board's size.
     m_scores.fill(0, SharedData::gamerTags ? qMax<int>(2, int(SharedData::gamerTags->size())) : 2);
     m_dimension = SharedData::gameDimension;
-    // 5. The board.
     rebuild();
-    // 6. Ready for the first turn.
+    // The server starts the first turn once the board stands.
     MatchServices::gameReady();
-    // 8. Avatars: seat 0 into holder 1, seat 1 into holder 0.
+    // Seat 0's avatar shows in holder 1 and seat 1's in holder 0, where the plates place them.
     if (SharedData::playerIDs) {
         const QList<int> &ids = *SharedData::playerIDs;
         if (ids.size() > 0)
@@ -76,21 +58,26 @@ DBPlayground::DBPlayground(QObject *parent)
         if (ids.size() > 1)
             DownloadAvatar(ids[1], 0);
     }
-    // 9. Names.
-    for (int k = 0; k < 2; ++k) {
-        if (SharedData::gamerTags && k < SharedData::gamerTags->size())
-            m_names[k] = Utilities::SummarizeTheText(SharedData::gamerTags->at(k), 10);
-    }
+    for (int k = 0; k < 2; ++k)
+        m_names[k] = Utilities::SummarizeTheText(gamerTag(k), 10);
     showScore(0);
     showScore(1);
     m_markerColor = QColor::fromRgbF(1.0f, 0.35f, 0.35f, 0.15f);
-    connect(&FrameClock::instance(), &FrameClock::frame, this, &DBPlayground::onFrame);
 }
 
 DBPlayground::~DBPlayground()
 {
-    MatchServices::clearListener(this);
     Audio::StopBombTimerSound();
+}
+
+bool DBPlayground::backKey()
+{
+    // The back key closes the bomb panel first, as its own back button does.
+    if (!m_powerUpPanel)
+        return false;
+    m_powerUpPanel = false;
+    emit bombChanged();
+    return true;
 }
 
 void DBPlayground::componentComplete()
@@ -554,8 +541,7 @@ void DBPlayground::back()
 {
     if (m_chat.closePanel())
         return;
-    Audio::PlayTabButtonSound();
-    showQuitGame();
+    GamePage::back();
 }
 
 void DBPlayground::backPowerUp()
@@ -566,30 +552,7 @@ void DBPlayground::backPowerUp()
         return;
     }
     Audio::PlayTabButtonSound();
-    showQuitGame();
-}
-
-void DBPlayground::showQuitGame()
-{
-    if (MatchServices::showQuitGame) {
-        MatchServices::showQuitGame();
-        return;
-    }
-    m_quitDialog = true;
-    emit quitDialogChanged();
-}
-
-void DBPlayground::confirmQuit()
-{
-    m_quitDialog = false;
-    emit quitDialogChanged();
-    MatchServices::disconnect();
-}
-
-void DBPlayground::cancelQuit()
-{
-    m_quitDialog = false;
-    emit quitDialogChanged();
+    askToQuit();
 }
 
 void DBPlayground::tapPlate(int seat)

@@ -5,13 +5,11 @@
 
 #include "DBBoard.h"
 #include "match/chat/ChatSendDetector.h"
-#include "match/common/MatchListener.h"
+#include "match/common/GamePage.h"
 #include "match/common/MatchPlayerCard.h"
 
 #include <QColor>
-#include <QObject>
 #include <QPointF>
-#include <QQmlParserStatus>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -19,11 +17,10 @@ namespace lumeno {
 
 struct DB_Data;
 
-class DBPlayground : public QObject, public QQmlParserStatus, public MatchListener
+class DBPlayground : public GamePage
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(DBBoard *board READ board CONSTANT)
     Q_PROPERTY(double boardWidth READ boardWidth WRITE setBoardWidth NOTIFY boardChanged)
     Q_PROPERTY(double boardHeight READ boardHeight WRITE setBoardHeight NOTIFY boardChanged)
@@ -53,7 +50,6 @@ class DBPlayground : public QObject, public QQmlParserStatus, public MatchListen
     // The local player's bombs left in this match, -1 when the match sets no bound.
     Q_PROPERTY(int bombsLeft READ bombsLeft NOTIFY bombChanged)
     Q_PROPERTY(QString bombsLeftText READ bombsLeftText NOTIFY bombChanged)
-    Q_PROPERTY(bool quitDialogVisible READ quitDialogVisible NOTIFY quitDialogChanged)
     Q_PROPERTY(ChatSendDetector *chat READ chat CONSTANT)
     Q_PROPERTY(MatchPlayerCard *card READ card CONSTANT)
 
@@ -70,7 +66,6 @@ public:
 
     explicit DBPlayground(QObject *parent = nullptr);
     ~DBPlayground() override;
-    void classBegin() override { }
     void componentComplete() override;
 
     void OnMessageReceived(const QByteArray &message) override;
@@ -78,13 +73,12 @@ public:
     Q_INVOKABLE void tapCell(int row, int column);
     Q_INVOKABLE void handleClick(int row, int column, ClickAction action);
     Q_INVOKABLE void explosionPowerUp();
-    Q_INVOKABLE void back();
+    // The chat panel closes first, as its own back button does.
+    void back() override;
     Q_INVOKABLE void backPowerUp();
     // The panel's confirm button: the price is accepted and the next tap on the board aims.
     Q_INVOKABLE void confirmPowerUp();
     Q_INVOKABLE void tapPlate(int seat);
-    Q_INVOKABLE void confirmQuit();
-    Q_INVOKABLE void cancelQuit();
 
     DBBoard *board() { return &m_board; }
     double boardWidth() const { return m_width; }
@@ -117,7 +111,6 @@ public:
     int bombPrice() const;
     int bombsLeft() const;
     QString bombsLeftText() const;
-    bool quitDialogVisible() const { return m_quitDialog; }
     ChatSendDetector *chat() { return &m_chat; }
     MatchPlayerCard *card() { return &m_card; }
     int stateAt(int row, int column) const;
@@ -132,7 +125,9 @@ signals:
     void barsChanged();
     void bombChanged();
     void markerColorChanged();
-    void quitDialogChanged();
+
+protected:
+    bool backKey() override;
 
 private:
     struct Blink
@@ -162,11 +157,10 @@ private:
     void fireBomb(int row, int column, bool local);
     void explode();
     void resetCells(const QList<QPoint> &cells);
-    void onFrame(double dt);
+    void onFrame(double dt) override;
     void stepBlinks(double now);
     void stepBars(double dt);
     void DownloadAvatar(int playerId, int holder);
-    void showQuitGame();
     void showScore(int seat);
 
     DBBoard m_board;
@@ -195,7 +189,6 @@ private:
     QRectF m_explosionRect;
     double m_explosionStart = 0.0;
     double m_explosionAge = 0.0;
-    bool m_quitDialog = false;
     int m_bombsUsed = 0; // the local player's bombs the server set off
     QVector<Blink> m_blinks;
 };

@@ -43,30 +43,17 @@ QPointF polar(double degrees, double along, double across = 0.0)
 } // namespace
 
 MenschEventManager::MenschEventManager(QObject *parent)
-    : QObject(parent)
+    : GamePage(parent)
 {
-    MatchServices::ensure();
-    // 1. The screen position of every place.
     layOut();
-    // 3. Every pawn at home, in its own slot.
+    // Every pawn starts at home, in its own slot; every end-square light is off.
     for (int i = 0; i < MenschPawnModel::kCount; ++i)
         m_pawnModel.setAt(i, m_coordinates[0][i]);
-    // 4. The names.
     for (int seat = 0; seat < 4; ++seat) {
-        const QString tag = SharedData::gamerTags && seat < SharedData::gamerTags->size()
-            ? SharedData::gamerTags->at(seat)
-            : QString();
+        const QString tag = gamerTag(seat);
         m_names.append(tag.isEmpty() ? QString() : Utilities::SummarizeTheText(tag, kNameLimit));
     }
-    // 5. Every end-square light is off (m_endLit starts so). 6. Listen and say the page is ready.
-    MatchServices::setListener(this);
     MatchServices::gameReady();
-    connect(&FrameClock::instance(), &FrameClock::frame, this, &MenschEventManager::onFrame);
-}
-
-MenschEventManager::~MenschEventManager()
-{
-    MatchServices::clearListener(this);
 }
 
 int MenschEventManager::localSeat() const
@@ -354,17 +341,16 @@ void MenschEventManager::onFrame(double dt)
     }
     if (m_pawnState == PawnStates::SEND_MOVING_FINISHED) {
         if (m_pawnMovesList.isEmpty() && myTurn())
-            send(Codes::GAME_REQUEST_MCH_MOVE_PAWN_FINISHED);
+            sendRequest(Codes::GAME_REQUEST_MCH_MOVE_PAWN_FINISHED);
         m_pawnState = PawnStates::WAITING;
     }
 }
 
-void MenschEventManager::send(int gameRequest)
+void MenschEventManager::sendRequest(int gameRequest)
 {
     DataClass d;
     d.gameRequest = gameRequest;
-    if (const std::optional<QByteArray> bytes = JsonHelper::GetUtf8(d))
-        MatchServices::write(*bytes);
+    send(d);
 }
 
 void MenschEventManager::tapDice()
@@ -374,7 +360,7 @@ void MenschEventManager::tapDice()
     Audio::PlayTabButtonSound();
     m_diceTappable = false;
     startDiceAnimation();
-    send(Codes::GAME_REQUEST_MCH_ROLL_DICE);
+    sendRequest(Codes::GAME_REQUEST_MCH_ROLL_DICE);
     emit diceChanged();
 }
 
@@ -390,32 +376,7 @@ void MenschEventManager::tapPawn(int pawn)
     PawnPositionClass &chosen = m.pawn.emplace();
     chosen.level = r.level;
     chosen.position = r.position;
-    if (const std::optional<QByteArray> bytes = JsonHelper::GetUtf8(m))
-        MatchServices::write(*bytes);
-}
-
-void MenschEventManager::back()
-{
-    Audio::PlayTabButtonSound();
-    if (MatchServices::showQuitGame) {
-        MatchServices::showQuitGame();
-        return;
-    }
-    m_quitDialog = true;
-    emit quitDialogChanged();
-}
-
-void MenschEventManager::confirmQuit()
-{
-    m_quitDialog = false;
-    emit quitDialogChanged();
-    MatchServices::disconnect();
-}
-
-void MenschEventManager::cancelQuit()
-{
-    m_quitDialog = false;
-    emit quitDialogChanged();
+    send(m);
 }
 
 } // namespace lumeno

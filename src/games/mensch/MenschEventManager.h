@@ -6,10 +6,9 @@
 
 #include "MenschMoveReader.h"
 #include "MenschPawnModel.h"
-#include "match/common/MatchListener.h"
+#include "match/common/GamePage.h"
 
 #include <QList>
-#include <QObject>
 #include <QPointF>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -20,7 +19,7 @@ namespace lumeno {
 
 struct MenschClass;
 
-class MenschEventManager : public QObject, public MatchListener
+class MenschEventManager : public GamePage
 {
     Q_OBJECT
     QML_ELEMENT
@@ -41,7 +40,6 @@ class MenschEventManager : public QObject, public MatchListener
     Q_PROPERTY(double diceScale READ diceScale NOTIFY diceChanged)
     Q_PROPERTY(bool diceRolling READ diceRolling NOTIFY diceChanged)
     Q_PROPERTY(bool diceTappable READ diceTappable NOTIFY diceChanged)
-    Q_PROPERTY(bool quitDialogVisible READ quitDialogVisible NOTIFY quitDialogChanged)
 
 public:
     enum class PawnStates { WAITING = 0, FOUND_MOVING_PAWN = 1, MOVING_PAWN = 2, SEND_MOVING_FINISHED = 3 };
@@ -61,15 +59,11 @@ public:
     static constexpr double kLightOff[3] = { 0.0, 0.030, 0.030 + 0.040 };
 
     explicit MenschEventManager(QObject *parent = nullptr);
-    ~MenschEventManager() override;
 
     void OnMessageReceived(const QByteArray &message) override;
 
     Q_INVOKABLE void tapDice();
     Q_INVOKABLE void tapPawn(int pawn);
-    Q_INVOKABLE void back();
-    Q_INVOKABLE void confirmQuit();
-    Q_INVOKABLE void cancelQuit();
 
     MenschPawnModel *pawnImage() { return &m_pawnModel; }
     QVariantList places() const { return m_places; }
@@ -84,7 +78,6 @@ public:
     double diceScale() const { return m_diceScale; }
     bool diceRolling() const { return m_diceRolling; }
     bool diceTappable() const { return m_diceTappable; }
-    bool quitDialogVisible() const { return m_quitDialog; }
 
     // For tests and the benchmark.
     PawnStates pawnState() const { return m_pawnState; }
@@ -102,7 +95,6 @@ signals:
     void slidersChanged();
     void turnChanged();
     void diceChanged();
-    void quitDialogChanged();
 
 private:
     void layOut();
@@ -116,8 +108,8 @@ private:
     void startDiceAnimation();
     void rolled(int face, int rollFor, const QList<PawnPositionClass> &movable);
     void queueMoves(const QList<PawnPositionClass> &moves);
-    void onFrame(double dt);
-    void send(int gameRequest);
+    void onFrame(double dt) override;
+    void sendRequest(int gameRequest);
     bool myTurn() const;
     QPointF target(const PawnMove &move) const;
 
@@ -142,7 +134,6 @@ private:
     bool m_diceRolling = false;
     bool m_diceTappable = false;
     int m_rollGeneration = 0;
-    bool m_quitDialog = false;
 };
 
 } // namespace lumeno

@@ -26,12 +26,6 @@ namespace {
 
 using Audio = SharedResources::Audio;
 
-void send(const QW_Data &d)
-{
-    if (const std::optional<QByteArray> bytes = JsonHelper::GetUtf8(d))
-        MatchServices::write(*bytes);
-}
-
 // Moves `from` toward `to` by at most `step`.
 QPointF moveTowards(QPointF from, QPointF to, double step)
 {
@@ -68,13 +62,11 @@ QVariantList flags(const auto &list)
 } // namespace
 
 QuizWarsEventManager::QuizWarsEventManager(QObject *parent)
-    : QObject(parent)
+    : GamePage(parent)
 {
-    MatchServices::ensure();
-    // 1. Listen to the pipeline and say the page is open.
-    MatchServices::setListener(this);
+    // The server sends the first question once the page is open.
     MatchServices::gameReady();
-    // 2. A clear board, no taps yet.
+    // A clear board, no taps yet.
     for (int k = 0; k < kOptions; ++k) {
         m_markers[k] = Qt::transparent;
         m_backgrounds[k] = kRestBackground;
@@ -82,16 +74,13 @@ QuizWarsEventManager::QuizWarsEventManager(QObject *parent)
     }
     for (int seat = 0; seat < kSeats; ++seat)
         m_avatars[seat] = { m_layout.home(seat), 1.0 };
-    // 3. The power-up's price.
     if (SharedData::PowerUpPrice)
         m_pricePowerUpRemoveOption = SharedData::PowerUpPrice->value(kRemovePriceKey, 0);
-    // 4. Names, and scores at zero.
     for (int seat = 0; seat < kSeats; ++seat) {
-        const bool tagged = SharedData::gamerTags && seat < SharedData::gamerTags->size();
-        m_names.append(tagged ? Utilities::SummarizeTheText(SharedData::gamerTags->at(seat), 8) : QString());
+        m_names.append(Utilities::SummarizeTheText(gamerTag(seat), 8));
         m_scoreTexts.append(LocalizationManager::GetLocalizedNumber(0));
     }
-    // 5. Avatars.
+    // A seat without a player has no avatar to fetch.
     if (SharedData::playerIDs) {
         for (int seat = 0; seat < kSeats && seat < SharedData::playerIDs->size(); ++seat) {
             const int id = SharedData::playerIDs->at(seat);
@@ -99,12 +88,6 @@ QuizWarsEventManager::QuizWarsEventManager(QObject *parent)
                 DownloadAvatar(id, seat);
         }
     }
-    connect(&FrameClock::instance(), &FrameClock::frame, this, &QuizWarsEventManager::onFrame);
-}
-
-QuizWarsEventManager::~QuizWarsEventManager()
-{
-    MatchServices::clearListener(this);
 }
 
 void QuizWarsEventManager::componentComplete()
@@ -476,35 +459,6 @@ void QuizWarsEventManager::tapPlate(int seat)
     Audio::PlayTabButtonSound();
     if (SharedData::playerIDs && seat >= 0 && seat < SharedData::playerIDs->size())
         m_card.Show(SharedData::playerIDs->at(seat));
-}
-
-void QuizWarsEventManager::back()
-{
-    Audio::PlayTabButtonSound();
-    showQuitGame();
-}
-
-void QuizWarsEventManager::showQuitGame()
-{
-    if (MatchServices::showQuitGame) {
-        MatchServices::showQuitGame();
-        return;
-    }
-    m_quitDialog = true;
-    emit quitDialogChanged();
-}
-
-void QuizWarsEventManager::confirmQuit()
-{
-    m_quitDialog = false;
-    emit quitDialogChanged();
-    MatchServices::disconnect();
-}
-
-void QuizWarsEventManager::cancelQuit()
-{
-    m_quitDialog = false;
-    emit quitDialogChanged();
 }
 
 } // namespace lumeno

@@ -6,13 +6,11 @@
 // page draws is a property here; the QML only places it.
 
 #include "QuizWarsLayout.h"
-#include "match/common/MatchListener.h"
+#include "match/common/GamePage.h"
 #include "match/common/MatchPlayerCard.h"
 
 #include <QColor>
-#include <QObject>
 #include <QPointF>
-#include <QQmlParserStatus>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantList>
@@ -24,11 +22,10 @@ namespace lumeno {
 
 struct QW_Data;
 
-class QuizWarsEventManager : public QObject, public QQmlParserStatus, public MatchListener
+class QuizWarsEventManager : public GamePage
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool mirrored READ mirrored WRITE setMirrored NOTIFY layoutChanged)
     Q_PROPERTY(QStringList optionTexts READ optionTexts NOTIFY optionsChanged)
     Q_PROPERTY(QVariantList optionTextVisible READ optionTextVisible NOTIFY optionsChanged)
@@ -51,7 +48,6 @@ class QuizWarsEventManager : public QObject, public QQmlParserStatus, public Mat
     Q_PROPERTY(int mySeat READ mySeat CONSTANT)
     Q_PROPERTY(int powerUpPrice READ powerUpPrice CONSTANT)
     Q_PROPERTY(QString powerUpPriceText READ powerUpPriceText CONSTANT)
-    Q_PROPERTY(bool quitDialogVisible READ quitDialogVisible NOTIFY quitDialogChanged)
     Q_PROPERTY(MatchPlayerCard *card READ card CONSTANT)
 
 public:
@@ -99,8 +95,6 @@ public:
     };
 
     explicit QuizWarsEventManager(QObject *parent = nullptr);
-    ~QuizWarsEventManager() override;
-    void classBegin() override { }
     void componentComplete() override;
 
     void OnMessageReceived(const QByteArray &message) override;
@@ -108,9 +102,6 @@ public:
     Q_INVOKABLE void tapOption(int k);
     Q_INVOKABLE void powerUpRemoveOptions();
     Q_INVOKABLE void tapPlate(int seat);
-    Q_INVOKABLE void back();
-    Q_INVOKABLE void confirmQuit();
-    Q_INVOKABLE void cancelQuit();
     // Where the QML places things (canvas units).
     Q_INVOKABLE QRectF plateRect(int seat) const { return m_layout.plate(seat); }
     Q_INVOKABLE QPointF homePoint(int seat) const { return m_layout.home(seat); }
@@ -145,7 +136,6 @@ public:
     int mySeat() const;
     int powerUpPrice() const { return m_pricePowerUpRemoveOption; }
     QString powerUpPriceText() const;
-    bool quitDialogVisible() const { return m_quitDialog; }
     MatchPlayerCard *card() { return &m_card; }
 
     // State, for tests and the benchmark.
@@ -166,7 +156,6 @@ signals:
     void avatarsChanged();
     void avatarImagesChanged();
     void scoresChanged();
-    void quitDialogChanged();
     // The press animation of option button k.
     void optionPressed(int k);
 
@@ -179,11 +168,10 @@ private:
     void broadcastResult(const QW_Data &data);
     void powerUpAnswer(const QW_Data &data);
     void buyPowerUp();
-    void onFrame(double dt);
+    void onFrame(double dt) override;
     bool stepAvatar(int seat, double dt);
     void stepCountdown(double dt);
     void DownloadAvatar(int playerId, int seat);
-    void showQuitGame();
 
     QuizWarsLayout m_layout;
     MatchPlayerCard m_card;
@@ -211,7 +199,6 @@ private:
     QStringList m_names;
     QStringList m_scoreTexts;
     int m_pricePowerUpRemoveOption = 0;
-    bool m_quitDialog = false;
 };
 
 } // namespace lumeno

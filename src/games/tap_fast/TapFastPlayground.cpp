@@ -22,12 +22,6 @@ namespace {
 
 using Audio = SharedResources::Audio;
 
-void send(const TF_Data &d)
-{
-    if (const std::optional<QByteArray> bytes = JsonHelper::GetUtf8(d))
-        MatchServices::write(*bytes);
-}
-
 double glide(double from, double to, double dt)
 {
     const double t = qBound(0.0, TapFastPlayground::kGlideFactor * dt, 1.0);
@@ -37,9 +31,8 @@ double glide(double from, double to, double dt)
 } // namespace
 
 TapFastPlayground::TapFastPlayground(QObject *parent)
-    : QObject(parent)
+    : GamePage(parent)
 {
-    MatchServices::ensure();
     // The board: one tile per number, colours drawn on this device.
     m_gameRule = SharedData::gameRule;
     if (SharedData::gamerTags && SharedData::position >= 0
@@ -48,18 +41,11 @@ TapFastPlayground::TapFastPlayground(QObject *parent)
     m_tiles.build(SharedData::numbers ? *SharedData::numbers : QList<int> {},
         [](int bound) { return int(QRandomGenerator::global()->bounded(bound)); });
 
-    // Opening: listen, say the page is ready, the hint and its price.
-    MatchServices::setListener(this);
+    // The page is ready for the first number.
     MatchServices::gameReady();
     m_hintText = LocalizationManager::GetLocalizedValue(QStringLiteral("HintTapFast"));
     if (SharedData::PowerUpPrice)
         m_price = SharedData::PowerUpPrice->value(kHintPriceKey, 0);
-    connect(&FrameClock::instance(), &FrameClock::frame, this, &TapFastPlayground::onFrame);
-}
-
-TapFastPlayground::~TapFastPlayground()
-{
-    MatchServices::clearListener(this);
 }
 
 void TapFastPlayground::OnMessageReceived(const QByteArray &message)
@@ -226,30 +212,6 @@ void TapFastPlayground::onFrame(double dt)
     m_myProgress = my;
     m_mvpProgress = mvp;
     emit progressChanged();
-}
-
-void TapFastPlayground::back()
-{
-    Audio::PlayTabButtonSound();
-    if (MatchServices::showQuitGame) {
-        MatchServices::showQuitGame();
-        return;
-    }
-    m_quitDialog = true;
-    emit quitDialogChanged();
-}
-
-void TapFastPlayground::confirmQuit()
-{
-    m_quitDialog = false;
-    emit quitDialogChanged();
-    MatchServices::disconnect();
-}
-
-void TapFastPlayground::cancelQuit()
-{
-    m_quitDialog = false;
-    emit quitDialogChanged();
 }
 
 } // namespace lumeno

@@ -5,9 +5,8 @@
 // hint that lights the next five numbers, and the quit-game dialog.
 
 #include "TFTiles.h"
-#include "match/common/MatchListener.h"
+#include "match/common/GamePage.h"
 
-#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,7 +14,7 @@ namespace lumeno {
 
 struct TF_Data;
 
-class TapFastPlayground : public QObject, public MatchListener
+class TapFastPlayground : public GamePage
 {
     Q_OBJECT
     QML_ELEMENT
@@ -30,7 +29,6 @@ class TapFastPlayground : public QObject, public MatchListener
     Q_PROPERTY(QString textPlayerName2 READ myName NOTIFY namesChanged)
     Q_PROPERTY(QString textPlayerName1 READ mvpName NOTIFY namesChanged)
     Q_PROPERTY(int lastPressedNumber READ lastPressedNumber NOTIFY lastPressedChanged)
-    Q_PROPERTY(bool quitDialogVisible READ quitDialogVisible NOTIFY quitDialogChanged)
 
 public:
     static constexpr double kHintStepSeconds = 0.4;
@@ -42,15 +40,11 @@ public:
     static inline const QString kHintPriceKey = QStringLiteral("TF_HINT");
 
     explicit TapFastPlayground(QObject *parent = nullptr);
-    ~TapFastPlayground() override;
 
     void OnMessageReceived(const QByteArray &message) override;
 
     Q_INVOKABLE void tapTile(int k);
     Q_INVOKABLE void hintPowerUp();
-    Q_INVOKABLE void back();
-    Q_INVOKABLE void confirmQuit();
-    Q_INVOKABLE void cancelQuit();
 
     TFTiles *tiles() { return &m_tiles; }
     const TFTiles &board() const { return m_tiles; }
@@ -66,14 +60,12 @@ public:
     QString myName() const { return m_myName; }
     QString mvpName() const { return m_mvpName; }
     int lastPressedNumber() const { return m_lastPressed; }
-    bool quitDialogVisible() const { return m_quitDialog; }
 
 signals:
     void hintChanged();
     void progressChanged();
     void namesChanged();
     void lastPressedChanged();
-    void quitDialogChanged();
 
 private:
     void apply(const TF_Data &data);
@@ -83,7 +75,7 @@ private:
     void showHint(int base, int step, int generation);
     void restoreAfterHint();
     void setLastPressed(int number);
-    void onFrame(double dt);
+    void onFrame(double dt) override;
 
     TFTiles m_tiles;
     QString m_gameRule;
@@ -98,7 +90,6 @@ private:
     QString m_myName = QStringLiteral("...");
     QString m_mvpName = QStringLiteral("...");
     int m_lastPressed = 0;
-    bool m_quitDialog = false;
 };
 
 } // namespace lumeno

@@ -3,21 +3,14 @@
 #include "match/common/MatchServices.h"
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
-#include "shell/router/SharedResources.h"
 
 namespace lumeno {
 
 WordEaterPlayground::WordEaterPlayground(QObject *parent)
-    : QObject(parent)
+    : GamePage(parent, Messages::None)
     , m_title(LocalizationManager::GetLocalizedValue(QStringLiteral("WordEater")))
     , m_comingSoon(LocalizationManager::GetLocalizedValue(QStringLiteral("ComingSoon")))
 {
-    MatchServices::ensure();
-    // The back key does what the back button does.
-    SharedResources::AddBackOverlay(this, [this] {
-        back();
-        return true;
-    });
 }
 
 void WordEaterPlayground::back()
@@ -28,29 +21,16 @@ void WordEaterPlayground::back()
         MatchServices::toMainMenu();
         return;
     }
-    if (MatchServices::showQuitGame) {
-        MatchServices::showQuitGame();
-        return;
-    }
-    m_quitDialog = true;
-    emit quitDialogChanged();
+    askToQuit();
 }
 
-void WordEaterPlayground::confirmQuit()
+void WordEaterPlayground::leaveMatch()
 {
-    m_quitDialog = false;
-    emit quitDialogChanged();
     if (!MatchServices::matchConnected()) {
         MatchServices::toMainMenu();
         return;
     }
-    MatchServices::disconnect();
-}
-
-void WordEaterPlayground::cancelQuit()
-{
-    m_quitDialog = false;
-    emit quitDialogChanged();
+    GamePage::leaveMatch();
 }
 
 } // namespace lumeno

@@ -3,38 +3,42 @@
 // is coming soon. It sends nothing on the pipeline; the player leaves through the quit-game
 // dialog, which closes the pipeline.
 
-#include <QObject>
+#include "match/common/GamePage.h"
+
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace lumeno {
 
-class WordEaterPlayground : public QObject
+class WordEaterPlayground : public GamePage
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString comingSoon READ comingSoon CONSTANT)
-    Q_PROPERTY(bool quitDialogVisible READ quitDialogVisible NOTIFY quitDialogChanged)
 
 public:
     explicit WordEaterPlayground(QObject *parent = nullptr);
 
     QString title() const { return m_title; }
     QString comingSoon() const { return m_comingSoon; }
-    bool quitDialogVisible() const { return m_quitDialog; }
 
-    Q_INVOKABLE void back();
-    Q_INVOKABLE void confirmQuit();
-    Q_INVOKABLE void cancelQuit();
+    void back() override;
+    // It takes no messages.
+    void OnMessageReceived(const QByteArray &) override { }
 
-signals:
-    void quitDialogChanged();
+protected:
+    void leaveMatch() override;
+    // The back key does what the back button does.
+    bool backKey() override
+    {
+        back();
+        return true;
+    }
 
 private:
     QString m_title;
     QString m_comingSoon;
-    bool m_quitDialog = false;
 };
 
 } // namespace lumeno

@@ -1,6 +1,5 @@
 #include "MatchServices.h"
 
-#include "MatchListener.h"
 #include "net/APIs.h"
 #include "net/DataTransportDriver.h"
 #include "protocol/Service.h"
@@ -62,11 +61,11 @@ void MatchServices::ensure()
     if (Backend *b = Seam::get())                                                                            \
         b->call;
 
-void MatchServices::setListener(MatchListener *listener)
+void MatchServices::setListener(Listener *listener)
 {
     LUMENO_FORWARD(setListener(listener))
 }
-void MatchServices::clearListener(MatchListener *listener)
+void MatchServices::clearListener(Listener *listener)
 {
     LUMENO_FORWARD(clearListener(listener))
 }
@@ -146,12 +145,12 @@ LiveMatchServices &LiveMatchServices::instance()
     return live;
 }
 
-void LiveMatchServices::setListener(MatchListener *listener)
+void LiveMatchServices::setListener(MatchServices::Listener *listener)
 {
     DataTransportDriver::SetSecondaryMessageListener(listener);
 }
 
-void LiveMatchServices::clearListener(MatchListener *listener)
+void LiveMatchServices::clearListener(MatchServices::Listener *listener)
 {
     if (DataTransportDriver::SecondaryMessageListener() == listener)
         DataTransportDriver::SetSecondaryMessageListener(nullptr);

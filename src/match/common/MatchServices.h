@@ -6,6 +6,7 @@
 // call the static functions, which forward to it. A page that calls one before anything was
 // installed is reported (fatal in debug builds).
 
+#include "net/DataTransportDriver.h"
 #include "protocol/records/AccountData.h"
 
 #include <QByteArray>
@@ -16,10 +17,10 @@
 
 namespace lumeno {
 
-class MatchListener;
-
 struct MatchServices
 {
+    // A page or the lobby taking the pipeline's messages.
+    using Listener = DataTransportDriver::IMessageReceivedListener;
     using Bytes = std::optional<QByteArray>;
     using BytesCallback = std::function<void(Bytes)>;
     using ProfileCallback = std::function<void(std::optional<AccountData>)>;
@@ -31,8 +32,8 @@ struct MatchServices
         virtual ~Backend() = default;
 
         // Pipeline.
-        virtual void setListener(MatchListener *listener) = 0; // secondary listener, or none
-        virtual void clearListener(MatchListener *listener) = 0;
+        virtual void setListener(Listener *listener) = 0; // secondary listener, or none
+        virtual void clearListener(Listener *listener) = 0;
         virtual void write(const QByteArray &bytes) = 0;
         virtual void disconnect() = 0;
         virtual void lobbyReady() = 0; // APIs.BroadcastLobbyReadyMessage
@@ -62,8 +63,8 @@ struct MatchServices
     // Pipeline. The page becomes the secondary listener; clearListener stops a page's
     // listening only while it is still the listener (the next page is made before the old one
     // goes, and has made itself the listener by then).
-    static void setListener(MatchListener *listener);
-    static void clearListener(MatchListener *listener);
+    static void setListener(Listener *listener);
+    static void clearListener(Listener *listener);
     static void write(const QByteArray &bytes);
     static void disconnect();
     static void lobbyReady();
@@ -110,8 +111,8 @@ class LiveMatchServices : public MatchServices::Backend
 public:
     static LiveMatchServices &instance();
 
-    void setListener(MatchListener *listener) override;
-    void clearListener(MatchListener *listener) override;
+    void setListener(MatchServices::Listener *listener) override;
+    void clearListener(MatchServices::Listener *listener) override;
     void write(const QByteArray &bytes) override;
     void disconnect() override;
     void lobbyReady() override;

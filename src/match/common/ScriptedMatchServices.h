@@ -10,8 +10,8 @@ namespace lumeno {
 class ScriptedMatchServices : public MatchServices::Backend
 {
 public:
-    std::function<void(MatchListener *)> onSetListener = [](MatchListener *) {};
-    std::function<void(MatchListener *)> onClearListener = [](MatchListener *) {};
+    std::function<void(MatchServices::Listener *)> onSetListener = [](MatchServices::Listener *) {};
+    std::function<void(MatchServices::Listener *)> onClearListener = [](MatchServices::Listener *) {};
     std::function<void(const QByteArray &)> onWrite = [](const QByteArray &) {};
     std::function<void()> onDisconnect = [] {};
     std::function<void()> onLobbyReady = [] {};
@@ -31,8 +31,8 @@ public:
     std::function<void(int, MatchServices::ProfileCallback)> onProfileData
         = [](int, MatchServices::ProfileCallback) {};
 
-    void setListener(MatchListener *listener) override { onSetListener(listener); }
-    void clearListener(MatchListener *listener) override { onClearListener(listener); }
+    void setListener(MatchServices::Listener *listener) override { onSetListener(listener); }
+    void clearListener(MatchServices::Listener *listener) override { onClearListener(listener); }
     void write(const QByteArray &bytes) override { onWrite(bytes); }
     void disconnect() override { onDisconnect(); }
     void lobbyReady() override { onLobbyReady(); }

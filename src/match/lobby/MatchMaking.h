@@ -3,7 +3,7 @@
 // name, the server-driven loading bar, the status line, and the result dialog after a match.
 
 #include "SeatModel.h"
-#include "match/common/MatchListener.h"
+#include "match/common/MatchServices.h"
 #include "match/common/MatchPlayerCard.h"
 #include "match/common/StatusDots.h"
 #include "shell/utilities/TextValueLerp.h"
@@ -17,7 +17,7 @@ namespace lumeno {
 
 struct DataClass;
 
-class MatchMaking : public QObject, public QQmlParserStatus, public MatchListener
+class MatchMaking : public QObject, public QQmlParserStatus, public MatchServices::Listener
 {
     Q_OBJECT
     QML_ELEMENT

@@ -1,0 +1,73 @@
+#include "GamePage.h"
+
+#include "protocol/FrameClock.h"
+#include "shell/audio/Audio.h"
+#include "shell/router/SharedResources.h"
+#include "startup/SharedData.h"
+
+namespace lumeno {
+
+GamePage::GamePage(QObject *parent, Messages messages)
+    : QObject(parent)
+    , m_messages(messages)
+{
+    MatchServices::ensure();
+    if (m_messages == Messages::Listen)
+        MatchServices::setListener(this);
+    SharedResources::AddBackOverlay(this, [this] { return backKey(); });
+    connect(&FrameClock::instance(), &FrameClock::frame, this, &GamePage::onFrame);
+}
+
+GamePage::~GamePage()
+{
+    // The next page is made before this one goes and has taken the pipeline by then: only a
+    // page that is still the listener stops the listening.
+    if (m_messages == Messages::Listen)
+        MatchServices::clearListener(this);
+}
+
+void GamePage::back()
+{
+    SharedResources::Audio::PlayTabButtonSound();
+    askToQuit();
+}
+
+void GamePage::askToQuit()
+{
+    if (MatchServices::showQuitGame) {
+        MatchServices::showQuitGame();
+        return;
+    }
+    setQuitDialog(true);
+}
+
+void GamePage::confirmQuit()
+{
+    setQuitDialog(false);
+    leaveMatch();
+}
+
+void GamePage::cancelQuit()
+{
+    setQuitDialog(false);
+}
+
+void GamePage::leaveMatch()
+{
+    MatchServices::disconnect();
+}
+
+void GamePage::setQuitDialog(bool visible)
+{
+    m_quitDialog = visible;
+    emit quitDialogChanged();
+}
+
+QString GamePage::gamerTag(int seat)
+{
+    if (!SharedData::gamerTags || seat < 0 || seat >= SharedData::gamerTags->size())
+        return {};
+    return SharedData::gamerTags->at(seat);
+}
+
+} // namespace lumeno
