@@ -4,7 +4,11 @@
 // person's rating as the lobby sets it (botlevel::tableStrength), and after it the person's
 // rating is updated from the order the match produced (rateMatch). Reported per level: the share
 // of matches 21 to 50 the person won, averaged over many simulated people, the share of people
-// whose 30 matches fall between 35 % and 65 %, and the rating the level settles at. Beside each
+// whose 30 matches fall between 35 % and 65 %, the rating the level settles at, and the score
+// the rating sees (the share of the bots the person finished ahead of, a level one counting
+// half: at a table of four, winning every other match comes with a score near three quarters,
+// and an even score with a quarter of the wins). A table of more than two counts as won only
+// when the person finishes first. Beside each
 // figure the same people against today's fixed bots: for Tap Fast, Battle Brains and Quiz Wars
 // the engine with the fixed bot style it had, for Mensch the bot's fixed choice (the dial at
 // full strength), and for Connect Four and Dots and Boxes the earlier bot's choice function on
@@ -12,6 +16,8 @@
 //
 // Options: --people N (simulated people per level, default 20)  --matches N (default 50)
 //          --game KEY (one game only)  --seed N
+//          --dial X (every bot at this dial, whatever the rating: where a level stands against
+//          bots of one strength, for setting a game's handicap)
 
 #include "../common/Metrics.h"
 #include "BattleBrainsEngine.h"
@@ -19,6 +25,7 @@
 #include "ConnectFourEngine.h"
 #include "DotsAndBoxesBot.h"
 #include "DotsAndBoxesEngine.h"
+#include "MenschBot.h"
 #include "MenschEngine.h"
 #include "QuestionStats.h"
 #include "QuizWarsEngine.h"
@@ -28,6 +35,7 @@
 #include "protocol/records/BB_Data.h"
 #include "protocol/records/C4_data.h"
 #include "protocol/records/DB_Data.h"
+#include "protocol/records/MenschClass.h"
 #include "protocol/records/QW_Data.h"
 #include "protocol/records/TF_Data.h"
 #include "rating/BotLevel.h"
@@ -57,10 +65,10 @@ class SimContext : public MatchContext
 {
 public:
     SimContext(int seats, double strength, double personStrength, quint32 seed)
-        : m_seats(seats)
+        : rng(seed)
+        , m_seats(seats)
         , m_strength(strength)
         , m_personStrength(personStrength)
-        , rng(seed)
     {
     }
 
@@ -280,12 +288,67 @@ struct DotsAndBoxesPerson : Person
     }
 };
 
-// Mensch: the person lets each turn's countdown run out and the engine plays for them at their
-// own level (SimContext::botStrength), the way the server plays for an idle player: a beginner
-// moves any pawn, an average player weighs half their choices, a strong one all.
-struct IdlePerson : Person
+// Mensch: the person rolls, chooses a pawn and watches its path, as the page lets them. A
+// beginner moves any pawn the roll allows without weighing the choice; an average player takes
+// a capture when the roll offers one and otherwise moves any pawn; a
+// strong player weighs every choice as the bot's strong end does (a capture, leaving home, a
+// safe landing, the pawn furthest on). The people choose by their own habits, never by the
+// bots' dial, so the bots are measured against people and not against themselves.
+MenschRules::Move personMove(const MenschRules &rules, const QList<MenschRules::Move> &moves, int level,
+    std::mt19937 &rng)
 {
-    void react(SimContext &) override { }
+    const auto any = [&rng](const QList<const MenschRules::Move *> &from) { return *from[int(rng() % from.size())]; };
+    QList<const MenschRules::Move *> all, captures;
+    for (const MenschRules::Move &m : moves) {
+        all.append(&m);
+        if (m.captured)
+            captures.append(&m);
+    }
+    if (level >= 2)
+        return MenschBot::choose(rules, moves);
+    if (level == 1 && !captures.isEmpty())
+        return any(captures);
+    return any(all);
+}
+
+struct MenschPerson : Person
+{
+    int level;
+    MenschEngine *engine;
+    bool pending = false;
+    MenschPerson(int l, MenschEngine *g)
+        : level(l)
+        , engine(g)
+    {
+    }
+    void react(SimContext &ctx) override
+    {
+        const MenschEngine::Phase phase = engine->phase();
+        if (pending || engine->currentTurn() != 0
+            || (phase != MenschEngine::WaitingForRoll && phase != MenschEngine::WaitingForMove
+                && phase != MenschEngine::Animating))
+            return;
+        pending = true;
+        const int ms = phase == MenschEngine::WaitingForMove ? int(lognormalMs(ctx.rng, 1500, 0.4)) : 600;
+        ctx.at(ms, [this, &ctx, phase] {
+            pending = false;
+            if (engine->currentTurn() != 0 || engine->phase() != phase)
+                return;
+            MenschClass d;
+            if (phase == MenschEngine::WaitingForRoll) {
+                d.gameRequest = Codes::GAME_REQUEST_MCH_ROLL_DICE;
+            } else if (phase == MenschEngine::WaitingForMove) {
+                const QList<MenschRules::Move> moves = engine->rules().movesFor(0, engine->dice());
+                if (moves.isEmpty())
+                    return;
+                d.gameRequest = Codes::GAME_REQUEST_MCH_MOVE_PAWN;
+                d.pawn = engine->rules().place(personMove(engine->rules(), moves, level, ctx.rng).pawn);
+            } else {
+                d.gameRequest = Codes::GAME_REQUEST_MCH_MOVE_PAWN_FINISHED;
+            }
+            engine->onPlayerMessage(ctx, 0, body(d));
+        });
+    }
 };
 
 // Battle Brains: answer times and mistakes of people at three levels (medians of 4.2, 2.8 and
@@ -363,6 +426,7 @@ struct Outcome
 {
     int won = 0; // of matches 21 .. 50
     int drawn = 0;
+    double score = 0.0; // of matches 21 .. 50: the bots finished behind, a level one a half
     double settledRating = 0.0; // mean over the last ten matches
 };
 
@@ -381,18 +445,27 @@ struct Game
     MatchFn play;
 };
 
+// --dial: every bot at this dial instead of the table's (below 0: the table's).
+double g_dial = -1.0;
+
 Outcome playPerson(const Game &g, const Level &level, bool fixed, int matches, quint32 seed)
 {
     glicko2::Rating rating;
     Outcome out;
     double lastTen = 0.0;
     for (int m = 0; m < matches; ++m) {
-        const double strength = botlevel::tableStrength({ rating.rating }, g.seats, g.handicap);
+        const double strength = g_dial >= 0 ? g_dial : botlevel::tableStrength({ rating.rating }, g.seats, g.handicap);
         QVector<int> ranks;
         const auto [rank, won] = g.play(g.seats, strength, level, fixed, seed * 7919u + quint32(m), ranks);
         Q_UNUSED(rank)
         if (m >= 20 && won)
             ++out.won;
+        if (m >= 20 && ranks.size() > 1) {
+            double sc = 0;
+            for (int s = 1; s < ranks.size(); ++s)
+                sc += ranks[0] < ranks[s] ? 1.0 : ranks[0] == ranks[s] ? 0.5 : 0.0;
+            out.score += sc / (ranks.size() - 1);
+        }
         // Level with every other seat: a draw.
         if (m >= 20 && !ranks.isEmpty() && std::count(ranks.cbegin(), ranks.cend(), ranks[0]) == ranks.size())
             ++out.drawn;
@@ -505,12 +578,13 @@ QList<Game> games(QuestionStats &stats)
             return engineMatch(engine, seats, strength, 0.5, seed,
                 [&l](DotsAndBoxesEngine *e) { return std::make_unique<DotsAndBoxesPerson>(l.a, e); }, ranks);
         } });
-    out.append({ "mensch", "Mensch", 4, MenschEngine().botHandicap(), { { "beginner", 0.0, 0, 0 }, { "average", 0.5, 0, 0 }, { "strong", 1.0, 0, 0 } },
+    out.append({ "mensch", "Mensch", 4, MenschEngine().botHandicap(),
+        { { "beginner", 0, 0, 0 }, { "average", 1, 0, 0 }, { "strong", 2, 0, 0 } },
         [](int seats, double strength, const Level &l, bool fixed, quint32 seed, QVector<int> &ranks) {
             MenschEngine engine;
             // Today's bots choose as the dial's strong end does.
-            return engineMatch(engine, seats, fixed ? 1.0 : strength, l.a, seed,
-                [](MenschEngine *) { return std::make_unique<IdlePerson>(); }, ranks);
+            return engineMatch(engine, seats, fixed ? 1.0 : strength, 0.5, seed,
+                [&l](MenschEngine *e) { return std::make_unique<MenschPerson>(int(l.a), e); }, ranks);
         } });
     out.append({ "battle_brains", "Battle Brains", 4, BattleBrainsEngine().botHandicap(),
         { { "beginner", 4200, 0.12, 0 }, { "average", 2800, 0.06, 0 }, { "strong", 1900, 0.025, 0 } },
@@ -558,8 +632,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption matchesOption("matches", "Matches per person.", "N", "50");
     const QCommandLineOption gameOption("game", "One game only (its key).", "KEY");
     const QCommandLineOption seedOption("seed", "Seed of the runs.", "N", "1");
-    parser.addOptions({ peopleOption, matchesOption, gameOption, seedOption });
+    const QCommandLineOption dialOption("dial", "Every bot at this dial (0..1) instead of the table's.", "X");
+    parser.addOptions({ peopleOption, matchesOption, gameOption, seedOption, dialOption });
     parser.process(app);
+    if (parser.isSet(dialOption))
+        g_dial = qBound(0.0, parser.value(dialOption).toDouble(), 1.0);
     const int people = qMax(1, parser.value(peopleOption).toInt());
     const int matches = qMax(21, parser.value(matchesOption).toInt());
     const quint32 seed = parser.value(seedOption).toUInt();
@@ -568,15 +645,16 @@ int main(int argc, char *argv[])
     QuestionStats stats;
     std::printf("Simulated people against the bots: %d people per level, %d matches each; won: share of "
                 "matches 21..%d won (mean over the people), in 35-65 %%: share of people whose matches 21..%d "
-                "fall in that band; rating: where the level settles (mean of the last ten matches).\n\n",
+                "fall in that band; rating: where the level settles (mean of the last ten matches); score: share of "
+                "the bots finished ahead of (a level one a half). A table of four is won by finishing first.\n\n",
         people, matches, matches, matches);
-    std::printf("%-15s %-9s %8s %7s %11s %8s   %14s %7s %17s\n", "game", "level", "won", "drawn", "in 35-65 %",
-        "rating", "won (today)", "drawn", "in 35-65 % (today)");
+    std::printf("%-15s %-9s %8s %7s %11s %8s %7s   %14s %7s %17s %7s\n", "game", "level", "won", "drawn", "in 35-65 %",
+        "rating", "score", "won (today)", "drawn", "in 35-65 % (today)", "score");
     for (const Game &g : games(stats)) {
         if (parser.isSet(gameOption) && parser.value(gameOption) != QLatin1String(g.key))
             continue;
         for (const Level &level : g.levels) {
-            double won[2] = { 0, 0 }, drawn[2] = { 0, 0 }, rating = 0;
+            double won[2] = { 0, 0 }, drawn[2] = { 0, 0 }, score[2] = { 0, 0 }, rating = 0;
             int inBand[2] = { 0, 0 };
             for (int fixed = 0; fixed < 2; ++fixed) {
                 for (int p = 0; p < people; ++p) {
@@ -584,6 +662,7 @@ int main(int argc, char *argv[])
                     const double share = double(o.won) / later;
                     won[fixed] += share;
                     drawn[fixed] += double(o.drawn) / later;
+                    score[fixed] += o.score / later;
                     inBand[fixed] += share >= 0.35 && share <= 0.65 ? 1 : 0;
                     if (!fixed)
                         rating += o.settledRating;
@@ -593,14 +672,16 @@ int main(int argc, char *argv[])
             const double band = 100.0 * inBand[0] / people, bandT = 100.0 * inBand[1] / people;
             rating /= people;
             const double d = 100.0 * drawn[0] / people, dt = 100.0 * drawn[1] / people;
-            std::printf("%-15s %-9s %7.0f%% %6.0f%% %10.0f%% %8.0f   %13.0f%% %6.0f%% %16.0f%%\n", g.title, level.name,
-                w, d, band, rating, wt, dt, bandT);
+            std::printf("%-15s %-9s %7.0f%% %6.0f%% %10.0f%% %8.0f %6.0f%%   %13.0f%% %6.0f%% %16.0f%% %6.0f%%\n", g.title, level.name,
+                w, d, band, rating, 100.0 * score[0] / people, wt, dt, bandT, 100.0 * score[1] / people);
             std::fflush(stdout);
             const std::string key = std::string("opponents.") + g.key + "." + level.name;
             metric(key + ".won_pct", w);
             metric(key + ".in_band_pct", band);
             metric(key + ".rating", rating);
             metric(key + ".drawn_pct", d);
+            metric(key + ".score_pct", 100.0 * score[0] / people);
+            metric(key + ".today_score_pct", 100.0 * score[1] / people);
             metric(key + ".today_won_pct", wt);
             metric(key + ".today_drawn_pct", dt);
             metric(key + ".today_in_band_pct", bandT);

@@ -70,8 +70,9 @@ public:
     int lastMovePauseMs() const override { return 2000; }
     // The winner, then the others by how far their lanes got.
     QVector<int> ranks(int winnerSeat) const override;
-    // A race: a player quicker than one bot is mostly quicker than all.
-    double botHandicap() const override { return 0.5; }
+    // A race: a player quicker than one bot is mostly quicker than all, though less surely
+    // than in Tap Fast, since a second mistake sends a lane back to the start.
+    double botHandicap() const override { return 0.7; }
 
 private:
     struct BotState
