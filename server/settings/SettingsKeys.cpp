@@ -405,6 +405,23 @@ SettingKey passwordHash()
         });
 }
 
+// The bots' dial: "rating" (each match's bots set from the ratings of the people at the table)
+// or a number from 0 (a beginner) to 1 (a strong player) for every bot.
+SettingKey botStrength()
+{
+    return row("matches.bot_strength", &ServerOptions::botStrength, false,
+        [](const toml::node &n, ServerOptions &o, SettingsProblems &p, const QString &k) {
+            const auto number = n.value<double>();
+            if (n.is_string() && n.as_string()->get() == "rating")
+                o.botStrength = -1.0;
+            else if ((n.is_integer() || n.is_floating_point()) && number && *number >= 0.0 && *number <= 1.0)
+                o.botStrength = *number;
+            else
+                p.add(n, k,
+                    QStringLiteral("must be \"rating\" or a number from 0 (a beginner) to 1 (a strong player)"));
+        });
+}
+
 constexpr qint64 kMinute = 60000;
 constexpr qint64 kHour = 60 * kMinute;
 constexpr qint64 kDay = 24 * kHour;
@@ -469,6 +486,7 @@ const std::vector<SettingKey> &settingKeys()
         number("matches.page_load_ms", &ServerOptions::pageLoadMs, 0, 600000),
         number("matches.result_show_ms", &ServerOptions::resultShowMs, 0, 600000),
         number("matches.bot_move_delay_ms", &ServerOptions::botMoveDelayMs, 0, 600000),
+        botStrength(),
         number("matches.rating_window", &ServerOptions::ratingWindow, 0, 10000),
         number("matches.rating_window_widest", &ServerOptions::ratingWindowWidest, 0, 10000),
         entryFees(),

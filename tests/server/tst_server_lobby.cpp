@@ -6,9 +6,13 @@
 #include "ServerFixture.h"
 
 #include "protocol/Timings.h"
+#include "settings/SettingsFile.h"
 #include "startup/Config.h"
 #include "store/Store.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 
 #include <array>
@@ -115,6 +119,7 @@ private slots:
     void twoPlayersAndALostPipeline();
     void leavingBeforeTheMatchRefundsTheCup();
     void matchmakingByRating();
+    void botStrengthFromTheSettingsFile();
     void refusedHandshakes_data();
     void refusedHandshakes();
     void keepAliveCarriesTheLobbyState();
@@ -426,6 +431,42 @@ void TestServerLobby::matchmakingByRating()
     const int bot = seesJoin(e, 4000);
     QVERIFY(bot > 0);
     QVERIFY2(waited.elapsed() < 2000 + 700, qPrintable(QString::number(waited.elapsed())));
+}
+
+void TestServerLobby::botStrengthFromTheSettingsFile()
+{
+    const QString path = QFileInfo(f->dbPath()).dir().filePath(QStringLiteral("settings.toml"));
+    const auto writeSettings = [&path](const QByteArray &text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+    };
+    QVERIFY(writeSettings("[matches]\nbot_wait_ms = 30\nbot_strength = 0.25\n"));
+    f->options.settingsFile = path;
+    startServer();
+    // Plays up to the match's start, where the engine reads its bot's dial.
+    const auto playUntilTheStart = [&](const Account &a) {
+        Pipe p;
+        QVERIFY(p.open(f->port(), session(a, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
+        QCOMPARE(p.nextEnvelope()->response, 100);
+        p.sendGameRequest(Codes::GAME_REQUEST_GB_LOBBY_READY_MESSAGE);
+        readUntil(p, [](const DataClass &d) { return d.state == Codes::LOBBY_STATE_DB_PLAYING; });
+        p.sendGameRequest(Codes::GAME_REQUEST_GB_GAME_READY_MESSAGE);
+    };
+    const Account a = f->guest();
+    setRating(a, 1620);
+    // Every bot at the file's strength, whatever the player's rating.
+    playUntilTheStart(a);
+    QTRY_COMPARE(dialsAtStart().size(), 1);
+    QCOMPARE(dialsAtStart().first(), 0.25);
+    // After a reload to "rating", the next lobby's bot meets the player's level again.
+    QVERIFY(writeSettings("[matches]\nbot_wait_ms = 30\nbot_strength = \"rating\"\n"));
+    const server::ReloadOutcome reloaded = f->server.reloadSettings();
+    QVERIFY2(reloaded.applied, qPrintable(reloaded.summary()));
+    const Account b = f->guest();
+    setRating(b, 1620);
+    playUntilTheStart(b);
+    QTRY_COMPARE(dialsAtStart().size(), 2);
+    QVERIFY(qAbs(dialsAtStart().last() - 0.6) < 0.001);
 }
 
 void TestServerLobby::leavingBeforeTheMatchRefundsTheCup()

@@ -121,6 +121,10 @@ void TestServerSettings::goodFiles_data()
         "[[store.products]]\nsku = \"cups_7\"\ncategory = \"ticket\"\nname = \"7 cups\"\ncoins = 7\n"
         "price = 60\n") << "products"
                                                     << "cups_7:ticket:7:60";
+    QTest::newRow("every bot at one strength") << QByteArray("[matches]\nbot_strength = 0.25\n") << "bots"
+                                               << "0.25";
+    QTest::newRow("the strong end as a whole number") << QByteArray("[matches]\nbot_strength = 1\n") << "bots"
+                                                      << "1";
     QTest::newRow("rights by id and by tag")
         << QByteArray("[accounts]\nadmins = [12, \"Boss\"]\n") << "admins"
         << "12|Boss";
@@ -150,6 +154,8 @@ void TestServerSettings::goodFiles()
     } else if (what == QLatin1String("products")) {
         for (const server::ProductOffer &p : o.products)
             got += QStringLiteral("%1:%2:%3:%4").arg(p.sku, p.category).arg(p.coins).arg(p.price);
+    } else if (what == QLatin1String("bots")) {
+        got = QString::number(o.botStrength);
     } else if (what == QLatin1String("admins")) {
         got = QString::number(*o.adminIds.begin()) + QLatin1Char('|') + o.admins.join(QLatin1Char(','));
     }
@@ -177,6 +183,12 @@ void TestServerSettings::wrongFiles_data()
     QTest::newRow("fraction for a number")
         << QByteArray("[rewarded_video]\nreward = 2.5\n") << 2 << "rewarded_video.reward"
         << "whole number";
+    QTest::newRow("bot strength beyond the strong end")
+        << QByteArray("[matches]\nbot_strength = 1.5\n") << 2 << "matches.bot_strength"
+        << "from 0 (a beginner) to 1";
+    QTest::newRow("bot strength in words") << QByteArray("[matches]\nbot_strength = \"strong\"\n") << 2
+                                           << "matches.bot_strength"
+                                           << "must be \"rating\"";
     QTest::newRow("fee of an unknown game")
         << QByteArray("[matches.entry_fee]\nChess = 2\n") << 2 << "matches.entry_fee.Chess"
         << "no game";
