@@ -17,7 +17,6 @@
 #include "AppDriver.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
@@ -106,17 +105,7 @@ const Game kGames[] = {
 // reads the figures after `settleMs` on it. False when the page never came.
 bool pageRun(AppDriver &app, const Game &g, int settleMs, QJsonObject &stats)
 {
-    const QString card = QString::fromLatin1(g.card);
-    if (!app.waitForVisible(QStringLiteral("PlayButton")) || !app.click(QStringLiteral("PlayButton"))
-        || !app.waitForVisible(card) || !app.click(card))
-        return false;
-    QDeadlineTimer deadline(40000);
-    while (!deadline.hasExpired() && app.page() != QLatin1String(g.page)) {
-        if (app.visible(QStringLiteral("MessageDialog/Button Confirm")))
-            app.click(QStringLiteral("MessageDialog/Button Confirm"));
-        QThread::msleep(100);
-    }
-    if (app.page() != QLatin1String(g.page)) {
+    if (!app.enterMatch(QString::fromLatin1(g.card), QString::fromLatin1(g.page), {}, AppDriver::Rules::IfShown)) {
         std::fprintf(stderr, "%s: still on %s, dialogs %s\n", g.card, qPrintable(app.page()),
             qPrintable(app.dialogs().join(QLatin1Char(','))));
         return false;

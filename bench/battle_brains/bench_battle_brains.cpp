@@ -7,8 +7,7 @@
 #include "../common/Percentile.h"
 #include "BattleBrainsEngine.h"
 #include "games/battle_brains/BattleBrains.h"
-#include "match/common/MatchServices.h"
-#include "match/common/ScriptedMatchServices.h"
+#include "../common/PageBench.h"
 #include "protocol/DataClass.h"
 #include "protocol/FrameClock.h"
 #include "protocol/JsonHelper.h"
@@ -104,17 +103,10 @@ void settings()
     }
 }
 
-MatchServices::Listener *g_listener = nullptr;
-
 void pageFrames()
 {
     LocalizationManager::LoadLocalizedText(QStringLiteral("EN"));
-    // The pipeline is this run itself; nothing else answers.
-    static ScriptedMatchServices services;
-    services.onSetListener = [](MatchServices::Listener *l) { g_listener = l; };
-    services.onClearListener = [](MatchServices::Listener *) { g_listener = nullptr; };
-    MatchServices::install(&services);
-    MatchServices::ensure();
+    bench::BenchPipeline pipeline;
     MatchState::instance().setGamerTags(QList<QString> { "a", "b", "c", "d" });
     MatchState::instance().setPosition(0);
     BattleBrainsEngine engine;
@@ -140,13 +132,13 @@ void pageFrames()
             d.gameRequest = Codes::GAME_REQUEST_BB_UPDATE_PROGRESS;
             d.progresses.emplace().index = seat;
             d.progresses->value = progress[seat];
-            g_listener->OnMessageReceived(*JsonHelper::GetUtf8(d));
+            pipeline.deliver(*JsonHelper::GetUtf8(d));
             if (seat == 0) {
                 BB_Data q;
                 q.gameRequest = Codes::GAME_REQUEST_BB_SET_QUESTION;
                 q.question.emplace().index = f % 100;
                 q.response = 1;
-                g_listener->OnMessageReceived(*JsonHelper::GetUtf8(q));
+                pipeline.deliver(*JsonHelper::GetUtf8(q));
             }
             if (progress[seat] == 100)
                 progress[seat] = 0;

@@ -2,11 +2,8 @@
 // window with the software renderer, one message every few frames so each disc falls before
 // the next, and reports the main thread's per-frame work and the rendered frame time.
 
-#include "../common/FrameMetrics.h"
-#include "../common/Percentile.h"
+#include "../common/PageBench.h"
 #include "ConnectFourEngine.h"
-#include "match/common/MatchServices.h"
-#include "match/common/ScriptedMatchServices.h"
 #include "protocol/Codes.h"
 #include "protocol/FrameClock.h"
 #include "shell/localization/LocalizationManager.h"
@@ -15,15 +12,8 @@
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QtQml/qqmlextensionplugin.h>
-
-#include <algorithm>
-#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Lumeno_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumeno_MatchPlugin)
@@ -31,10 +21,9 @@ Q_IMPORT_QML_PLUGIN(Lumeno_Games_ConnectFourPlugin)
 
 using namespace lumeno;
 using namespace lumeno::server;
+using namespace lumeno::bench;
 
 namespace {
-
-MatchServices::Listener *g_listener = nullptr;
 
 // Both seats are bots for the engine; what seat 0 would hear is recorded.
 class Recorder : public MatchContext
@@ -80,25 +69,13 @@ void setUpMatch()
     MatchState::instance().setPlayerIDs(QList<int> { 11, 12 });
     MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash") });
     MatchState::instance().setPosition(0);
-    // The pipeline is this run itself; nothing else answers.
-    static ScriptedMatchServices services;
-    services.onSetListener = [](MatchServices::Listener *l) { g_listener = l; };
-    MatchServices::install(&services);
-}
-
-void shot(QQuickView &view, const QString &dir, const QString &name)
-{
-    if (!dir.isEmpty())
-        view.grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenSoftware();
     QGuiApplication app(argc, argv);
     QCommandLineParser args;
     args.addOption({ "shots", "Save screenshots into DIR.", "DIR" });
@@ -112,49 +89,28 @@ int main(int argc, char **argv)
 
     LocalizationManager::LoadLocalizedText(args.value("lang"));
     setUpMatch();
+    BenchPipeline pipeline;
     const QList<QByteArray> messages = recordMatch();
 
-    QQuickView view;
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(360, 640);
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/Games/ConnectFour/qml/ConnectFourPage.qml")));
-    if (view.status() != QQuickView::Ready) {
-        for (const auto &e : view.errors())
-            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+    PageRun run;
+    if (!run.load(QStringLiteral("qrc:/qt/qml/Lumeno/Games/ConnectFour/qml/ConnectFourPage.qml")))
         return 1;
-    }
-    view.show();
     FrameClock &clock = FrameClock::instance();
     for (int i = 0; i < 10; ++i)
         clock.step(1.0 / 60);
-    shot(view, shots, QStringLiteral("c4_start"));
+    run.shot(shots, QStringLiteral("c4_start"));
 
-    std::vector<double> work, render;
-    QElapsedTimer t;
     int next = 0;
-    int frame = 0;
     const int total = int(messages.size()) * every + 120;
-    while (frame < total) {
-        t.start();
-        if (frame % every == 0 && next < messages.size())
-            g_listener->OnMessageReceived(messages[next++]);
-        clock.step(1.0 / 60);
-        QCoreApplication::processEvents();
-        work.push_back(double(t.nsecsElapsed()) / 1e6);
-        t.start();
-        const QImage img = view.grabWindow();
-        render.push_back(double(t.nsecsElapsed()) / 1e6);
+    for (int frame = 0; frame < total; ++frame) {
+        run.frame([&] {
+            if (frame % every == 0 && next < messages.size())
+                pipeline.deliver(messages[next++]);
+        });
         if (next == int(messages.size()) / 2 && frame % every == every / 2)
-            shot(view, shots, QStringLiteral("c4_mid"));
-        ++frame;
+            run.shot(shots, QStringLiteral("c4_mid"));
     }
-    shot(view, shots, QStringLiteral("c4_end"));
-    std::printf("frames %zu, messages %lld\n", work.size(), (long long)messages.size());
-    std::printf("main-thread work per frame: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(work, 0.5),
-        percentile(work, 0.99), *std::max_element(work.begin(), work.end()));
-    std::printf("rendered frame (software, grab): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-        percentile(render, 0.5), percentile(render, 0.99), *std::max_element(render.begin(), render.end()));
-    frameMetrics(work, render);
+    run.shot(shots, QStringLiteral("c4_end"));
+    run.report(messages.size());
     return 0;
 }

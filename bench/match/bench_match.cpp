@@ -2,12 +2,9 @@
 // playground page on an offscreen window with the software renderer, one message every few
 // frames, and reports the main thread's per-frame work and the rendered frame time.
 
-#include "../common/FrameMetrics.h"
-#include "../common/Percentile.h"
+#include "../common/PageBench.h"
 #include "DotsAndBoxesBot.h"
 #include "DotsAndBoxesRules.h"
-#include "match/common/MatchServices.h"
-#include "match/common/ScriptedMatchServices.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
 #include "protocol/DataClass.h"
@@ -20,16 +17,9 @@
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
-#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
-
-#include <algorithm>
-#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Lumeno_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Lumeno_MatchPlugin)
@@ -37,10 +27,9 @@ Q_IMPORT_QML_PLUGIN(Lumeno_Games_DotsAndBoxesPlugin)
 
 using namespace lumeno;
 using namespace lumeno::server;
+using namespace lumeno::bench;
 
 namespace {
-
-MatchServices::Listener *g_listener = nullptr;
 
 QList<QByteArray> recordMatch(qint64 now)
 {
@@ -96,25 +85,13 @@ void setUpMatch()
     MatchState::instance().setGameDimension(9);
     MatchState::instance().setLobbyName(QStringLiteral("DotsAndBoxes #3"));
     MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QStringLiteral("Bomb"), 10 } });
-    // The pipeline is the bench itself; nothing else answers.
-    static ScriptedMatchServices services;
-    services.onSetListener = [](MatchServices::Listener *l) { g_listener = l; };
-    MatchServices::install(&services);
-}
-
-void shot(QQuickView &view, const QString &dir, const QString &name)
-{
-    if (!dir.isEmpty())
-        view.grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenSoftware();
     QGuiApplication app(argc, argv);
     QCommandLineParser args;
     args.addOption({ "shots", "Save screenshots into DIR.", "DIR" });
@@ -128,55 +105,40 @@ int main(int argc, char **argv)
 
     LocalizationManager::LoadLocalizedText(args.value("lang"));
     setUpMatch();
+    BenchPipeline pipeline;
     const QList<QByteArray> messages = recordMatch(Clock::instance().epochMs());
 
-    QQuickView view;
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(360, 640);
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/Games/DotsAndBoxes/qml/DotsAndBoxesPage.qml")));
-    if (view.status() != QQuickView::Ready) {
-        for (const auto &e : view.errors())
-            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+    PageRun run;
+    if (!run.load(QStringLiteral("qrc:/qt/qml/Lumeno/Games/DotsAndBoxes/qml/DotsAndBoxesPage.qml")))
         return 1;
-    }
+    QQuickView &view = run.view;
     view.rootObject()->setProperty("LayoutMirroring.enabled", false);
-    view.show();
     FrameClock &clock = FrameClock::instance();
     for (int i = 0; i < 10; ++i)
         clock.step(1.0 / 60);
-    shot(view, shots, QStringLiteral("board_start"));
+    run.shot(shots, QStringLiteral("board_start"));
 
-    std::vector<double> work, render;
-    QElapsedTimer t;
     int next = 0;
-    int frame = 0;
     const int total = int(messages.size()) * every + 120;
-    while (frame < total) {
-        t.start();
-        if (frame % every == 0 && next < messages.size())
-            g_listener->OnMessageReceived(messages[next++]);
-        clock.step(1.0 / 60);
-        QCoreApplication::processEvents();
-        work.push_back(double(t.nsecsElapsed()) / 1e6);
-        t.start();
-        const QImage img = view.grabWindow();
-        render.push_back(double(t.nsecsElapsed()) / 1e6);
+    for (int frame = 0; frame < total; ++frame) {
+        run.frame([&] {
+            if (frame % every == 0 && next < messages.size())
+                pipeline.deliver(messages[next++]);
+        });
         if (next == int(messages.size()) / 2 && frame % every == 0)
-            shot(view, shots, QStringLiteral("board_mid"));
-        ++frame;
+            run.shot(shots, QStringLiteral("board_mid"));
     }
-    shot(view, shots, QStringLiteral("board_end"));
+    run.shot(shots, QStringLiteral("board_end"));
     if (!shots.isEmpty()) {
         // The chat panel with the relayed line and an own reply.
         DB_Data reply;
         reply.message = QStringLiteral("Thanks, you too :)");
         reply.position = 0;
-        g_listener->OnMessageReceived(*JsonHelper::GetUtf8(reply));
+        pipeline.deliver(*JsonHelper::GetUtf8(reply));
         QMetaObject::invokeMethod(view.rootObject(), "openChatForShots");
         for (int i = 0; i < 5; ++i)
             clock.step(1.0 / 60);
-        shot(view, shots, QStringLiteral("chat"));
+        run.shot(shots, QStringLiteral("chat"));
 
         // The lobby with its result dialog.
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/Match/qml/MatchMakingPage.qml")));
@@ -189,22 +151,17 @@ int main(int argc, char **argv)
         MatchState::instance().setPlayerIDs(QList<int> { 11, -1 });
         settings.loadingPercent = 50;
         settings.message = QStringLiteral("Looking for an opponent");
-        g_listener->OnMessageReceived(*JsonHelper::GetUtf8(settings));
+        pipeline.deliver(*JsonHelper::GetUtf8(settings));
         for (int i = 0; i < 90; ++i)
             clock.step(1.0 / 60);
-        shot(view, shots, QStringLiteral("lobby"));
+        run.shot(shots, QStringLiteral("lobby"));
         MatchState::instance().setPlayerIDs(QList<int> { 11, 12 });
         MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash") });
         MatchState::instance().setResult(0, 10, 20);
         for (int i = 0; i < 150; ++i)
             clock.step(1.0 / 60);
-        shot(view, shots, QStringLiteral("result_dialog"));
+        run.shot(shots, QStringLiteral("result_dialog"));
     }
-    std::printf("frames %zu, messages %lld\n", work.size(), (long long)messages.size());
-    std::printf("main-thread work per frame: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(work, 0.5),
-        percentile(work, 0.99), *std::max_element(work.begin(), work.end()));
-    std::printf("rendered frame (software, grab): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-        percentile(render, 0.5), percentile(render, 0.99), *std::max_element(render.begin(), render.end()));
-    frameMetrics(work, render);
+    run.report(messages.size());
     return 0;
 }

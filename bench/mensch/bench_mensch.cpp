@@ -4,12 +4,9 @@
 // renderer at 60 frames a second, and the main thread's per-frame work and the rendered frame
 // time are reported.
 
-#include "../common/FrameMetrics.h"
-#include "../common/Percentile.h"
+#include "../common/PageBench.h"
 #include "MenschEngine.h"
 #include "games/mensch/MenschEventManager.h"
-#include "match/common/MatchServices.h"
-#include "match/common/ScriptedMatchServices.h"
 #include "protocol/Codes.h"
 #include "protocol/FrameClock.h"
 #include "protocol/JsonHelper.h"
@@ -22,9 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -37,6 +32,7 @@ Q_IMPORT_QML_PLUGIN(Lumeno_Games_MenschPlugin)
 
 using namespace lumeno;
 using namespace lumeno::server;
+using namespace lumeno::bench;
 
 namespace {
 
@@ -100,27 +96,19 @@ private:
     std::multimap<qint64, int> bots;
 };
 
-MatchServices::Listener *g_listener = nullptr;
-
 void setUpPage()
 {
     MatchState::instance().setPlayerIDs(QList<int> { 10, 11, 12, 13 });
     MatchState::instance().setGamerTags(QList<QString> { QStringLiteral("Nilou"), QStringLiteral("Bot Arash"),
         QStringLiteral("Bot Shirin"), QStringLiteral("Bot Kaveh") });
     MatchState::instance().setPosition(0);
-    // The pipeline is this run itself; nothing else answers.
-    static ScriptedMatchServices services;
-    services.onSetListener = [](MatchServices::Listener *l) { g_listener = l; };
-    MatchServices::install(&services);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenSoftware();
     QGuiApplication app(argc, argv);
     QCommandLineParser args;
     args.addOption({ "matches", "Seeded bot matches on the engine.", "N", "200" });
@@ -168,22 +156,13 @@ int main(int argc, char **argv)
     // The page.
     LocalizationManager::LoadLocalizedText(args.value("lang"));
     setUpPage();
-    QQuickView view;
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(360, 640);
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/Games/Mensch/qml/MenschPage.qml")));
-    if (view.status() != QQuickView::Ready) {
-        for (const auto &e : view.errors())
-            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+    BenchPipeline pipeline;
+    PageRun run;
+    if (!run.load(QStringLiteral("qrc:/qt/qml/Lumeno/Games/Mensch/qml/MenschPage.qml")))
         return 1;
-    }
-    view.show();
+    QQuickView &view = run.view;
     if (!shots.isEmpty())
         QDir().mkpath(shots);
-    FrameClock &clock = FrameClock::instance();
-    std::vector<double> work, render;
-    QElapsedTimer t;
     int next = 0;
     qint64 frame = 0;
     bool midShot = false;
@@ -192,37 +171,27 @@ int main(int argc, char **argv)
     const qint64 end = recorded.isEmpty() ? 0 : recorded.last().first + 2000;
     while (frame * 1000 / 60 < end) {
         const qint64 nowMs = frame * 1000 / 60;
-        t.start();
-        while (next < recorded.size() && recorded[next].first <= nowMs)
-            g_listener->OnMessageReceived(recorded[next++].second);
-        clock.step(1.0 / 60);
-        QCoreApplication::processEvents();
-        work.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (frame % grabEvery == 0) {
-            t.start();
-            const QImage img = view.grabWindow();
-            render.push_back(double(t.nsecsElapsed()) / 1e6);
-            if (!shots.isEmpty() && !midShot && next >= recorded.size() / 2) {
-                img.save(QDir(shots).filePath(QStringLiteral("mensch_mid.png")));
-                midShot = true;
-            }
+        const QImage img = run.frame(
+            [&] {
+                while (next < recorded.size() && recorded[next].first <= nowMs)
+                    pipeline.deliver(recorded[next++].second);
+            },
+            frame % grabEvery == 0);
+        if (!img.isNull() && !shots.isEmpty() && !midShot && next >= recorded.size() / 2) {
+            img.save(QDir(shots).filePath(QStringLiteral("mensch_mid.png")));
+            midShot = true;
         }
         if (!shots.isEmpty() && !glowShot && page && frame % 10 == 0) {
             // The first time the local player may pick a pawn.
             for (int i = 0; i < 3 && !glowShot; ++i) {
                 if (page->pawnGlows(i)) {
-                    view.grabWindow().save(QDir(shots).filePath(QStringLiteral("mensch_glow.png")));
+                    run.shot(shots, QStringLiteral("mensch_glow"));
                     glowShot = true;
                 }
             }
         }
         ++frame;
     }
-    std::printf("page: %lld frames, %lld messages\n", (long long)work.size(), (long long)recorded.size());
-    std::printf("main-thread work per frame: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(work, 0.5),
-        percentile(work, 0.99), *std::max_element(work.begin(), work.end()));
-    std::printf("rendered frame (software, grab): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-        percentile(render, 0.5), percentile(render, 0.99), *std::max_element(render.begin(), render.end()));
-    frameMetrics(work, render);
+    run.report(recorded.size());
     return 0;
 }

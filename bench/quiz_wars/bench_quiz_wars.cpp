@@ -3,12 +3,9 @@
 // rendered frame time while a scripted match plays (options, text, four avatars flying to their
 // spots and moving, results), on an offscreen window with the software renderer.
 
-#include "../common/FrameMetrics.h"
-#include "../common/Percentile.h"
+#include "../common/PageBench.h"
 #include "QuestionBank.h"
 #include "QuizWarsEngine.h"
-#include "match/common/MatchServices.h"
-#include "match/common/ScriptedMatchServices.h"
 #include "protocol/Codes.h"
 #include "protocol/FrameClock.h"
 #include "protocol/JsonHelper.h"
@@ -22,9 +19,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -37,10 +31,9 @@ Q_IMPORT_QML_PLUGIN(Lumeno_Games_QuizWarsPlugin)
 
 using namespace lumeno;
 using namespace lumeno::server;
+using namespace lumeno::bench;
 
 namespace {
-
-MatchServices::Listener *g_listener = nullptr;
 
 // Records what seat 0 hears; runs timers and bot moves as soon as they are asked for.
 class Recorder : public MatchContext
@@ -108,19 +101,13 @@ void setUpPage()
     MatchState::instance().setGamerTags(QList<QString> { "Nilou", "Bot Arash", "Bot Mina", "Bot Sam" });
     MatchState::instance().setPosition(0);
     MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QuizWarsEngine::kRemovePriceKey, 10 } });
-    // The pipeline is this run itself; nothing else answers.
-    static ScriptedMatchServices services;
-    services.onSetListener = [](MatchServices::Listener *l) { g_listener = l; };
-    MatchServices::install(&services);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenSoftware();
     QGuiApplication app(argc, argv);
     QCommandLineParser args;
     args.addOption({ "shots", "Save screenshots into DIR.", "DIR" });
@@ -170,52 +157,32 @@ int main(int argc, char **argv)
     LocalizationManager::LoadLocalizedText(args.value("lang"));
     SharedData::UserData::Language = args.value("lang");
     setUpPage();
+    BenchPipeline pipeline;
     Recorder ctx;
     ctx.bots = { false, true, true, true };
     QuizWarsEngine engine({ .questions = 10, .seed = 5, .bank = nullptr, .bots = {} });
     playMatch(ctx, engine);
 
-    QQuickView view;
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(360, 660);
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/Games/QuizWars/qml/QuizWarsPage.qml")));
-    if (view.status() != QQuickView::Ready) {
-        for (const auto &e : view.errors())
-            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+    PageRun run;
+    if (!run.load(QStringLiteral("qrc:/qt/qml/Lumeno/Games/QuizWars/qml/QuizWarsPage.qml"), 660))
         return 1;
-    }
-    view.show();
-    FrameClock &clock = FrameClock::instance();
-    std::vector<double> work, render;
     qint64 pageMs = 0;
     int next = 0;
     int frame = 0;
     const qint64 end = ctx.heard.isEmpty() ? 0 : ctx.heard.last().first + 2000;
     bool midShot = false;
     while (pageMs < end) {
-        t.start();
-        while (next < ctx.heard.size() && ctx.heard[next].first <= pageMs)
-            g_listener->OnMessageReceived(ctx.heard[next++].second);
-        clock.step(1.0 / 60);
-        QCoreApplication::processEvents();
-        work.push_back(double(t.nsecsElapsed()) / 1e6);
-        t.start();
-        const QImage img = view.grabWindow();
-        render.push_back(double(t.nsecsElapsed()) / 1e6);
+        const QImage img = run.frame([&] {
+            while (next < ctx.heard.size() && ctx.heard[next].first <= pageMs)
+                pipeline.deliver(ctx.heard[next++].second);
+        });
         if (!midShot && next > ctx.heard.size() / 2 && !shots.isEmpty()) {
             img.save(QDir(shots).filePath(QStringLiteral("quizwars_mid.png")));
             midShot = true;
         }
         pageMs = qint64(++frame * 1000.0 / 60.0);
     }
-    if (!shots.isEmpty())
-        view.grabWindow().save(QDir(shots).filePath(QStringLiteral("quizwars_end.png")));
-    std::printf("page: %zu frames, %d messages\n", work.size(), next);
-    std::printf("main-thread work per frame: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(work, 0.5),
-        percentile(work, 0.99), *std::max_element(work.begin(), work.end()));
-    std::printf("rendered frame (software, grab): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-        percentile(render, 0.5), percentile(render, 0.99), *std::max_element(render.begin(), render.end()));
-    frameMetrics(work, render);
+    run.shot(shots, QStringLiteral("quizwars_end"));
+    run.report(next);
     return 0;
 }

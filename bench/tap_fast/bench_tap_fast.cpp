@@ -9,12 +9,9 @@
 //     race's messages arrive: the main thread's per-frame work and the rendered frame time.
 // Options: --flood-rates 0,500,5000,max  --matches N  --tap-cap N  --part engine|server|page|all
 
-#include "../common/FrameMetrics.h"
-#include "../common/Percentile.h"
+#include "../common/PageBench.h"
 #include "ServerFixture.h"
 #include "TapFastEngine.h"
-#include "match/common/MatchServices.h"
-#include "match/common/ScriptedMatchServices.h"
 #include "protocol/FrameClock.h"
 #include "protocol/records/TF_Data.h"
 #include "shell/localization/LocalizationManager.h"
@@ -23,9 +20,6 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -299,8 +293,6 @@ void serverPart(const QStringList &rates, int matches, int cap)
 
 // ---- 3. page ------------------------------------------------------------------------------
 
-MatchServices::Listener *g_listener = nullptr;
-
 void pagePart(const QString &lang)
 {
     std::printf("\npage: per-frame work while a race's messages arrive (offscreen, software renderer, %s)\n",
@@ -312,10 +304,7 @@ void pagePart(const QString &lang)
     MatchState::instance().setGamerTags(QList<QString> { "Nilou", "Bot Arash", "Bot Sara", "Bot Kian" });
     MatchState::instance().setPosition(0);
     MatchState::instance().setPowerUpPrice(QMap<QString, int> { { QStringLiteral("TF_HINT"), 10 } });
-    // The pipeline is this run itself; nothing else answers.
-    static ScriptedMatchServices services;
-    services.onSetListener = [](MatchServices::Listener *l) { g_listener = l; };
-    MatchServices::install(&services);
+    bench::BenchPipeline pipeline;
 
     // A race as seat 0 hears it: everyone's progress, a few resets, the hint.
     QList<QByteArray> messages;
@@ -340,46 +329,24 @@ void pagePart(const QString &lang)
     granted.response = Codes::RESPONSE_OK;
     messages.insert(30, *JsonHelper::GetUtf8(granted));
 
-    QQuickView view;
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(360, 640);
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lumeno/Games/TapFast/qml/TapFastPage.qml")));
-    if (view.status() != QQuickView::Ready) {
-        for (const auto &e : view.errors())
-            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+    bench::PageRun run;
+    if (!run.load(QStringLiteral("qrc:/qt/qml/Lumeno/Games/TapFast/qml/TapFastPage.qml")))
         return;
-    }
-    view.show();
-    FrameClock &clock = FrameClock::instance();
-    std::vector<double> work, render;
     int next = 0;
     for (int frame = 0; frame < int(messages.size()) * 6 + 180; ++frame) {
-        auto t = Clock::now();
-        if (frame % 6 == 0 && next < messages.size())
-            g_listener->OnMessageReceived(messages[next++]);
-        clock.step(1.0 / 60);
-        QCoreApplication::processEvents();
-        work.push_back(ms(Clock::now() - t));
-        t = Clock::now();
-        const QImage img = view.grabWindow();
-        render.push_back(ms(Clock::now() - t));
+        run.frame([&] {
+            if (frame % 6 == 0 && next < messages.size())
+                pipeline.deliver(messages[next++]);
+        });
     }
-    std::printf("  %-28s %10s %10s %10s\n", "", "p50 ms", "p99 ms", "max ms");
-    std::printf("  %-28s %10.3f %10.3f %10.3f\n", "main-thread work per frame", percentile(work, 0.5),
-        percentile(work, 0.99), *std::max_element(work.begin(), work.end()));
-    std::printf("  %-28s %10.3f %10.3f %10.3f\n", "rendered frame", percentile(render, 0.5),
-        percentile(render, 0.99), *std::max_element(render.begin(), render.end()));
-    frameMetrics(work, render);
+    run.report(messages.size());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenSoftware();
     QGuiApplication app(argc, argv);
     QCommandLineParser args;
     args.addOption({ "part", "engine, server, page or all.", "PART", "all" });

@@ -217,6 +217,39 @@ bool AppDriver::signInAsGuest()
         && waitForPage(QStringLiteral("main_menu")) && waitForVisible(QStringLiteral("PlayButton"));
 }
 
+bool AppDriver::enterLobby(const QString &gameKey, Rules rules)
+{
+    if (!visible(gameKey)) {
+        if (!waitForVisible(QStringLiteral("PlayButton")) || !click(QStringLiteral("PlayButton")))
+            return false;
+    }
+    if (!waitForVisible(gameKey))
+        return false;
+    pause(300); // the game panel's slide ends
+    if (!click(gameKey))
+        return false;
+    const QString confirm = QStringLiteral("MessageDialog/Button Confirm");
+    if (rules == Rules::Expected) {
+        if (!waitForVisible(confirm) || !click(confirm))
+            return false;
+    } else {
+        eventually([&] { return page() == QLatin1String("matchmaking") || visible(confirm); });
+        if (page() != QLatin1String("matchmaking") && !click(confirm))
+            return false;
+    }
+    return waitForPage(QStringLiteral("matchmaking"));
+}
+
+bool AppDriver::enterMatch(const QString &gameKey, const QString &gamePage, const QString &shown, Rules rules)
+{
+    if (!enterLobby(gameKey, rules) || !waitForPage(gamePage, 30000))
+        return false;
+    if (!shown.isEmpty() && !waitForVisible(shown))
+        return false;
+    pause(400); // the page's fade ends
+    return true;
+}
+
 bool AppDriver::switchToPersian()
 {
     if (page() == QLatin1String("main_menu")) {

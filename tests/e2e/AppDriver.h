@@ -42,6 +42,16 @@ public:
 
     // A first start: accepts the rules, registers a guest and waits for the main menu.
     bool signInAsGuest();
+    // Opens a game from the main menu as a player does: the play button (unless the game panel
+    // is open already), the game's card (its objectName is the game's key), the rules, and the
+    // lobby page. The rules show before a game's first match only: Rules::Expected fails
+    // without them, Rules::IfShown accepts them when they come.
+    enum class Rules { Expected, IfShown };
+    bool enterLobby(const QString &gameKey, Rules rules = Rules::Expected);
+    // enterLobby, then the game's page (`page`, as the router names it) with the object `shown`
+    // visible on it (none when empty), and a moment for the page's fade to end.
+    bool enterMatch(const QString &gameKey, const QString &page, const QString &shown,
+        Rules rules = Rules::Expected);
     // Switches the interface to Persian through the settings page (from the main menu's
     // settings button, or opened by name from any other page) and waits for the main menu.
     bool switchToPersian();

@@ -60,15 +60,9 @@ class TestBattleBrainsMatch : public QObject
         QVERIFY(app.waitForVisible(QStringLiteral("PlayButton")));
         const QString player = app.ownGamerTag();
         QVERIFY(!player.isEmpty());
-        QVERIFY(app.click(QStringLiteral("PlayButton")));
-        QVERIFY(app.waitForVisible(QStringLiteral("BattleBrains")));
-        QVERIFY(app.click(QStringLiteral("BattleBrains")));
-        // The first time, the game's rules come first.
-        QVERIFY(app.waitForVisible(QStringLiteral("MessageDialog/Button Confirm")));
-        QVERIFY(app.click(QStringLiteral("MessageDialog/Button Confirm")));
-        QVERIFY2(app.waitForPage(QStringLiteral("matchmaking")), qPrintable(app.log()));
-        QVERIFY2(app.waitForPage(QStringLiteral("playground_battle_brains"), 30000), qPrintable(app.log()));
-        QVERIFY(app.waitForVisible(QStringLiteral("LeftButtonBB")));
+        QVERIFY2(app.enterMatch(QStringLiteral("BattleBrains"), QStringLiteral("playground_battle_brains"),
+                     QStringLiteral("LeftButtonBB")),
+            qPrintable(app.log()));
         QTRY_VERIFY_WITH_TIMEOUT(solve(text(app, QStringLiteral("txtQuestionBB"))) >= 0, 5000);
         QTest::qWait(300); // the page's fade-out ends
         app.screenshot(QStringLiteral("bb-start-") + language);

@@ -45,18 +45,9 @@ private slots:
         QVERIFY(app.waitForVisible(QStringLiteral("PlayButton")));
         const QString player = app.ownGamerTag();
         QVERIFY(!player.isEmpty());
-        QVERIFY(app.click(QStringLiteral("PlayButton")));
-        QVERIFY(app.waitForVisible(QStringLiteral("Connect4")));
-        QTest::qWait(300);
-        QVERIFY(app.click(QStringLiteral("Connect4")));
-        // The first time, the game's rules come first.
-        QVERIFY(app.waitForVisible(QStringLiteral("MessageDialog/Button Confirm")));
-        QVERIFY(app.click(QStringLiteral("MessageDialog/Button Confirm")));
-
-        QVERIFY2(app.waitForPage(QStringLiteral("matchmaking")), qPrintable(app.log()));
-        QVERIFY2(app.waitForPage(QStringLiteral("connect_four"), 30000), qPrintable(app.log()));
-        QVERIFY(app.waitForVisible(QStringLiteral("playground")));
-        QTest::qWait(400); // the page's fade-out ends
+        QVERIFY2(app.enterMatch(QStringLiteral("Connect4"), QStringLiteral("connect_four"),
+                     QStringLiteral("playground")),
+            qPrintable(app.log()));
         app.screenshot(QStringLiteral("c4-%1-start").arg(lang));
         const QString mine
             = app.send({ { "cmd", "find" }, { "name", QStringLiteral("holderNamePlayerTwo") } })

@@ -25,12 +25,7 @@ private slots:
         QVERIFY(app.click(QStringLiteral("PlayButton")));
         QVERIFY(app.waitForVisible(QStringLiteral("DotsAndBoxes")));
         app.screenshot(QStringLiteral("match-game-panel"));
-        QVERIFY(app.click(QStringLiteral("DotsAndBoxes")));
-        // The first time, the game's rules come first.
-        QVERIFY(app.waitForVisible(QStringLiteral("MessageDialog/Button Confirm")));
-        QVERIFY(app.click(QStringLiteral("MessageDialog/Button Confirm")));
-
-        QVERIFY2(app.waitForPage(QStringLiteral("matchmaking")), qPrintable(app.log()));
+        QVERIFY2(app.enterLobby(QStringLiteral("DotsAndBoxes")), qPrintable(app.log()));
         if (app.waitForVisible(QStringLiteral("GridList"), 5000)) { // the bot may fill the seat first
             QTest::qWait(300); // the page's fade-out ends
             app.screenshot(QStringLiteral("match-lobby"));

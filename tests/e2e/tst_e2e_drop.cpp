@@ -90,13 +90,7 @@ private slots:
         const Balance shownBefore { app.text(QStringLiteral("coins")).toInt(),
             app.text(QStringLiteral("tickets")).toInt() };
         QVERIFY(shownBefore.cups > 0);
-        QVERIFY(app.click(QStringLiteral("PlayButton")));
-        QVERIFY(app.waitForVisible(QStringLiteral("DotsAndBoxes")));
-        QTest::qWait(300);
-        QVERIFY(app.click(QStringLiteral("DotsAndBoxes")));
-        QVERIFY(app.waitForVisible(QStringLiteral("MessageDialog/Button Confirm")));
-        QVERIFY(app.click(QStringLiteral("MessageDialog/Button Confirm")));
-        QVERIFY2(app.waitForPage(QStringLiteral("matchmaking")), qPrintable(app.log()));
+        QVERIFY2(app.enterLobby(QStringLiteral("DotsAndBoxes")), qPrintable(app.log()));
 
         Pipe pipe;
         QVERIFY(pipe.open(port, session(admin, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));

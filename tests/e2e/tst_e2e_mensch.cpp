@@ -14,16 +14,7 @@ class TestMenschMatch : public QObject
 
     static bool openMensch(AppDriver &app)
     {
-        if (!app.waitForVisible(QStringLiteral("PlayButton")) || !app.click(QStringLiteral("PlayButton"))
-            || !app.waitForVisible(QStringLiteral("Mensch")) || !app.click(QStringLiteral("Mensch")))
-            return false;
-        // The first time, the game's rules come first.
-        if (!app.waitForVisible(QStringLiteral("MessageDialog/Button Confirm"))
-            || !app.click(QStringLiteral("MessageDialog/Button Confirm")))
-            return false;
-        return app.waitForPage(QStringLiteral("matchmaking"))
-            && app.waitForPage(QStringLiteral("playground_mensch"), 30000)
-            && app.waitForVisible(QStringLiteral("board"));
+        return app.enterMatch(QStringLiteral("Mensch"), QStringLiteral("playground_mensch"), QStringLiteral("board"));
     }
 
     static QPointF where(AppDriver &app, const QString &name)

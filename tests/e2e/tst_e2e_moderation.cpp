@@ -57,21 +57,9 @@ class TestModerationEndToEnd : public QObject
             && (!app.click(QStringLiteral("Lumeno")) || !app.waitForPage(QStringLiteral("main_menu"))))
             return false;
         QTest::qWait(400);
-        if (!app.click(QStringLiteral("PlayButton")) || !app.waitForVisible(QStringLiteral("DotsAndBoxes")))
+        if (!app.enterMatch(QStringLiteral("DotsAndBoxes"), QStringLiteral("playground_dots_and_boxes"),
+                QStringLiteral("backGroundWoodRight"), AppDriver::Rules::IfShown))
             return false;
-        QTest::qWait(300);
-        app.click(QStringLiteral("DotsAndBoxes"));
-        // The rules hint shows the first time only.
-        AppDriver::eventually([&] {
-            return app.page() == QLatin1String("matchmaking")
-                || app.visible(QStringLiteral("MessageDialog/Button Confirm"));
-        });
-        if (app.page() != QLatin1String("matchmaking"))
-            app.click(QStringLiteral("MessageDialog/Button Confirm"));
-        if (!app.waitForPage(QStringLiteral("playground_dots_and_boxes"), 20000)
-            || !app.waitForVisible(QStringLiteral("backGroundWoodRight")))
-            return false;
-        QTest::qWait(400);
         for (const char *plate : { "backGroundWoodRight", "backGroundWoodLeft" }) {
             app.click(QLatin1String(plate));
             if (!app.waitForVisible(QStringLiteral("ProfileDialog")) || !AppDriver::eventually([&] {

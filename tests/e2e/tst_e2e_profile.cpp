@@ -39,18 +39,7 @@ class TestProfileEndToEnd : public QObject
         if (!app.click(QStringLiteral("Lumeno")) || !app.waitForPage(QStringLiteral("main_menu")))
             return false;
         QTest::qWait(400);
-        if (!app.click(QStringLiteral("PlayButton")) || !app.waitForVisible(QStringLiteral("DotsAndBoxes")))
-            return false;
-        QTest::qWait(300);
-        app.click(QStringLiteral("DotsAndBoxes"));
-        // The rules hint shows the first time only.
-        AppDriver::eventually([&] {
-            return app.page() == QLatin1String("matchmaking")
-                || app.visible(QStringLiteral("MessageDialog/Button Confirm"));
-        });
-        if (app.page() != QLatin1String("matchmaking"))
-            app.click(QStringLiteral("MessageDialog/Button Confirm"));
-        return app.waitForPage(QStringLiteral("matchmaking"))
+        return app.enterLobby(QStringLiteral("DotsAndBoxes"), AppDriver::Rules::IfShown)
             && app.waitForVisible(QStringLiteral("GridList/0")) && app.click(QStringLiteral("GridList/0"))
             && app.waitForVisible(QStringLiteral("ProfileDialog")) && AppDriver::eventually([&] {
                    return app.text(QStringLiteral("ProfileDialog/GamerTag")) != QLatin1String("...");

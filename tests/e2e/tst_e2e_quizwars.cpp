@@ -41,14 +41,8 @@ private slots:
         QVERIFY(app.waitForVisible(QStringLiteral("PlayButton")));
         const QString player = app.ownGamerTag();
         QVERIFY(!player.isEmpty());
-        QVERIFY(app.click(QStringLiteral("PlayButton")));
-        QVERIFY(app.waitForVisible(QStringLiteral("QuizWars")));
-        QVERIFY(app.click(QStringLiteral("QuizWars")));
-        // The first time, the game's rules come first.
-        QVERIFY(app.waitForVisible(QStringLiteral("MessageDialog/Button Confirm")));
-        QVERIFY(app.click(QStringLiteral("MessageDialog/Button Confirm")));
-        QVERIFY2(app.waitForPage(QStringLiteral("matchmaking")), qPrintable(app.log()));
-        QVERIFY2(app.waitForPage(QStringLiteral("playground_quiz_wars"), 30000), qPrintable(app.log()));
+        QVERIFY2(app.enterMatch(QStringLiteral("QuizWars"), QStringLiteral("playground_quiz_wars"), {}),
+            qPrintable(app.log()));
         // The options appear one by one, then the question.
         QVERIFY(app.waitForVisible(QStringLiteral("Option holder3"), 10000));
         QVERIFY(app.waitForVisible(QStringLiteral("questionProvider"), 10000));

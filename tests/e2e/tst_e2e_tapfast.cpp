@@ -64,16 +64,9 @@ private slots:
         QVERIFY(app.waitForVisible(QStringLiteral("PlayButton")));
         const QString player = app.ownGamerTag();
         QVERIFY(!player.isEmpty());
-        QVERIFY(app.click(QStringLiteral("PlayButton")));
-        QVERIFY(app.waitForVisible(QStringLiteral("TapFast")));
-        QVERIFY(app.click(QStringLiteral("TapFast")));
-        // The first time, the game's rules come first.
-        QVERIFY(app.waitForVisible(QStringLiteral("MessageDialog/Button Confirm")));
-        QVERIFY(app.click(QStringLiteral("MessageDialog/Button Confirm")));
-        QVERIFY2(app.waitForPage(QStringLiteral("matchmaking")), qPrintable(app.log()));
-        QVERIFY2(app.waitForPage(QStringLiteral("playground_tap_fast"), 30000), qPrintable(app.log()));
-        QVERIFY(app.waitForVisible(QStringLiteral("playground/24")));
-        QTest::qWait(400); // the page's fade-out ends
+        QVERIFY2(app.enterMatch(QStringLiteral("TapFast"), QStringLiteral("playground_tap_fast"),
+                     QStringLiteral("playground/24")),
+            qPrintable(app.log()));
         app.screenshot(QStringLiteral("tapfast-%1-start").arg(lang));
 
         const QHash<int, QString> tiles = readBoard(app);

@@ -4,6 +4,7 @@
 
 #include "BattleBrainsEngine.h"
 #include "MatchTestSupport.h"
+#include "PageContext.h"
 #include "games/battle_brains/BattleBrains.h"
 #include "protocol/records/BB_Data.h"
 #include "shell/dialogs/DialogKit.h"
@@ -15,47 +16,13 @@ using namespace lumeno;
 using namespace lumeno::test;
 using lumeno::server::BattleBrainsEngine;
 using lumeno::server::BattleBrainsOptions;
-using lumeno::server::MatchContext;
 using A = SharedResources::Audio;
 using BB = BattleBrains;
 
 namespace {
 
+// Four people; the page plays seat 2, the test the others.
 constexpr int kPageSeat = 2;
-
-// Four people; the page plays seat 2, the test the others. Messages for the page wait in a
-// queue until the test delivers them, as the pipeline would.
-class PageContext : public MatchContext
-{
-public:
-    QList<QByteArray> toPage;
-    int winner = -1;
-    int coins = 100;
-    qint64 now = 1000;
-    int seatCount() const override { return 4; }
-    bool isBot(int) const override { return false; }
-    int playerId(int seat) const override { return 100 + seat; }
-    QString gamerTag(int seat) const override { return SharedData::gamerTags->at(seat); }
-    void sendTo(int seat, const QByteArray &body) override
-    {
-        if (seat == kPageSeat)
-            toPage.append(body);
-    }
-    void broadcast(const QByteArray &body) override { toPage.append(body); }
-    void startTimer(int, int) override { }
-    void cancelTimer(int) override { }
-    void scheduleBotMove(int, int) override { }
-    void finish(int seat) override { winner = seat; }
-    void spendCoins(int seat, int amount, std::function<void(bool)> done) override
-    {
-        const bool paid = seat == kPageSeat && coins >= amount;
-        if (paid)
-            coins -= amount;
-        done(paid);
-    }
-    quint32 random(quint32 bound) override { return bound ? 3 % bound : 0; }
-    qint64 nowMs() const override { return now; }
-};
 
 BattleBrainsOptions options()
 {
@@ -68,12 +35,13 @@ BattleBrainsOptions options()
 struct Match
 {
     MatchFixture f;
-    PageContext ctx;
+    PageContext ctx { kPageSeat, 3 };
     BattleBrainsEngine engine { options() };
     std::unique_ptr<BattleBrains> page;
 
     explicit Match(const QString &language)
     {
+        ctx.now = 1000;
         LocalizationManager::LoadLocalizedText(language);
         // The settings as the lobby sends them for this player, stored by the shell.
         DataClass settings = MatchFixture::settings(

@@ -3,6 +3,7 @@
 // engine answers is what the page draws, through a whole match.
 
 #include "MatchTestSupport.h"
+#include "PageContext.h"
 #include "QuizWarsEngine.h"
 #include "games/quiz_wars/QuizWarsEventManager.h"
 #include "protocol/records/QW_Data.h"
@@ -16,7 +17,6 @@
 
 using namespace lumeno;
 using namespace lumeno::test;
-using lumeno::server::MatchContext;
 using lumeno::server::QuestionBank;
 using lumeno::server::QuizWarsEngine;
 
@@ -25,54 +25,18 @@ namespace {
 constexpr int kPageSeat = 1;
 constexpr double kFrame = 1.0 / 60.0;
 
-// Four people; messages for the page wait in a queue until the test delivers them, as the
-// pipeline would. Timers run when the test says.
-class PageContext : public MatchContext
-{
-public:
-    QList<QByteArray> toPage;
-    QMap<int, int> timers;
-    int winner = -99;
-    int coins = 100;
-    qint64 now = 0;
-    int seatCount() const override { return 4; }
-    bool isBot(int) const override { return false; }
-    int playerId(int seat) const override { return 100 + seat; }
-    QString gamerTag(int seat) const override { return SharedData::gamerTags->at(seat); }
-    QString language(int seat) const override
-    {
-        return seat == kPageSeat ? QStringLiteral("FA") : QStringLiteral("EN");
-    }
-    void sendTo(int seat, const QByteArray &body) override
-    {
-        if (seat == kPageSeat)
-            toPage.append(body);
-    }
-    void broadcast(const QByteArray &body) override { toPage.append(body); }
-    void startTimer(int id, int ms) override { timers[id] = ms; }
-    void cancelTimer(int id) override { timers.remove(id); }
-    void scheduleBotMove(int, int) override { }
-    void finish(int seat) override { winner = seat; }
-    void spendCoins(int seat, int amount, std::function<void(bool)> done) override
-    {
-        const bool paid = seat == kPageSeat && coins >= amount;
-        if (paid)
-            coins -= amount;
-        done(paid);
-    }
-    quint32 random(quint32 bound) override { return bound ? 5 % bound : 0; }
-    qint64 nowMs() const override { return now; }
-};
-
 struct Match
 {
     MatchFixture f;
-    PageContext ctx;
+    PageContext ctx { kPageSeat, 5 };
     QuizWarsEngine engine { { .questions = 3, .removePrice = 10, .seed = 3, .bank = nullptr, .bots = {} } };
     std::unique_ptr<QuizWarsEventManager> page;
 
     Match()
     {
+        // The page's player speaks Persian, the others English.
+        ctx.languages = { { 0, QStringLiteral("EN") }, { kPageSeat, QStringLiteral("FA") }, { 2, QStringLiteral("EN") },
+            { 3, QStringLiteral("EN") } };
         LocalizationManager::LoadLocalizedText(QStringLiteral("FA"));
         DataClass settings = MatchFixture::settings(
             { 100, 101, 102, 103 }, { "zero", "one", "two", "three" }, kPageSeat, 100);

@@ -2,6 +2,7 @@
 // the engine judges, and what the engine answers is what the page draws.
 
 #include "MatchTestSupport.h"
+#include "PageContext.h"
 #include "TapFastEngine.h"
 #include "games/tap_fast/TapFastPlayground.h"
 #include "protocol/records/TF_Data.h"
@@ -12,51 +13,18 @@
 
 using namespace lumeno;
 using namespace lumeno::test;
-using lumeno::server::MatchContext;
 using lumeno::server::TapFastEngine;
 using A = SharedResources::Audio;
 
 namespace {
 
+// Four people; the page plays seat 1, the test plays the others by hand.
 constexpr int kPageSeat = 1;
-
-// Four people; the page plays seat 1, the test plays the others by hand. Messages for the page
-// wait in a queue until the test delivers them, as the pipeline would.
-class PageContext : public MatchContext
-{
-public:
-    QList<QByteArray> toPage;
-    int winner = -1;
-    int coins = 100;
-    int seatCount() const override { return 4; }
-    bool isBot(int) const override { return false; }
-    int playerId(int seat) const override { return 100 + seat; }
-    QString gamerTag(int seat) const override { return SharedData::gamerTags->at(seat); }
-    void sendTo(int seat, const QByteArray &body) override
-    {
-        if (seat == kPageSeat)
-            toPage.append(body);
-    }
-    void broadcast(const QByteArray &body) override { toPage.append(body); }
-    void startTimer(int, int) override { }
-    void cancelTimer(int) override { }
-    void scheduleBotMove(int, int) override { }
-    void finish(int seat) override { winner = seat; }
-    void spendCoins(int seat, int amount, std::function<void(bool)> done) override
-    {
-        const bool paid = seat == kPageSeat && coins >= amount;
-        if (paid)
-            coins -= amount;
-        done(paid);
-    }
-    quint32 random(quint32 bound) override { return bound ? 7 % bound : 0; }
-    qint64 nowMs() const override { return 0; }
-};
 
 struct Match
 {
     MatchFixture f;
-    PageContext ctx;
+    PageContext ctx { kPageSeat, 7 };
     TapFastEngine engine { { .count = 25, .hintPrice = 10, .seed = 42, .bots = {} } };
     std::unique_ptr<TapFastPlayground> page;
 
