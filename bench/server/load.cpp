@@ -273,6 +273,7 @@ struct Stats
     std::atomic<long> results { 0 };
     std::atomic<long> noResult { 0 };
     std::atomic<long> moves { 0 };
+    std::atomic<long> unanswered { 0 }; // moves no push answered (made while the match was decided)
     std::atomic<long> exchangesDone { 0 };
     std::atomic<long> exchangesFailed { 0 };
     std::atomic<long> connectRetries { 0 };
@@ -330,6 +331,14 @@ struct Stats
         return int(lobbiesInPlay.size());
     }
 };
+
+// This process's user plus system CPU time in seconds, all its threads.
+double ownCpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 // A port nobody listens on now.
 quint16 freePort()
@@ -436,11 +445,15 @@ struct Driver;
 struct Move
 {
     QByteArray body; // the message to send, empty for none
+    int key = -1; // what the push that answers it names (a line, a column, a number)
 };
 
 // Called for each message of the game on a seat (and once with gameRequest kMatchBegins when
 // the playing state arrives); returns the move to make (after the pace's thinking time), if any.
-// `body` is the raw message, `gameRequest` its code.
+// `body` is the raw message, `gameRequest` its code. A handler that sees the push answering the
+// seat's last move (the board update that names `Seat::moveKey`) sets `Seat::answered`: only
+// that push times the move. The result is never an answer: it follows the deciding move after
+// the game's deliberate pause, and a move made while the match is being decided has none.
 constexpr int kMatchBegins = -1;
 using GameHandler = std::function<Move(Seat &seat, const QByteArray &body, int gameRequest)>;
 
@@ -472,15 +485,13 @@ struct Seat
     int dimension = 9;
     std::vector<char> board; // game state kept by the player (Dots and Boxes: filled lines)
     qint64 openedNs = 0;
-    qint64 moveSentNs = 0;
-    // Reads so far, and the count when the last move went out: only a frame that arrived after
-    // the move can be its answer.
-    quint64 reads = 0;
-    quint64 moveSentRead = 0;
+    qint64 moveSentNs = 0; // the last move not answered yet, 0: none
+    int moveKey = -1;
+    bool answered = false; // set by the game's handler on the push that answers the move
     bool moveTimerPending = false;
     bool closeNow = false;
     bool over = false; // the match has ended for this seat
-    QByteArray pendingMove;
+    Move pendingMove;
     // A slow push waiting for the trace frame that follows it.
     bool slowPending = false;
     double slowMs = 0;
@@ -518,8 +529,10 @@ Move dotsAndBoxes(Seat &s, const QByteArray &body, int gameRequest)
     if (!m)
         return {};
     if (gameRequest == Codes::GAME_REQUEST_DB_FILL_LINE) {
-        if (m->fillRow >= 0 && m->fillRow < d && m->fillColumn >= 0 && m->fillColumn < d)
+        if (m->fillRow >= 0 && m->fillRow < d && m->fillColumn >= 0 && m->fillColumn < d) {
             s.board[size_t(m->fillRow * d + m->fillColumn)] = 1;
+            s.answered = s.answered || m->fillRow * d + m->fillColumn == s.moveKey;
+        }
         return {};
     }
     if (gameRequest == Codes::GAME_REQUEST_GB_CHANGE_TURN && m->currentTurn == s.position) {
@@ -532,7 +545,8 @@ Move dotsAndBoxes(Seat &s, const QByteArray &body, int gameRequest)
             return {};
         const int pick = free[size_t(t_random() % free.size())];
         return { QByteArray("{\"gameRequest\":1,\"fillRow\":") + QByteArray::number(pick / d)
-            + ",\"fillColumn\":" + QByteArray::number(pick % d) + "}" };
+                + ",\"fillColumn\":" + QByteArray::number(pick % d) + "}",
+            pick };
     }
     return {};
 }
@@ -554,8 +568,10 @@ Move connectFour(Seat &s, const QByteArray &body, int gameRequest)
     if (!m)
         return {};
     if (gameRequest == Codes::GAME_REQUEST_C4_FILL_COLUMN) {
-        if (m->fillColumn >= 0 && m->fillColumn < kColumns)
+        if (m->fillColumn >= 0 && m->fillColumn < kColumns) {
             ++s.board[size_t(m->fillColumn)];
+            s.answered = s.answered || m->fillColumn == s.moveKey;
+        }
         return {};
     }
     if (m->currentTurn != s.position)
@@ -568,7 +584,8 @@ Move connectFour(Seat &s, const QByteArray &body, int gameRequest)
         return {};
     const int column = open[size_t(t_random() % open.size())];
     return { QByteArray("{\"gameRequest\":") + QByteArray::number(Codes::GAME_REQUEST_C4_FILL_COLUMN)
-        + ",\"fillColumn\":" + QByteArray::number(column) + "}" };
+            + ",\"fillColumn\":" + QByteArray::number(column) + "}",
+        column };
 }
 
 Move tapFast(Seat &s, const QByteArray &body, int gameRequest)
@@ -579,11 +596,13 @@ Move tapFast(Seat &s, const QByteArray &body, int gameRequest)
     auto tap = [&s](int number) {
         s.board[0] = char(number);
         return Move { QByteArray("{\"gameRequest\":") + QByteArray::number(Codes::GAME_REQUEST_TF_TAP_NUMBER)
-            + ",\"fillWith\":" + QByteArray::number(number) + "}" };
+                + ",\"fillWith\":" + QByteArray::number(number) + "}",
+            number };
     };
     if (gameRequest == kMatchBegins)
         return tap(1);
     if (gameRequest == Codes::GAME_REQUEST_TF_RESET_PROGRESS) {
+        s.answered = true; // a tap refused as wrong
         s.board[1] = 0;
         return tap(1);
     }
@@ -599,7 +618,10 @@ Move tapFast(Seat &s, const QByteArray &body, int gameRequest)
         return {};
     const int counted = m->progresses->myValue * 25 / 100;
     // Progress of the others changes nothing for this player; its own tap counted: the next.
-    if (counted <= s.board[1] || s.board[0] == 0 || counted < s.board[0] || counted >= 25)
+    if (counted <= s.board[1] || s.board[0] == 0 || counted < s.board[0])
+        return {};
+    s.answered = s.answered || counted >= s.moveKey;
+    if (counted >= 25)
         return {};
     s.board[1] = char(counted);
     return tap(counted + 1);
@@ -856,6 +878,7 @@ struct Driver
     void playerFrame(Seat &s, const QByteArray &body)
     {
         Stats &st = *cfg.stats;
+        const qint64 now = monoNs();
         if (body.startsWith("{\"serverTrace\"")) {
             traceFrame(s, body);
             return;
@@ -872,27 +895,6 @@ struct Driver
         if (d->gameRequest == Codes::GAME_REQUEST_GB_ACKNOWLEDGE) {
             send(&s, framed("{\"gameRequest\":102}"));
             return;
-        }
-        if (s.moveSentNs != 0 && s.reads > s.moveSentRead) {
-            const qint64 now = monoNs();
-            const double ms = double(now - s.moveSentNs) / 1e6;
-            st.addLatency(ms, s.game);
-            if (ms > Stats::kSlowPushMs) {
-                if (cfg.traced) {
-                    s.slowPending = true; // logged with the trace frame that follows
-                    s.slowMs = ms;
-                    s.slowSentNs = s.moveSentNs;
-                    s.slowReceivedNs = now;
-                    s.slowGameRequest = d->gameRequest;
-                    s.slowState = d->state;
-                } else {
-                    Stats::SlowPush p;
-                    p.ms = ms;
-                    p.game = s.game;
-                    addSlow(p);
-                }
-            }
-            s.moveSentNs = 0;
         }
         if (!s.hello) {
             if (d->response != Codes::RESPONSE_OK) {
@@ -944,7 +946,34 @@ struct Driver
         }
         if (!s.started || d->gameRequest == 0)
             return;
-        play(s, kPlayers[s.game].handle(s, body, d->gameRequest));
+        s.answered = false;
+        const Move next = kPlayers[s.game].handle(s, body, d->gameRequest);
+        if (s.answered && s.moveSentNs != 0)
+            timeAnswer(s, now, *d);
+        play(s, next);
+    }
+
+    // The push `d` that came at `now` answers the seat's last move.
+    void timeAnswer(Seat &s, qint64 now, const DataClass &d)
+    {
+        const double ms = double(now - s.moveSentNs) / 1e6;
+        cfg.stats->addLatency(ms, s.game);
+        if (ms > Stats::kSlowPushMs) {
+            if (cfg.traced) {
+                s.slowPending = true; // logged with the trace frame that follows
+                s.slowMs = ms;
+                s.slowSentNs = s.moveSentNs;
+                s.slowReceivedNs = now;
+                s.slowGameRequest = d.gameRequest;
+                s.slowState = d.state;
+            } else {
+                Stats::SlowPush p;
+                p.ms = ms;
+                p.game = s.game;
+                addSlow(p);
+            }
+        }
+        s.moveSentNs = 0;
     }
 
     void play(Seat &s, const Move &m)
@@ -953,22 +982,24 @@ struct Driver
             return;
         const qint64 wait = cfg.human ? thinkNs() : qint64(kPlayers[s.game].fullPaceGapMs) * 1000000;
         if (wait == 0) {
-            sendMove(s, m.body);
+            sendMove(s, m);
         } else {
-            s.pendingMove = m.body;
+            s.pendingMove = m;
             schedule(monoNs() + wait, s.fd, 0, s.account);
         }
     }
 
-    void sendMove(Seat &s, const QByteArray &body)
+    void sendMove(Seat &s, const Move &m)
     {
         // A move thought out while the match ended is not made: nothing would answer it.
         if (s.result || s.over)
             return;
+        if (s.moveSentNs != 0)
+            cfg.stats->unanswered.fetch_add(1, std::memory_order_relaxed);
         s.moveSentNs = monoNs();
-        s.moveSentRead = s.reads;
+        s.moveKey = m.key;
         cfg.stats->moves.fetch_add(1, std::memory_order_relaxed);
-        send(&s, framed(body));
+        send(&s, framed(m.body));
     }
 
     // An echo player: times the echo of its last move, then makes the next one at the pace.
@@ -1075,6 +1106,8 @@ struct Driver
             }
             if (s.started && !s.result)
                 st.noResult.fetch_add(1, std::memory_order_relaxed);
+            if (s.moveSentNs != 0)
+                st.unanswered.fetch_add(1, std::memory_order_relaxed);
             // The next match, after a short look at the result.
             const qint64 pause = cfg.human ? qint64(1000 + t_random() % 2000) * 1000000 : 0;
             schedule(monoNs() + pause, s.account, 1, 0);
@@ -1112,10 +1145,9 @@ struct Driver
                     sendEcho(*s);
                 continue;
             }
-            if (s && s->role == Role::Player && s->account == t.extra && !s->pendingMove.isEmpty()) {
-                const QByteArray body = s->pendingMove;
-                s->pendingMove.clear();
-                sendMove(*s, body);
+            if (s && s->role == Role::Player && s->account == t.extra && !s->pendingMove.body.isEmpty()) {
+                const Move m = std::exchange(s->pendingMove, Move {});
+                sendMove(*s, m);
             }
         }
     }
@@ -1154,7 +1186,6 @@ struct Driver
                     flush(s);
                 bool closed = (evs[i].events & (EPOLLHUP | EPOLLERR)) != 0;
                 if (evs[i].events & (EPOLLIN | EPOLLRDHUP)) {
-                    ++s->reads;
                     char buf[65536];
                     for (;;) {
                         const ssize_t r = ::read(s->fd, buf, sizeof buf);
@@ -1760,6 +1791,7 @@ int main(int argc, char *argv[])
     if (players > 0) {
         const long pushes0 = stats.pushes.load();
         const double cpu0 = server.cpuSeconds();
+        const double ownCpu0 = ownCpuSeconds();
         clock.restart();
         for (int i = 0; i < players; ++i) {
             drivers[size_t(i % threads)]->post([i](Driver &d) { d.startPlayer(i); });
@@ -1824,9 +1856,10 @@ int main(int argc, char *argv[])
         std::printf(
             "matches: %ld seats of ours in matches that began, %ld results, %ld without a result (pipeline "
             "ended mid-match), peak %d concurrent; %.0f pushes/s; server CPU %.0f %% of one core on "
-            "average\n",
+            "average, the generator's %.0f %% (on %d cores)\n",
             stats.matchesStarted.load(), stats.results.load(), stats.noResult.load(), maxMatches,
-            (stats.pushes.load() - pushes0) / seconds, (server.cpuSeconds() - cpu0) * 100 / seconds);
+            (stats.pushes.load() - pushes0) / seconds, (server.cpuSeconds() - cpu0) * 100 / seconds,
+            (ownCpuSeconds() - ownCpu0) * 100 / seconds, coreCount(loadCores));
         for (int g = 0; g < kPlayerCount && !echo; ++g) {
             std::vector<double> &v = stats.latencyPerGame[g];
             if (v.empty() && stats.resultsPerGame[g].load() == 0)
@@ -1837,10 +1870,16 @@ int main(int argc, char *argv[])
                 kPlayers[g].key, stats.resultsPerGame[g].load(), percentile(v, 0.5), percentile(v, 0.99),
                 gmax, v.size());
         }
-        std::printf(
-            "push latency (move sent -> the server's answer received by the same player): %zu samples, p50 "
-            "%.2f ms, p99 %.2f ms, max %.2f ms\n",
-            lat.size(), p50, p99, mx);
+        if (echo)
+            std::printf("echo latency (a move-sized frame sent -> its echo received): %zu samples, p50 %.2f ms, "
+                        "p99 %.2f ms, max %.2f ms\n",
+                lat.size(), p50, p99, mx);
+        else
+            std::printf("push latency (move sent -> the board update answering it received by the same "
+                        "player): %zu samples, p50 %.2f ms, p99 %.2f ms, max %.2f ms; %ld moves had no answer "
+                        "(made while the match was being decided: its result follows the game's pause, and "
+                        "is not timed)\n",
+                lat.size(), p50, p99, mx, stats.unanswered.load());
         if (rssFirst > 0)
             std::printf("server RSS: %ld kB after the first minute, %ld kB at most, %ld kB at the end (%+.1f "
                         "%% since "
@@ -1854,6 +1893,7 @@ int main(int argc, char *argv[])
         metric("seconds", seconds);
         metric("pushes_per_s", (stats.pushes.load() - pushes0) / seconds);
         metric("moves_per_s", stats.moves.load() / seconds);
+        metric("moves_unanswered", stats.unanswered.load());
         metric("matches_started", stats.matchesStarted.load());
         metric("results", stats.results.load());
         metric("no_result", stats.noResult.load());
@@ -1864,6 +1904,7 @@ int main(int argc, char *argv[])
         metric("push_max_ms", mx);
         reportSlowPushes(stats, traced);
         metric("server_cpu_pct", (server.cpuSeconds() - cpu0) * 100 / seconds);
+        metric("load_cpu_pct", (ownCpuSeconds() - ownCpu0) * 100 / seconds);
         metric("rss_first_minute_kb", rssFirst);
         metric("rss_max_kb", rssMax);
         metric("rss_last_kb", rssLast);
