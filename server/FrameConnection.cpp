@@ -138,7 +138,7 @@ Admission admit(ServerContext &server, Store &store, const DataClass &request, q
     const auto settings = server.settings();
     a.refusal = Router::newReply();
     DataClass &r = a.refusal;
-    const auto me = authenticateAccount(server, store, *settings, request, now);
+    const auto me = authenticatePipeline(server, store, *settings, request, now);
     if (!me) {
         r.response = Codes::RESPONSE_CREDENTIAL_EXPIRED;
         return a;

@@ -182,8 +182,19 @@ void IoWorker::joinRoom(quint64 pipe, const QList<QByteArray> &frames)
     FrameConnection *c = m_pipes.value(pipe);
     if (!c)
         return;
-    for (const QByteArray &f : frames)
-        c->sendFrame(f);
+    // The greeting and the history in one write: one trip through the kernel's TCP instead of one each.
+    if (frames.size() == 1) {
+        c->sendFrame(frames.first());
+    } else if (frames.size() > 1) {
+        qsizetype size = 0;
+        for (const QByteArray &f : frames)
+            size += f.size();
+        QByteArray all;
+        all.reserve(size);
+        for (const QByteArray &f : frames)
+            all += f;
+        c->sendFrame(all);
+    }
     if (c->gone() || c->roomSlot >= 0)
         return;
     c->roomSlot = int(m_room.size());

@@ -1516,7 +1516,7 @@ int main(int argc, char *argv[])
               QStringLiteral("--cup-recharge-ms"), QStringLiteral("500"), QStringLiteral("--result-show-ms"),
               QString::number(human ? 3000 : 200), QStringLiteral("--bot-move-ms"),
               QString::number(human ? 800 : 20), QStringLiteral("--max-per-address"),
-              QStringLiteral("4096") };
+              QStringLiteral("4096"), QStringLiteral("--operator-port"), QStringLiteral("-1") };
     const bool traced = !echo && !args.contains(QStringLiteral("--no-trace"));
     if (traced)
         serverArgs << QStringLiteral("--trace-pushes");
@@ -1629,6 +1629,7 @@ int main(int argc, char *argv[])
     // Phase 1: chat-room pipelines, admitted in waves of at most 1,000 in flight.
     if (pipelines > 0) {
         clock.restart();
+        const qint64 admitFromNs = monoNs();
         const double cpu0 = server.cpuSeconds();
         for (int i = 0; i < pipelines; ++i) {
             while (i - stats.admitted.load() - stats.lost.load() > 1000)
@@ -1648,6 +1649,10 @@ int main(int argc, char *argv[])
         const double idle = (server.cpuSeconds() - cpu1) / (holdMs / 1000.0);
         std::printf("pipelines: %ld admitted of %d in %.3f s (%.0f/s, server CPU %.2f s), %ld lost\n",
             stats.admitted.load(), pipelines, admitS, pipelines / admitS, admitCpu, stats.lost.load());
+        // The moments to cut a profile of the server to the admission (perf record -k mono,
+        // perf report --time FROM,TO).
+        std::printf("admission on the monotonic clock: %.6f,%.6f\n", double(admitFromNs) / 1e9,
+            double(admitFromNs) / 1e9 + admitS);
         std::printf(
             "idle: %.1f %% of one core over %.0f s with keep-alives every %d ms; server RSS %ld kB -> %ld kB "
             "(%.1f kB per pipeline)\n",

@@ -19,19 +19,52 @@ namespace {
 constexpr int kMaxCredentialLength = 128;
 }
 
-std::optional<AccountRow> loadAccountCharged(Store &store, int id, const CupRule &rule, qint64 now)
+namespace {
+// The row `read` gives, with any due cup recharge applied (read again inside the transaction).
+template <typename Read>
+std::optional<AccountRow> readCharged(Store &store, const Read &read, const CupRule &rule, qint64 now)
 {
-    auto row = store.account(id);
+    auto row = read();
     if (!row || row->cups >= rule.cap || rule.intervalMs <= 0 || now - row->cupsChargedAt < rule.intervalMs)
         return row;
     if (!store.begin())
         return row;
-    row = store.account(id);
+    row = read();
     if (!row || !store.rechargeCups(*row, rule, now)) {
         store.rollback();
-        return store.account(id);
+        return read();
     }
     store.commit();
+    return row;
+}
+
+bool credentialGiven(const DataClass &request)
+{
+    return request.account && request.account->id > 0 && !request.account->credential.isEmpty()
+        && request.account->credential.size() <= kMaxCredentialLength;
+}
+} // namespace
+
+std::optional<AccountRow> loadAccountCharged(Store &store, int id, const CupRule &rule, qint64 now)
+{
+    return readCharged(store, [&store, id] { return store.account(id); }, rule, now);
+}
+
+std::optional<AccountRow> authenticatePipeline(
+    ServerContext &server, Store &store, const ServerOptions &o, const DataClass &request, qint64 now)
+{
+    if (!credentialGiven(request))
+        return std::nullopt;
+    const int id = request.account->id;
+    const QByteArray digest = Secrets::tokenDigest(request.account->credential);
+    auto row = readCharged(
+        store, [&] { return store.pipelineAccount(id, digest, now); }, CupRule { o.cupCap, o.cupIntervalMs() },
+        now);
+    if (!row)
+        return std::nullopt;
+    server.active.seen(id, now);
+    if (row->bannedUntil > now)
+        return std::nullopt;
     return row;
 }
 
@@ -105,8 +138,7 @@ std::optional<AccountRow> Router::authenticate(const DataClass &request, qint64 
 std::optional<AccountRow> authenticateAccount(
     ServerContext &server, Store &store, const ServerOptions &o, const DataClass &request, qint64 now)
 {
-    if (!request.account || request.account->id <= 0 || request.account->credential.isEmpty()
-        || request.account->credential.size() > kMaxCredentialLength)
+    if (!credentialGiven(request))
         return std::nullopt;
     const int owner = store.credentialOwner(Secrets::tokenDigest(request.account->credential), now);
     if (owner == 0 || owner != request.account->id)

@@ -74,4 +74,9 @@ std::optional<AccountRow> loadAccountCharged(Store &store, int id, const CupRule
 std::optional<AccountRow> authenticateAccount(
     ServerContext &server, Store &store, const ServerOptions &o, const DataClass &request, qint64 now);
 
+// The same for a pipeline's handshake, with only what a pipeline uses of the account
+// (Store::pipelineAccount) and no rights.
+std::optional<AccountRow> authenticatePipeline(
+    ServerContext &server, Store &store, const ServerOptions &o, const DataClass &request, qint64 now);
+
 } // namespace lumeno::server

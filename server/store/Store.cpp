@@ -139,6 +139,8 @@ std::optional<QSqlQuery> Store::runStatement(const QString &sql, const QVariantL
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
         QSqlQuery fresh(QSqlDatabase::database(m_name, false));
+        // Rows are read in order once: the driver keeps one row at a time instead of them all.
+        fresh.setForwardOnly(true);
         if (!fresh.prepare(sql)) {
             m_error = fresh.lastError().text();
             qCWarning(lcServer) << "prepare failed:" << m_error;

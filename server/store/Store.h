@@ -243,6 +243,10 @@ public:
     bool addCredential(int accountId, const QByteArray &tokenHash, qint64 expiresAt);
     // The account id of a valid credential, or 0.
     int credentialOwner(const QByteArray &tokenHash, qint64 now);
+    // What a pipeline's handshake needs of account `id`, read in one statement with its
+    // credential: the gamer tag, title, score, cups and their recharge, premium, mute and ban
+    // (the other fields stay empty). Nothing when `tokenHash` is not a valid credential of `id`.
+    std::optional<AccountRow> pipelineAccount(int id, const QByteArray &tokenHash, qint64 now);
     bool revokeCredentials(int accountId);
 
     // Friendships

@@ -157,6 +157,31 @@ int Store::credentialOwner(const QByteArray &tokenHash, qint64 now)
     return r ? r->value(0).toInt() : 0;
 }
 
+std::optional<AccountRow> Store::pipelineAccount(int id, const QByteArray &tokenHash, qint64 now)
+{
+    // A handshake pays for every column it reads (the driver describes each one anew per run),
+    // so this reads only what a pipeline uses.
+    const auto q = row(QStringLiteral("SELECT a.gamer_tag, a.title, a.score, a.cups, a.cups_charged_total, "
+                                      "a.cups_charged_at, a.premium_until, a.muted_until, a.banned_until "
+                                      "FROM credentials c JOIN accounts a ON a.id = c.account_id "
+                                      "WHERE c.token_hash = ? AND c.expires_at > ? AND c.account_id = ?"),
+        tokenHash, now, id);
+    if (!q)
+        return std::nullopt;
+    AccountRow r;
+    r.id = id;
+    r.gamerTag = q->value(0).toString();
+    r.title = q->value(1).toString();
+    r.score = q->value(2).toInt();
+    r.cups = q->value(3).toInt();
+    r.cupsChargedTotal = q->value(4).toInt();
+    r.cupsChargedAt = q->value(5).toLongLong();
+    r.premiumUntil = q->value(6).toLongLong();
+    r.mutedUntil = q->value(7).toLongLong();
+    r.bannedUntil = q->value(8).toLongLong();
+    return r;
+}
+
 bool Store::revokeCredentials(int accountId)
 {
     return exec(QStringLiteral("DELETE FROM credentials WHERE account_id = ?"), accountId);

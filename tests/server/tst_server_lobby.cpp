@@ -498,29 +498,38 @@ void TestServerLobby::refusedHandshakes_data()
 {
     QTest::addColumn<int>("prepare");
     QTest::addColumn<int>("cups");
-    QTest::addColumn<bool>("validCredential");
+    // "own", "made up", or "another's" (a valid credential of another account)
+    QTest::addColumn<QString>("credential");
     QTest::addColumn<int>("response");
-    QTest::newRow("no cups") << Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER << 0 << true
+    const QString own = QStringLiteral("own"), madeUp = QStringLiteral("made up"),
+                  others = QStringLiteral("another's");
+    QTest::newRow("no cups") << Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER << 0 << own
                              << Codes::RESPONSE_LOW_POINTS;
-    QTest::newRow("bad credential") << Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER << 5 << false
+    QTest::newRow("bad credential") << Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER << 5 << madeUp
                                     << Codes::RESPONSE_CREDENTIAL_EXPIRED;
-    QTest::newRow("game without engine") << Codes::REQUEST_PREPARE_QW_PLAYER << 5 << true << -100;
-    QTest::newRow("league") << Codes::REQUEST_PLAY_IN_LEAGUE << 5 << true << -100;
+    QTest::newRow("another account's credential")
+        << Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER << 5 << others << Codes::RESPONSE_CREDENTIAL_EXPIRED;
+    QTest::newRow("game without engine") << Codes::REQUEST_PREPARE_QW_PLAYER << 5 << own << -100;
+    QTest::newRow("league") << Codes::REQUEST_PLAY_IN_LEAGUE << 5 << own << -100;
     QTest::newRow("chat room, bad credential")
-        << Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER << 5 << false << Codes::RESPONSE_CREDENTIAL_EXPIRED;
+        << Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER << 5 << madeUp << Codes::RESPONSE_CREDENTIAL_EXPIRED;
+    QTest::newRow("chat room, another account's credential")
+        << Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER << 5 << others << Codes::RESPONSE_CREDENTIAL_EXPIRED;
 }
 
 void TestServerLobby::refusedHandshakes()
 {
     QFETCH(int, prepare);
     QFETCH(int, cups);
-    QFETCH(bool, validCredential);
+    QFETCH(QString, credential);
     QFETCH(int, response);
     f->options.startCups = cups;
     startServer();
     Account a = f->guest();
-    if (!validCredential)
+    if (credential == QLatin1String("made up"))
         a.credential = QStringLiteral("not-a-credential");
+    else if (credential == QLatin1String("another's"))
+        a.credential = f->guest().credential;
     Pipe p;
     QVERIFY(p.open(f->port(), session(a, prepare)));
     const auto r = p.nextEnvelope();
