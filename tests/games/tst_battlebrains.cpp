@@ -273,7 +273,7 @@ void TestBattleBrains::charactersGlideToTheirProgress()
         g.seconds(0.3);
     }
     QCOMPARE(g.page->x(1), x);
-    QCOMPARE(g.page->characterPostion(1), value);
+    QCOMPARE(g.page->laneProgress(1), value);
     QCOMPARE(g.page->state(1), int(BB::Running));
     QCOMPARE(g.page->y(1), kStartY);
     // The other lanes stay at the start.

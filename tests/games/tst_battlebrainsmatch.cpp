@@ -127,7 +127,7 @@ void TestBattleBrainsMatch::engineAndPagePlayAMatch()
     for (int i = 0; i < 3; ++i)
         m.pageAnswers(true);
     QCOMPARE(m.f.plays(A::CorrectOptionSound), 3);
-    QCOMPARE(m.page->characterPostion(kPageSeat), 15);
+    QCOMPARE(m.page->laneProgress(kPageSeat), 15);
     QCOMPARE(m.page->questionText(), SharedData::questions->at(3).questionText);
     m.wait(1.0);
     QCOMPARE(m.page->x(kPageSeat), 30.0);
@@ -148,13 +148,13 @@ void TestBattleBrainsMatch::engineAndPagePlayAMatch()
     m.pageAnswers(false);
     QCOMPARE(m.f.plays(A::InCorrectOptionSound), 2);
     QVERIFY(!m.page->tube(kPageSeat));
-    QCOMPARE(m.page->characterPostion(kPageSeat), 15);
+    QCOMPARE(m.page->laneProgress(kPageSeat), 15);
     QCOMPARE(m.f.plays(A::DrowningSound), 0);
 
     // Without the tube, two wrong answers send the character back: it sinks and returns.
     m.pageAnswers(false);
     m.pageAnswers(false);
-    QCOMPARE(m.page->characterPostion(kPageSeat), 0);
+    QCOMPARE(m.page->laneProgress(kPageSeat), 0);
     QCOMPARE(m.f.plays(A::DrowningSound), 1);
     m.wait(2.0);
     QCOMPARE(m.page->x(kPageSeat), 0.0);

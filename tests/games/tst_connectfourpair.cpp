@@ -153,8 +153,8 @@ void TestConnectFourPair::wholeMatchesAgainstTheBot()
         // The countdown on screen belongs to the seat on turn.
         if (!p.engine.over()) {
             const bool mine = p.page->myTurn();
-            QCOMPARE(p.page->sliderPlayerTwo(), 1.0);
-            QCOMPARE(p.page->sliderPlayerOne(), 1.0);
+            QCOMPARE(p.page->sliderSeatZero(), 1.0);
+            QCOMPARE(p.page->sliderSeatOne(), 1.0);
             QCOMPARE(p.page->countdownRunning(0), mine);
             QCOMPARE(p.page->countdownRunning(1), !mine);
         }

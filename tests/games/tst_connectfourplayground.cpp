@@ -128,11 +128,11 @@ void TestConnectFourPlayGround::opening()
     QCOMPARE(g.f.listener, g.page.get());
     QCOMPARE(g.f.gameReadies, 0); // this page sends no game-ready message
     QVERIFY(g.f.written.isEmpty());
-    QCOMPARE(g.page->holderNamePlayerOne(), QStringLiteral("seat_one"));
-    QCOMPARE(g.page->holderNamePlayerTwo(), QStringLiteral("seat_zero"));
+    QCOMPARE(g.page->nameSeatOne(), QStringLiteral("seat_one"));
+    QCOMPARE(g.page->nameSeatZero(), QStringLiteral("seat_zero"));
     QCOMPARE(g.page->currentTurn(), -1);
-    QCOMPARE(g.page->sliderPlayerOne(), 1.0);
-    QCOMPARE(g.page->sliderPlayerTwo(), 1.0);
+    QCOMPARE(g.page->sliderSeatOne(), 1.0);
+    QCOMPARE(g.page->sliderSeatZero(), 1.0);
     for (int c = 0; c < 6; ++c)
         QCOMPARE(g.page->landingRow(c), -1);
     // Column-major cells: entry 6c + r is column c, row r; row 0 at the top.
@@ -253,8 +253,8 @@ void TestConnectFourPlayGround::countdown()
 {
     QFETCH(int, seat);
     Game g(0);
-    auto running = [&] { return seat == 1 ? g.page->sliderPlayerOne() : g.page->sliderPlayerTwo(); };
-    auto other = [&] { return seat == 1 ? g.page->sliderPlayerTwo() : g.page->sliderPlayerOne(); };
+    auto running = [&] { return seat == 1 ? g.page->sliderSeatOne() : g.page->sliderSeatZero(); };
+    auto other = [&] { return seat == 1 ? g.page->sliderSeatZero() : g.page->sliderSeatOne(); };
     g.feed(timer(seat));
     QCOMPARE(running(), 1.0);
     MatchFixture::frames(1, 0.9);

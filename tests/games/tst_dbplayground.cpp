@@ -268,8 +268,8 @@ void TestDBPlayground::countdownBars()
     Game g;
     g.feed(turn(1));
     MatchFixture::frames(30);
-    QVERIFY(!g.page->progressOneVisible());
-    QVERIFY(!g.page->progressTwoVisible());
+    QVERIFY(!g.page->progressSeatOneVisible());
+    QVERIFY(!g.page->progressSeatZeroVisible());
     DB_Data timer;
     timer.gameRequest = Codes::GAME_REQUEST_GB_SET_TIMER;
     timer.finishTime = g.f.clock.epochMs() + 10000;
@@ -280,23 +280,23 @@ void TestDBPlayground::countdownBars()
         g.f.clock.advance(16);
         MatchFixture::frames(1);
     }
-    QVERIFY(g.page->progressOneVisible());
-    QVERIFY(!g.page->progressTwoVisible());
-    QCOMPARE(g.page->progressTwo(), 0.0);
-    const double early = g.page->progressOne();
+    QVERIFY(g.page->progressSeatOneVisible());
+    QVERIFY(!g.page->progressSeatZeroVisible());
+    QCOMPARE(g.page->progressSeatZero(), 0.0);
+    const double early = g.page->progressSeatOne();
     QVERIFY(early > 0.7 && early < 0.9);
     for (int i = 0; i < 400; ++i) {
         g.f.clock.advance(16);
         MatchFixture::frames(1);
     }
-    QVERIFY(g.page->progressOne() < early);
+    QVERIFY(g.page->progressSeatOne() < early);
     // Seat 0's turn swaps the bars.
     g.feed(turn(0));
     timer.finishTime = g.f.clock.epochMs() + 10000;
     g.feed(timer);
     MatchFixture::frames(1);
-    QVERIFY(g.page->progressTwoVisible());
-    QCOMPARE(g.page->progressOne(), 0.0);
+    QVERIFY(g.page->progressSeatZeroVisible());
+    QCOMPARE(g.page->progressSeatOne(), 0.0);
 }
 
 void TestDBPlayground::bombTimings()

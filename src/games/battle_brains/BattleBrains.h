@@ -88,7 +88,7 @@ public:
     double y(int lane) const { return m_lanes[lane].y; }
     double opacity(int lane) const { return m_lanes[lane].opacity; }
     int state(int lane) const { return m_lanes[lane].state; }
-    int characterPostion(int lane) const { return m_lanes[lane].progress; }
+    int laneProgress(int lane) const { return m_lanes[lane].progress; }
     double distance(int lane) const { return m_lanes[lane].distance; }
     bool star(int lane) const { return m_lanes[lane].star; }
     bool tube(int lane) const { return m_lanes[lane].tube; }
@@ -110,7 +110,7 @@ private:
         double x = 0.0;
         double y = 0.0;
         double opacity = 1.0; // of the character's first child
-        int progress = 0; // characterPostions
+        int progress = 0; // percent of the lane, as the server reports it
         int state = Running; // characterStates
         bool star = false;
         bool tube = false; // rescueTube

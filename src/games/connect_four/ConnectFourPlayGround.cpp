@@ -61,7 +61,7 @@ bool ConnectFourPlayGround::myTurn() const
 
 bool ConnectFourPlayGround::occupied(int row, int column) const
 {
-    return C4Board::inside(column, row) && m_kolkhoneha[row][column];
+    return C4Board::inside(column, row) && m_occupied[row][column];
 }
 
 void ConnectFourPlayGround::tapColumn(int column)
@@ -144,7 +144,7 @@ void ConnectFourPlayGround::apply(const C4_data &data)
             Events::Error(QStringLiteral("connect four: a disc off the board"));
             return;
         }
-        m_kolkhoneha[data.fillRow][data.fillColumn] = true;
+        m_occupied[data.fillRow][data.fillColumn] = true;
         if (data.fillWith == 0 || data.fillWith == 1)
             InstantiateCell(data.fillWith, data.fillColumn, data.fillRow);
         return;
@@ -162,7 +162,7 @@ void ConnectFourPlayGround::showHints()
     for (int c = 0; c < kColumns; ++c) {
         int landing = kRows - 1;
         for (int r = 0; r < kRows; ++r) {
-            if (m_kolkhoneha[r][c]) {
+            if (m_occupied[r][c]) {
                 landing = r - 1;
                 break;
             }

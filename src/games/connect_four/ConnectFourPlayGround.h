@@ -26,10 +26,11 @@ class ConnectFourPlayGround : public GamePage
     Q_PROPERTY(bool myTurn READ myTurn NOTIFY turnChanged)
     Q_PROPERTY(bool over READ over NOTIFY turnChanged)
     Q_PROPERTY(int localSeat READ localSeat CONSTANT)
-    Q_PROPERTY(QString holderNamePlayerOne READ holderNamePlayerOne CONSTANT)
-    Q_PROPERTY(QString holderNamePlayerTwo READ holderNamePlayerTwo CONSTANT)
-    Q_PROPERTY(double sliderPlayerOne READ sliderPlayerOne NOTIFY slidersChanged)
-    Q_PROPERTY(double sliderPlayerTwo READ sliderPlayerTwo NOTIFY slidersChanged)
+    // The gamer tag and the turn countdown of each seat.
+    Q_PROPERTY(QString nameSeatZero READ nameSeatZero CONSTANT)
+    Q_PROPERTY(QString nameSeatOne READ nameSeatOne CONSTANT)
+    Q_PROPERTY(double sliderSeatZero READ sliderSeatZero NOTIFY slidersChanged)
+    Q_PROPERTY(double sliderSeatOne READ sliderSeatOne NOTIFY slidersChanged)
 
 public:
     static constexpr int kColumns = C4Board::kColumns;
@@ -62,13 +63,13 @@ public:
     // The winning line has been shown.
     bool over() const { return m_over; }
     int localSeat() const;
-    QString holderNamePlayerOne() const { return m_names[1]; }
-    QString holderNamePlayerTwo() const { return m_names[0]; }
-    double sliderPlayerOne() const { return m_slider[1]; }
-    double sliderPlayerTwo() const { return m_slider[0]; }
-    // kolkhoneha[row, column]: whether a disc lies there.
+    QString nameSeatZero() const { return m_names[0]; }
+    QString nameSeatOne() const { return m_names[1]; }
+    double sliderSeatZero() const { return m_slider[0]; }
+    double sliderSeatOne() const { return m_slider[1]; }
+    // Whether a disc lies at row, column.
     bool occupied(int row, int column) const;
-    // negahdarande[column]: the landing row of the last hints, -1 for none.
+    // The landing row in a column that the last hints showed, -1 for none.
     int landingRow(int column) const { return m_landing[column]; }
     // The discs still falling (dotsList).
     int fallingCount() const { return int(m_falling.size()); }
@@ -109,7 +110,7 @@ private:
 
     C4Board m_board;
     std::deque<QFuture<Decoded>> m_decoding;
-    std::array<std::array<bool, kColumns>, kRows> m_kolkhoneha {};
+    std::array<std::array<bool, kColumns>, kRows> m_occupied {};
     std::array<int, kColumns> m_landing {};
     QList<Dot> m_falling;
     std::array<Countdown, 2> m_countdown;

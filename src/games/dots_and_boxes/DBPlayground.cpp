@@ -50,13 +50,10 @@ DBPlayground::DBPlayground(QObject *parent)
     rebuild();
     // The server starts the first turn once the board stands.
     MatchServices::gameReady();
-    // Seat 0's avatar shows in holder 1 and seat 1's in holder 0, where the plates place them.
     if (SharedData::playerIDs) {
         const QList<int> &ids = *SharedData::playerIDs;
-        if (ids.size() > 0)
-            DownloadAvatar(ids[0], 1);
-        if (ids.size() > 1)
-            DownloadAvatar(ids[1], 0);
+        for (int seat = 0; seat < 2 && seat < ids.size(); ++seat)
+            DownloadAvatar(ids[seat], seat);
     }
     for (int k = 0; k < 2; ++k)
         m_names[k] = Utilities::SummarizeTheText(gamerTag(k), 10);
@@ -498,41 +495,41 @@ void DBPlayground::stepBars(double dt)
     const double target = m_duration > 0 ? remaining / double(m_duration) : 0.0;
     const double factor = 2.0 * dt;
     if (m_currentTurn != 0) {
-        m_progressOneVisible = true;
-        m_progressTwoVisible = false;
-        m_progressTwo = 0.0;
-        m_progressOne = qBound(0.0, lerp(m_progressOne, target, factor), 1.0);
+        m_progressVisible[1] = true;
+        m_progressVisible[0] = false;
+        m_progress[0] = 0.0;
+        m_progress[1] = qBound(0.0, lerp(m_progress[1], target, factor), 1.0);
     } else {
-        m_progressTwoVisible = true;
-        m_progressOneVisible = false;
-        m_progressOne = 0.0;
-        m_progressTwo = qBound(0.0, lerp(m_progressTwo, target, factor), 1.0);
+        m_progressVisible[0] = true;
+        m_progressVisible[1] = false;
+        m_progress[1] = 0.0;
+        m_progress[0] = qBound(0.0, lerp(m_progress[0], target, factor), 1.0);
     }
     emit barsChanged();
 }
 
-void DBPlayground::DownloadAvatar(int playerId, int holder)
+void DBPlayground::DownloadAvatar(int playerId, int seat)
 {
     QPointer<DBPlayground> self(this);
-    MatchServices::pictureBytes(playerId, [self, playerId, holder](MatchServices::Bytes bytes) {
+    MatchServices::pictureBytes(playerId, [self, playerId, seat](MatchServices::Bytes bytes) {
         if (!self)
             return;
         if (!bytes || bytes->isEmpty()) {
-            FrameClock::instance().after(kAvatarRetrySeconds, self, [self, playerId, holder] {
+            FrameClock::instance().after(kAvatarRetrySeconds, self, [self, playerId, seat] {
                 if (self)
-                    self->DownloadAvatar(playerId, holder);
+                    self->DownloadAvatar(playerId, seat);
             });
             return;
         }
         if (!Utilities::WriteFileBytes(
                 WinnerAvatar::cacheDir(), QStringLiteral("%1.jpg").arg(playerId), *bytes))
             Events::Error(QStringLiteral("avatar cache not written"));
-        const QUrl url = AvatarImages::put(QStringLiteral("db-%1").arg(holder), *bytes);
+        const QUrl url = AvatarImages::put(QStringLiteral("db-%1").arg(seat), *bytes);
         if (url.isEmpty()) {
             Events::Error(QStringLiteral("avatar picture not decoded"));
             return;
         }
-        self->m_avatars[holder] = url;
+        self->m_avatars[seat] = url;
         emit self->avatarsChanged();
     });
 }

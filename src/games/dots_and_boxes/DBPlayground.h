@@ -30,12 +30,13 @@ class DBPlayground : public GamePage
     Q_PROPERTY(QString scoreOne READ scoreOne NOTIFY scoresChanged)
     Q_PROPERTY(QString playerNameZero READ playerNameZero CONSTANT)
     Q_PROPERTY(QString playerNameOne READ playerNameOne CONSTANT)
-    Q_PROPERTY(QUrl avatarOne READ avatarOne NOTIFY avatarsChanged)
-    Q_PROPERTY(QUrl avatarTwo READ avatarTwo NOTIFY avatarsChanged)
-    Q_PROPERTY(double progressOne READ progressOne NOTIFY barsChanged)
-    Q_PROPERTY(double progressTwo READ progressTwo NOTIFY barsChanged)
-    Q_PROPERTY(bool progressOneVisible READ progressOneVisible NOTIFY barsChanged)
-    Q_PROPERTY(bool progressTwoVisible READ progressTwoVisible NOTIFY barsChanged)
+    // Each seat's avatar, and its turn's countdown bar, shown while it is that seat's turn.
+    Q_PROPERTY(QUrl avatarSeatZero READ avatarSeatZero NOTIFY avatarsChanged)
+    Q_PROPERTY(QUrl avatarSeatOne READ avatarSeatOne NOTIFY avatarsChanged)
+    Q_PROPERTY(double progressSeatZero READ progressSeatZero NOTIFY barsChanged)
+    Q_PROPERTY(double progressSeatOne READ progressSeatOne NOTIFY barsChanged)
+    Q_PROPERTY(bool progressSeatZeroVisible READ progressSeatZeroVisible NOTIFY barsChanged)
+    Q_PROPERTY(bool progressSeatOneVisible READ progressSeatOneVisible NOTIFY barsChanged)
     Q_PROPERTY(bool powerUpPanelVisible READ powerUpPanelVisible NOTIFY bombChanged)
     // The panel's text: the price question until it is confirmed, then how to aim.
     Q_PROPERTY(QString powerUpText READ powerUpText NOTIFY bombChanged)
@@ -93,12 +94,12 @@ public:
     QString scoreOne() const;
     QString playerNameZero() const { return m_names[0]; }
     QString playerNameOne() const { return m_names[1]; }
-    QUrl avatarOne() const { return m_avatars[0]; }
-    QUrl avatarTwo() const { return m_avatars[1]; }
-    double progressOne() const { return m_progressOne; }
-    double progressTwo() const { return m_progressTwo; }
-    bool progressOneVisible() const { return m_progressOneVisible; }
-    bool progressTwoVisible() const { return m_progressTwoVisible; }
+    QUrl avatarSeatZero() const { return m_avatars[0]; }
+    QUrl avatarSeatOne() const { return m_avatars[1]; }
+    double progressSeatZero() const { return m_progress[0]; }
+    double progressSeatOne() const { return m_progress[1]; }
+    bool progressSeatZeroVisible() const { return m_progressVisible[0]; }
+    bool progressSeatOneVisible() const { return m_progressVisible[1]; }
     bool powerUpPanelVisible() const { return m_powerUpPanel; }
     QString powerUpText() const;
     bool powerUpConfirmed() const { return m_powerUpConfirmed; }
@@ -160,7 +161,7 @@ private:
     void onFrame(double dt) override;
     void stepBlinks(double now);
     void stepBars(double dt);
-    void DownloadAvatar(int playerId, int holder);
+    void DownloadAvatar(int playerId, int seat);
     void showScore(int seat);
 
     DBBoard m_board;
@@ -176,11 +177,9 @@ private:
     qint64 m_timerFinish = 0;
     qint64 m_duration = 0;
     QString m_names[2];
-    QUrl m_avatars[2];
-    double m_progressOne = 0.0;
-    double m_progressTwo = 0.0;
-    bool m_progressOneVisible = false;
-    bool m_progressTwoVisible = false;
+    QUrl m_avatars[2]; // by seat
+    double m_progress[2] = { 0.0, 0.0 }; // by seat
+    bool m_progressVisible[2] = { false, false };
     bool m_powerUpPanel = false;
     bool m_powerUpConfirmed = false;
     Bomb m_bomb;

@@ -34,20 +34,20 @@ Item {
         C4PlayerPlate {
             width: plates.plateWidth
             seat: 0
-            name: game.holderNamePlayerTwo
+            name: game.nameSeatZero
             nameObject: "holderNamePlayerTwo"
             sliderObject: "sliderPlayerTwo"
-            slider: game.sliderPlayerTwo
+            slider: game.sliderSeatZero
             onTurn: game.currentTurn === 0 && !game.over
             local: game.localSeat === 0
         }
         C4PlayerPlate {
             width: plates.plateWidth
             seat: 1
-            name: game.holderNamePlayerOne
+            name: game.nameSeatOne
             nameObject: "holderNamePlayerOne"
             sliderObject: "sliderPlayerOne"
-            slider: game.sliderPlayerOne
+            slider: game.sliderSeatOne
             onTurn: game.currentTurn === 1 && !game.over
             local: game.localSeat === 1
         }

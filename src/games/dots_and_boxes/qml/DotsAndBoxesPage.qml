@@ -39,10 +39,10 @@ Item {
             score: game.scoreZero
             scoreName: "TEXTABCD"
             avatarName: "holderImagetwo"
-            avatar: game.avatarTwo
+            avatar: game.avatarSeatZero
             barName: "progressPlayerTwo"
-            barVisible: game.progressTwoVisible
-            barFill: game.progressTwo
+            barVisible: game.progressSeatZeroVisible
+            barFill: game.progressSeatZero
             onTurn: game.currentTurn === 0
             onClicked: game.tapPlate(0)
         }
@@ -53,10 +53,10 @@ Item {
             score: game.scoreOne
             scoreName: "holderScore"
             avatarName: "holderImageOne"
-            avatar: game.avatarOne
+            avatar: game.avatarSeatOne
             barName: "progressPlayerOne"
-            barVisible: game.progressOneVisible
-            barFill: game.progressOne
+            barVisible: game.progressSeatOneVisible
+            barFill: game.progressSeatOne
             onTurn: game.currentTurn !== 0
             onClicked: game.tapPlate(1)
         }
