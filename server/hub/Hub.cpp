@@ -28,6 +28,8 @@ namespace lumeno::server {
 namespace {
 // Gathering lobbies of one game a newcomer is matched against.
 constexpr int kMatchmakingScan = 32;
+// How often lobbies gathering apart are looked at again: a small part of the bot wait.
+constexpr int kMatchmakingTickMs = 250;
 
 QByteArray encode(const DataClass &msg)
 {
@@ -68,6 +70,7 @@ Hub::Hub(ServerContext &server, Store &store, StoreWriter &writer, QObject *pare
     connect(&m_drawTimer, &QTimer::timeout, this, &Hub::drawWhenDue);
     connect(&m_pruneTimer, &QTimer::timeout, this, &Hub::pruneScores);
     m_pruneTimer.start(3600 * 1000);
+    connect(&m_matchTimer, &QTimer::timeout, this, &Hub::matchWaitingLobbies);
     pruneScores();
     const auto running = store.runningLottery();
     scheduleDraw(running ? running->finishTime : Clock::instance().epochMs());
@@ -477,6 +480,8 @@ void Hub::lobbyOpenChanged(Lobby *lobby, bool open)
     std::list<Lobby *> &queue = m_gathering[lobby->gameKey()];
     if (open) {
         m_gatheringSlot.insert(lobby, queue.insert(queue.end(), lobby));
+        if (queue.size() > 1 && !m_matchTimer.isActive())
+            m_matchTimer.start(kMatchmakingTickMs);
     } else {
         queue.erase(*slot);
         m_gatheringSlot.erase(slot);
@@ -484,6 +489,54 @@ void Hub::lobbyOpenChanged(Lobby *lobby, bool open)
         if (queue.empty() && m_server.cluster)
             m_server.cluster->gatherClosed(lobby->gameKey());
     }
+}
+
+void Hub::matchWaitingLobbies()
+{
+    const qint64 now = Clock::instance().epochMs();
+    bool apart = false;
+    for (const QString &game : m_gathering.keys()) {
+        // The oldest few, as for a newcomer.
+        QList<Lobby *> looked;
+        for (Lobby *l : m_gathering.value(game)) {
+            if (looked.size() >= kMatchmakingScan)
+                break;
+            looked.append(l);
+        }
+        std::stable_sort(looked.begin(), looked.end(),
+            [](const Lobby *a, const Lobby *b) { return a->createdMs() < b->createdMs(); });
+        // The youngest first: its people go to the closest older lobby whose window takes them.
+        for (int j = int(looked.size()) - 1; j > 0; --j) {
+            Lobby *young = looked[j];
+            if (!young->onlyPeopleWaiting())
+                continue;
+            Lobby *into = nullptr;
+            double closest = 0.0;
+            for (int i = 0; i < j; ++i) {
+                Lobby *old = looked[i];
+                if (!old->hasRoomFor(*young))
+                    continue;
+                const double distance = qAbs(old->tableRating() - young->tableRating());
+                if (distance <= old->ratingWindow(now) && (!into || distance < closest)) {
+                    into = old;
+                    closest = distance;
+                }
+            }
+            if (!into)
+                continue;
+            const int target = into->id();
+            for (const auto &[pipe, seat] : young->moveInto(*into)) {
+                auto it = m_pipes.find(pipe);
+                if (it != m_pipes.end()) {
+                    it->lobbyId = target;
+                    it->seat = seat;
+                }
+            }
+        }
+        apart = apart || m_gathering.value(game).size() > 1;
+    }
+    if (!apart)
+        m_matchTimer.stop();
 }
 
 void Hub::message(quint64 id, const QByteArray &body, qint64 readNs)

@@ -147,6 +147,10 @@ private:
     void scheduleDraw(qint64 finishTime);
     void drawWhenDue();
     void pruneScores();
+    // Lobbies of one game that gather apart come together as their rating windows widen: the
+    // people of a lobby still waiting for people move to an older one whose window now takes
+    // them, as it would take them arriving now.
+    void matchWaitingLobbies();
     const QByteArray &historyFrame();
 
     ServerContext &m_server;
@@ -169,6 +173,7 @@ private:
     int m_nextLobbyId = 1;
     QTimer m_drawTimer;
     QTimer m_pruneTimer; // score events older than the longest leaderboard go
+    QTimer m_matchTimer; // gathering lobbies looked at again while their windows widen
 };
 
 } // namespace lumeno::server

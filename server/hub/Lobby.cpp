@@ -139,13 +139,91 @@ int Lobby::seatHuman(const PipeInfo &info)
     sendEnvelope(seat, hello);
     seatChanged(seat, true);
 
-    // The settings go out when the lobby page says it is open (104), or after a short wait.
     updateOpen();
-    const quint64 pipe = info.id;
+    awaitLobbyPage(seat);
+    checkFull();
+    return seat;
+}
+
+void Lobby::awaitLobbyPage(int seat)
+{
+    // The settings go out when the lobby page says it is open (104), or after a short wait.
+    const quint64 pipe = m_seats[seat].pipe;
     QTimer::singleShot(m_options.lobbyReadyWaitMs, this, [this, seat, pipe] {
         if (m_seats[seat].kind == Seat::Human && m_seats[seat].pipe == pipe && !m_seats[seat].settingsSent)
             sendSettings(seat);
     });
+}
+
+bool Lobby::onlyPeopleWaiting() const
+{
+    if (m_phase != Phase::Gathering || m_botsArriving)
+        return false;
+    for (const Seat &s : m_seats) {
+        if (s.kind == Seat::Bot)
+            return false;
+    }
+    return anyHuman();
+}
+
+bool Lobby::hasRoomFor(const Lobby &other) const
+{
+    if (&other == this || m_phase != Phase::Gathering || other.m_gameKey != m_gameKey)
+        return false;
+    int free = 0;
+    for (const Seat &s : m_seats)
+        free += s.kind == Seat::Empty ? 1 : 0;
+    int people = 0;
+    for (const Seat &s : other.m_seats) {
+        if (s.kind != Seat::Human)
+            continue;
+        if (!accepts(s.userId))
+            return false;
+        ++people;
+    }
+    return people > 0 && people <= free;
+}
+
+QList<QPair<quint64, int>> Lobby::moveInto(Lobby &other)
+{
+    QList<QPair<quint64, int>> moved;
+    if (!onlyPeopleWaiting() || !other.hasRoomFor(*this))
+        return moved;
+    for (Seat &s : m_seats) {
+        if (s.kind != Seat::Human)
+            continue;
+        const Seat person = s;
+        std::optional<FeeKey> fee;
+        if (m_fees.contains(person.pipe))
+            fee = m_fees.take(person.pipe);
+        s = Seat {};
+        moved.append({ person.pipe, other.seatMoved(person, fee) });
+    }
+    // Nobody is left here: the lobby goes without closing any pipeline or giving a fee back.
+    m_phase = Phase::Closed;
+    m_botTimer->stop();
+    m_fullTimer->stop();
+    m_hub.lobbyGone(this);
+    return moved;
+}
+
+int Lobby::seatMoved(const Seat &person, const std::optional<FeeKey> &fee)
+{
+    int seat = 0;
+    while (m_seats[seat].kind != Seat::Empty)
+        ++seat;
+    Seat &s = m_seats[seat];
+    s = person;
+    s.settingsSent = false;
+    s.gameReady = false;
+    if (fee)
+        m_fees.insert(s.pipe, *fee);
+    seatChanged(seat, true);
+    updateOpen();
+    if (person.settingsSent)
+        sendSettings(seat); // the page shows the other lobby: every seat anew from these
+    else
+        awaitLobbyPage(seat);
     checkFull();
     return seat;
 }

@@ -12,11 +12,14 @@
 #include "store/Store.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -48,6 +51,16 @@ public:
     // seated here: the window widens with the time the lobby has been gathering.
     double tableRating() const;
     double ratingWindow(qint64 nowMs) const;
+    qint64 createdMs() const { return m_createdMs; }
+
+    // Two lobbies of one game gathering apart: the people of the one whose bot wait has not
+    // run out may move to another that has room for all of them and none of them yet.
+    bool onlyPeopleWaiting() const;
+    bool hasRoomFor(const Lobby &other) const;
+    // Moves every person seated here to `other` (whose seats and settings they get, with their
+    // entry fees, ratings and pipelines) and ends this lobby without a word to anyone. Returns
+    // each moved pipeline and its seat in `other`.
+    QList<QPair<quint64, int>> moveInto(Lobby &other);
 
     // MatchContext
     int seatCount() const override { return int(m_seats.size()); }
@@ -103,6 +116,11 @@ private:
     // Tells the hub whether this lobby still takes players.
     void updateOpen();
     void sendResults(bool stored);
+    // Seats a person who gathered in another lobby; their page is open when it had the
+    // settings there, and then it gets this lobby's at once.
+    int seatMoved(const Seat &person, const std::optional<FeeKey> &fee);
+    // The settings go out when the lobby page of `seat` says it is open, or after a short wait.
+    void awaitLobbyPage(int seat);
     // Sets the dial of every bot that sits in for no player from the people's ratings.
     void setBotStrengths();
     // The seats as the ratings see them, with `ranks` from the engine; players who left last.

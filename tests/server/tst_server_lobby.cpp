@@ -5,6 +5,7 @@
 #include "RaceEngine.h"
 #include "ServerFixture.h"
 
+#include "protocol/Clock.h"
 #include "protocol/Timings.h"
 #include "settings/SettingsFile.h"
 #include "startup/Config.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QScopeGuard>
 
 #include <array>
 #include <memory>
@@ -120,6 +122,7 @@ private slots:
     void leavingBeforeTheMatchRefundsTheCup();
     void matchmakingByRating();
     void botStrengthFromTheSettingsFile();
+    void waitingLobbiesComeTogether();
     void refusedHandshakes_data();
     void refusedHandshakes();
     void keepAliveCarriesTheLobbyState();
@@ -467,6 +470,69 @@ void TestServerLobby::botStrengthFromTheSettingsFile()
     playUntilTheStart(b);
     QTRY_COMPARE(dialsAtStart().size(), 2);
     QVERIFY(qAbs(dialsAtStart().last() - 0.6) < 0.001);
+}
+
+void TestServerLobby::waitingLobbiesComeTogether()
+{
+    // The windows widen on the test's clock (100 points at once, 800 at the bot wait), while
+    // bots would come only after a minute of real time.
+    ManualClock clock;
+    clock.setEpochMs(Clock::instance().epochMs());
+    Clock::setInstance(&clock);
+    const auto restore = qScopeGuard([this] {
+        f.reset();
+        Clock::setInstance(nullptr);
+    });
+    f->options.botWaitMs = 60000;
+    f->options.ratingWindow = 100;
+    f->options.ratingWindowWidest = 800;
+    startServer();
+    const Account a = f->guest(), b = f->guest();
+    setRating(a, 1200);
+    setRating(b, 1800);
+    const int cups = f->state(a).tickets;
+    Pipe pa, pb;
+    const auto join = [&](Pipe &p, const Account &who) {
+        QVERIFY(p.open(f->port(), session(who, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));
+        QCOMPARE(p.nextEnvelope()->response, 100);
+        p.sendGameRequest(Codes::GAME_REQUEST_GB_LOBBY_READY_MESSAGE);
+        const auto settings = p.nextEnvelope();
+        QCOMPARE(settings->request, Codes::REQUEST_SYNC_GAME_SETTINGS);
+        QCOMPARE(*settings->gameSettings->playerIDs, (QList<int> { who.id, Codes::NO_PLAYER }));
+    };
+    const auto added = [](const DataClass &d) { return d.gameRequest == Codes::GAME_REQUEST_GB_ADD_PLAYER; };
+    join(pa, a);
+    clock.advance(1000);
+    join(pb, b);
+    // Half the bot wait: a window of 450 points does not reach 600 apart.
+    clock.advance(29000);
+    QVERIFY(readUntil(pa, added, 600).envelopes.isEmpty());
+    // Now a's window (about 650 points) takes b as it would take b arriving now: b moves to
+    // a's lobby, gets its settings with both seats and a sees b sit down.
+    clock.advance(18000);
+    const Seen moved = readUntil(pb, [](const DataClass &d) { return d.request == Codes::REQUEST_SYNC_GAME_SETTINGS; });
+    QVERIFY(!moved.envelopes.isEmpty());
+    const GameSettings &gs = *moved.envelopes.last().gameSettings;
+    QCOMPARE(*gs.playerIDs, (QList<int> { a.id, b.id }));
+    QCOMPARE(gs.yourPosition, 1);
+    const Seen joined = readUntil(pa, added);
+    QVERIFY(!joined.envelopes.isEmpty());
+    QCOMPARE(joined.envelopes.last().account->id, b.id);
+    QCOMPARE(joined.envelopes.last().account->position, 1);
+    // The full table plays with no bot; b's entry fee went along and is kept by the match.
+    for (Pipe *p : { &pa, &pb }) {
+        const Seen start = readUntil(*p, [](const DataClass &d) { return d.state == Codes::LOBBY_STATE_DB_PLAYING; });
+        QVERIFY(!start.envelopes.isEmpty() && start.envelopes.last().state == Codes::LOBBY_STATE_DB_PLAYING);
+        p->sendGameRequest(Codes::GAME_REQUEST_GB_GAME_READY_MESSAGE);
+    }
+    for (int i = 0; i < RaceEngine::kTarget; ++i)
+        pa.sendGameRequest(RaceEngine::kPoint);
+    const Seen result = readUntil(pb, [](const DataClass &d) { return d.request == Codes::REQUEST_SYNC_GAME_WINNER; });
+    QVERIFY(!result.envelopes.isEmpty());
+    QCOMPARE(result.envelopes.last().gameSettings->winner, 0);
+    QVERIFY(dialsAtStart().isEmpty());
+    QCOMPARE(f->state(b).tickets, cups - 1);
+    QCOMPARE(f->state(a).tickets, cups - 1);
 }
 
 void TestServerLobby::leavingBeforeTheMatchRefundsTheCup()
