@@ -1,15 +1,14 @@
 #pragma once
 // The Tap Fast bot: races like a person of its strength. The time it takes to find the next
-// number is drawn from the times people take on a 5×5 board of shuffled numbers (a Schulte
-// table: the numbers 1 to 25 scattered over a 5×5 grid, found in order). Healthy adults need
-// about 30 to 50 s for such a table, some 40 s on average (the norm given for the test in the
-// clinical literature since Gorbov's adaptation of Schulte's tables, e.g. Bleikher and Kruk,
-// "Pathopsychological diagnostics", 1986); practised young people reach about 20 s, and 15 s,
-// 0.6 s a number, is a very quick person. The dial runs the bot's median time per number from
-// 2.6 s (a slow beginner, about 65 s a board) to 0.62 s (about 16.5 s a board, no faster than the
-// quickest people). Times per number are log-normal, as search times are. Now and then it taps a
-// wrong number (the board then starts again), and numbers it found before a reset it finds
-// again much quicker, as people do.
+// number is drawn from the times people take on a 5×5 board of shuffled numbers (the numbers 1
+// to 25 scattered over a 5×5 grid, found in order). The times are this game's own calibration,
+// not a measured norm: we take most adults to need 30 to 50 s for such a board, practised young
+// people about 20 s, and 15 s (0.6 s a number) to be a very quick person, and bench/opponents
+// races simulated people of 48, 35 and 21 s a board against the bots with those times. The dial
+// runs the bot's median time per number from 2.6 s (a slow beginner, about 65 s a board) to
+// 0.62 s (about 16.5 s a board, no faster than the quickest people). Times per number are
+// log-normal, as search times are. Now and then it taps a wrong number (the board then starts
+// again), and numbers it found before a reset it finds again much quicker, as people do.
 
 #include "TapFastRules.h"
 
