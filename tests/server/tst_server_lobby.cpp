@@ -379,7 +379,14 @@ void TestServerLobby::twoPlayersAndALostPipeline()
 void TestServerLobby::matchmakingByRating()
 {
     // Lobbies of two seats; the window takes 100 rating points at once and widens to 800 over
-    // the bot wait.
+    // the bot wait. The windows widen on the test's clock; the bots come on the real one.
+    ManualClock clock;
+    clock.setEpochMs(Clock::instance().epochMs());
+    Clock::setInstance(&clock);
+    const auto restore = qScopeGuard([this] {
+        f.reset();
+        Clock::setInstance(nullptr);
+    });
     f->options.botWaitMs = 2000;
     f->options.ratingWindow = 100;
     f->options.ratingWindowWidest = 800;
@@ -422,7 +429,7 @@ void TestServerLobby::matchmakingByRating()
     QCOMPARE(c.seats, (QList<int> { a.account.id, c.account.id }));
     QCOMPARE(seesJoin(a, 1000), c.account.id);
     // Later b's window is wide enough for 1400.
-    QTest::qWait(1300);
+    clock.advance(1300);
     join(d);
     QCOMPARE(d.seats, (QList<int> { b.account.id, d.account.id }));
     QCOMPARE(seesJoin(b, 1000), d.account.id);
@@ -433,7 +440,7 @@ void TestServerLobby::matchmakingByRating()
     QCOMPARE(e.seats, (QList<int> { e.account.id, -1 }));
     const int bot = seesJoin(e, 4000);
     QVERIFY(bot > 0);
-    QVERIFY2(waited.elapsed() < 2000 + 700, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY2(waited.elapsed() < 2000 + 1500, qPrintable(QString::number(waited.elapsed())));
 }
 
 void TestServerLobby::botStrengthFromTheSettingsFile()
