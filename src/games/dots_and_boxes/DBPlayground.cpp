@@ -2,7 +2,6 @@
 
 #include "match/common/AvatarImages.h"
 #include "match/common/MatchServices.h"
-#include "match/common/WinnerAvatar.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
@@ -15,7 +14,6 @@
 #include "shell/utilities/Utilities.h"
 #include "startup/SharedData.h"
 
-#include <QPointer>
 #include <QQmlEngine>
 
 #include <cmath>
@@ -510,27 +508,9 @@ void DBPlayground::stepBars(double dt)
 
 void DBPlayground::DownloadAvatar(int playerId, int seat)
 {
-    QPointer<DBPlayground> self(this);
-    MatchServices::pictureBytes(playerId, [self, playerId, seat](MatchServices::Bytes bytes) {
-        if (!self)
-            return;
-        if (!bytes || bytes->isEmpty()) {
-            FrameClock::instance().after(kAvatarRetrySeconds, self, [self, playerId, seat] {
-                if (self)
-                    self->DownloadAvatar(playerId, seat);
-            });
-            return;
-        }
-        if (!Utilities::WriteFileBytes(
-                WinnerAvatar::cacheDir(), QStringLiteral("%1.jpg").arg(playerId), *bytes))
-            Events::Error(QStringLiteral("avatar cache not written"));
-        const QUrl url = AvatarImages::put(QStringLiteral("db-%1").arg(seat), *bytes);
-        if (url.isEmpty()) {
-            Events::Error(QStringLiteral("avatar picture not decoded"));
-            return;
-        }
-        self->m_avatars[seat] = url;
-        emit self->avatarsChanged();
+    fetchAvatar(playerId, QStringLiteral("db-%1").arg(seat), [this, seat](const QUrl &url) {
+        m_avatars[seat] = url;
+        emit avatarsChanged();
     });
 }
 

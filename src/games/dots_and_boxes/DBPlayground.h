@@ -62,7 +62,6 @@ public:
     static constexpr double kBlink[4] = { 0.5, 0.4, 0.3, 0.2 };
     static constexpr double kBombFuseSeconds = 1.0;
     static constexpr double kExplosionSeconds = 1.0;
-    static constexpr double kAvatarRetrySeconds = 0.4;
     static constexpr double kBoardMargin = 150.0;
 
     explicit DBPlayground(QObject *parent = nullptr);

@@ -2,7 +2,6 @@
 
 #include "match/common/AvatarImages.h"
 #include "match/common/MatchServices.h"
-#include "match/common/WinnerAvatar.h"
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
 #include "protocol/FrameClock.h"
@@ -430,27 +429,9 @@ void QuizWarsEventManager::stepCountdown(double dt)
 
 void QuizWarsEventManager::DownloadAvatar(int playerId, int seat)
 {
-    QPointer<QuizWarsEventManager> self(this);
-    MatchServices::pictureBytes(playerId, [self, playerId, seat](MatchServices::Bytes bytes) {
-        if (!self)
-            return;
-        if (!bytes || bytes->isEmpty()) {
-            FrameClock::instance().after(kAvatarRetrySeconds, self, [self, playerId, seat] {
-                if (self)
-                    self->DownloadAvatar(playerId, seat);
-            });
-            return;
-        }
-        if (!Utilities::WriteFileBytes(
-                WinnerAvatar::cacheDir(), QStringLiteral("%1.jpg").arg(playerId), *bytes))
-            Events::Error(QStringLiteral("avatar cache not written"));
-        const QUrl url = AvatarImages::put(QStringLiteral("qw-%1").arg(seat), *bytes);
-        if (url.isEmpty()) {
-            Events::Error(QStringLiteral("avatar picture not decoded"));
-            return;
-        }
-        self->m_avatarImages[seat] = url;
-        emit self->avatarImagesChanged();
+    fetchAvatar(playerId, QStringLiteral("qw-%1").arg(seat), [this, seat](const QUrl &url) {
+        m_avatarImages[seat] = url;
+        emit avatarImagesChanged();
     });
 }
 

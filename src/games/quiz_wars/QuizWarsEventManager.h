@@ -64,7 +64,6 @@ public:
     static constexpr double kSpotScale = 0.4;
     static constexpr double kArrived = 0.001;
     static constexpr double kHomeFactor = 60.0;
-    static constexpr double kAvatarRetrySeconds = 0.4;
     static constexpr double kLowCoinsSeconds = 1.0;
     static constexpr double kRefusalSeconds = 2.0;
     static inline const QString kRemovePriceKey = QStringLiteral("QW_REMOVE_OPTIONS");

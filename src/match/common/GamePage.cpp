@@ -1,9 +1,15 @@
 #include "GamePage.h"
 
+#include "match/common/AvatarImages.h"
+#include "match/common/WinnerAvatar.h"
+#include "protocol/Events.h"
 #include "protocol/FrameClock.h"
 #include "shell/audio/Audio.h"
 #include "shell/router/SharedResources.h"
+#include "shell/utilities/Utilities.h"
 #include "startup/SharedData.h"
+
+#include <QPointer>
 
 namespace lumeno {
 
@@ -68,6 +74,31 @@ QString GamePage::gamerTag(int seat)
     if (!SharedData::gamerTags || seat < 0 || seat >= SharedData::gamerTags->size())
         return {};
     return SharedData::gamerTags->at(seat);
+}
+
+void GamePage::fetchAvatar(int playerId, const QString &imageName, std::function<void(const QUrl &)> shown)
+{
+    QPointer<GamePage> self(this);
+    MatchServices::pictureBytes(playerId, [self, playerId, imageName, shown](MatchServices::Bytes bytes) {
+        if (!self)
+            return;
+        if (!bytes || bytes->isEmpty()) {
+            FrameClock::instance().after(kAvatarRetrySeconds, self, [self, playerId, imageName, shown] {
+                if (self)
+                    self->fetchAvatar(playerId, imageName, shown);
+            });
+            return;
+        }
+        if (!Utilities::WriteFileBytes(
+                WinnerAvatar::cacheDir(), QStringLiteral("%1.jpg").arg(playerId), *bytes))
+            Events::Error(QStringLiteral("avatar cache not written"));
+        const QUrl url = AvatarImages::put(imageName, *bytes);
+        if (url.isEmpty()) {
+            Events::Error(QStringLiteral("avatar picture not decoded"));
+            return;
+        }
+        shown(url);
+    });
 }
 
 } // namespace lumeno

@@ -15,7 +15,10 @@
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
 
 namespace lumeno {
 
@@ -27,6 +30,9 @@ class GamePage : public QObject, public QQmlParserStatus, public DataTransportDr
     Q_PROPERTY(bool quitDialogVisible READ quitDialogVisible NOTIFY quitDialogChanged)
 
 public:
+    // A player's picture the server does not have yet is asked again this often.
+    static constexpr double kAvatarRetrySeconds = 0.4;
+
     ~GamePage() override;
 
     // The page's back button: the click, then the question whether to leave the match.
@@ -76,6 +82,9 @@ protected:
     }
     // The gamer tag of a seat, empty for a seat the match has no tag for.
     static QString gamerTag(int seat);
+    // Fetches a player's picture, asking again until the server has one, keeps it in the avatar
+    // cache and hands `shown` its image URL (the page's image `imageName`) while the page lives.
+    void fetchAvatar(int playerId, const QString &imageName, std::function<void(const QUrl &)> shown);
 
 private:
     void setQuitDialog(bool visible);
