@@ -2,6 +2,7 @@
 
 #include "IoWorker.h"
 #include "Logging.h"
+#include "ProxyHeader.h"
 
 #include <cerrno>
 #include <sys/epoll.h>
@@ -32,7 +33,7 @@ Connection::~Connection()
     if (m_fd >= 0) {
         m_worker.dispatcher()->unwatch(m_fd);
         ::close(m_fd);
-        m_worker.server().limits.release(m_peer);
+        releaseLimits();
     }
     if (m_accounted > 0) {
         m_worker.server().pendingInputBytes.fetch_sub(m_accounted, std::memory_order_relaxed);
@@ -86,7 +87,13 @@ void Connection::readAvailable()
         break;
     }
     if (taken > 0 && !m_ignoreInput) {
-        onInput();
+        if (m_proxyStep != ProxyStep::None && !readProxyHeader()) {
+            if (!gone() && (closed || finished))
+                abort(); // gone before its header was whole
+            return;
+        }
+        if (inputSize() > 0)
+            onInput();
         if (gone())
             return;
         if (m_inPos > 0)
@@ -103,6 +110,47 @@ void Connection::readAvailable()
     }
     if (closed || finished)
         abort();
+}
+
+bool Connection::readProxyHeader()
+{
+    const char *data = inputData();
+    const qsizetype size = inputSize();
+    if (m_proxyStep == ProxyStep::Refuse) {
+        if (!ProxyHeader::mayBegin(data, size)) {
+            m_proxyStep = ProxyStep::None;
+            return true;
+        }
+        if (!ProxyHeader::begins(data, size))
+            return false; // a signature's first bytes: the rest decides
+        qCInfo(lcServer) << "refused a proxy header from an address that is not a trusted proxy";
+        abort();
+        return false;
+    }
+    const ProxyHeader header = ProxyHeader::parse(data, size);
+    if (header.status == ProxyHeader::Status::Incomplete)
+        return false;
+    if (header.status == ProxyHeader::Status::Invalid) {
+        qCWarning(lcServer) << "closed a connection from a trusted proxy without a valid proxy header";
+        abort();
+        return false;
+    }
+    consume(header.length);
+    m_proxyStep = ProxyStep::None;
+    if (header.source.isEmpty())
+        return true; // the proxy's own connection: it keeps the proxy's address, counted in the total
+    if (!m_worker.server().limits.admitAddress(header.source)) {
+        abort(); // the proxy's address is what abort() releases: counted in the total only
+        return false;
+    }
+    m_peer = header.source;
+    m_peerCounted = true;
+    return true;
+}
+
+void Connection::releaseLimits()
+{
+    m_worker.server().limits.release(m_peer, m_peerCounted);
 }
 
 // Makes room for `more` bytes of input. The buffer is counted by its capacity, not its size,
@@ -266,7 +314,7 @@ void Connection::abort()
     m_worker.dispatcher()->unwatch(m_fd);
     ::close(m_fd);
     m_fd = -1;
-    m_worker.server().limits.release(m_peer);
+    releaseLimits();
     m_out.clear();
     m_queued = 0;
     onClosed();

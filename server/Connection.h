@@ -37,6 +37,19 @@ public:
     bool gone() const { return m_fd < 0; }
     qint64 queuedBytes() const { return m_queued; }
 
+    // What the connection's first bytes may be (set by the worker at accept, before any read).
+    enum class ProxyStep {
+        None, // the server reads no proxy headers: the first bytes are the connection's own
+        Expect, // from a trusted proxy: a proxy header comes first and names the peer; the
+                // connection was counted in the total only, and is counted under that address
+        Refuse, // the server reads proxy headers, but not from this peer: one is refused
+    };
+    void setProxyStep(ProxyStep step)
+    {
+        m_proxyStep = step;
+        m_peerCounted = step != ProxyStep::Expect;
+    }
+
 protected:
     // New input is in m_in (from m_inPos on); take what is complete and advance m_inPos.
     virtual void onInput() = 0;
@@ -68,9 +81,16 @@ private:
     bool reserveInput(qsizetype more);
     void shrinkInput();
     bool account(qint64 bytes);
+    // Handles the proxy header at the start of the input: true once it is done with (the
+    // input then holds what follows it), false while more of it must come or when the
+    // connection was closed for it.
+    bool readProxyHeader();
+    void releaseLimits();
 
     int m_fd;
     QByteArray m_peer;
+    ProxyStep m_proxyStep = ProxyStep::None;
+    bool m_peerCounted = true; // counted under m_peer in the limit per address
     std::shared_ptr<char> m_life = std::make_shared<char>(0);
     QByteArray m_in;
     qsizetype m_inPos = 0;

@@ -127,7 +127,10 @@ void IoWorker::accept(int listenFd, bool http)
             const auto *a = reinterpret_cast<const sockaddr_in6 *>(&peer);
             address = QByteArray(reinterpret_cast<const char *>(&a->sin6_addr), sizeof a->sin6_addr);
         }
-        if (!m_server.limits.admit(address)) {
+        // A trusted proxy's connection is counted under the player's address its header
+        // names, once read; until then in the total only.
+        const bool fromProxy = m_server.proxies.trusts(address);
+        if (!(fromProxy ? m_server.limits.admitTotal() : m_server.limits.admit(address))) {
             ::close(fd);
             continue;
         }
@@ -137,6 +140,8 @@ void IoWorker::accept(int listenFd, bool http)
             ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &o.socketSendBufferBytes, sizeof o.socketSendBufferBytes);
         Connection *c = http ? static_cast<Connection *>(new HttpConnection(*this, fd, address))
                              : static_cast<Connection *>(new FrameConnection(*this, fd, address));
+        if (!m_server.proxies.empty())
+            c->setProxyStep(fromProxy ? Connection::ProxyStep::Expect : Connection::ProxyStep::Refuse);
         m_all.insert(c);
         m_count.fetch_add(1, std::memory_order_relaxed);
     }

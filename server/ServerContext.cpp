@@ -49,6 +49,7 @@ ServerContext::ServerContext(ServerOptions o)
 ServerContext::ServerContext(ServerOptions base, ServerOptions composed, ServerOptions running)
     : options(std::move(running))
     , limits(connectionCap(options), perAddressCap(options, connectionCap(options)))
+    , proxies(options.trustedProxies)
     , signIns(SignInThrottle::scaled(options.signInDelayMs))
     , hashing(options.hashingThreads, options.maxQueuedHashes)
     , m_base(std::move(base))
@@ -248,31 +249,43 @@ void Presence::dropNode(const QString &node)
 
 bool ConnectionLimits::admit(const QByteArray &address)
 {
+    if (!admitTotal())
+        return false;
+    if (!admitAddress(address)) {
+        m_open.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
+    return true;
+}
+
+bool ConnectionLimits::admitTotal()
+{
     if (m_max > 0 && m_open.fetch_add(1, std::memory_order_relaxed) >= m_max) {
         m_open.fetch_sub(1, std::memory_order_relaxed);
         return false;
     }
     if (m_max <= 0)
         m_open.fetch_add(1, std::memory_order_relaxed);
-    if (m_maxPerAddress > 0) {
-        Shard &s = m_shards[size_t(qHash(address) % kShards)];
-        std::lock_guard lock(s.mutex);
-        int &n = s.counts[address];
-        if (n >= m_maxPerAddress) {
-            if (n == 0)
-                s.counts.remove(address);
-            m_open.fetch_sub(1, std::memory_order_relaxed);
-            return false;
-        }
-        ++n;
-    }
     return true;
 }
 
-void ConnectionLimits::release(const QByteArray &address)
+bool ConnectionLimits::admitAddress(const QByteArray &address)
+{
+    if (m_maxPerAddress <= 0)
+        return true;
+    Shard &s = m_shards[size_t(qHash(address) % kShards)];
+    std::lock_guard lock(s.mutex);
+    int &n = s.counts[address];
+    if (n >= m_maxPerAddress)
+        return false;
+    ++n;
+    return true;
+}
+
+void ConnectionLimits::release(const QByteArray &address, bool counted)
 {
     m_open.fetch_sub(1, std::memory_order_relaxed);
-    if (m_maxPerAddress > 0) {
+    if (m_maxPerAddress > 0 && counted) {
         Shard &s = m_shards[size_t(qHash(address) % kShards)];
         std::lock_guard lock(s.mutex);
         auto it = s.counts.find(address);

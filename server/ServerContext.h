@@ -6,6 +6,7 @@
 #include "ActivePlayers.h"
 #include "Avatars.h"
 #include "HashPool.h"
+#include "ProxyHeader.h"
 #include "ServerOptions.h"
 #include "SignInThrottle.h"
 #include "operator/Metrics.h"
@@ -102,7 +103,12 @@ public:
     }
     // Counts a connection from `address` (raw address bytes) if the limits allow it.
     bool admit(const QByteArray &address);
-    void release(const QByteArray &address);
+    // The two halves of admit(): a connection from a trusted proxy is counted in the total at
+    // once and under the player's address once its proxy header names it.
+    bool admitTotal();
+    bool admitAddress(const QByteArray &address);
+    // `counted`: whether the connection was counted under `address` too.
+    void release(const QByteArray &address, bool counted = true);
     int open() const { return m_open.load(std::memory_order_relaxed); }
     int max() const { return m_max; }
 
@@ -144,6 +150,8 @@ struct ServerContext
     Presence presence;
     ActivePlayers active;
     ConnectionLimits limits;
+    // The load balancers whose proxy headers name the player's address (empty: none read).
+    const ProxyTrust proxies;
     // Bytes held in unfinished incoming frames across every connection.
     std::atomic<qint64> pendingInputBytes { 0 };
     SignInThrottle signIns;

@@ -86,6 +86,11 @@ struct ServerOptions
     // (0: no cap of its own).
     int maxConnections = 0;
     int maxConnectionsPerAddress = 4096;
+    // The load balancers in front (addresses or networks, "10.0.0.5", "10.0.1.0/24"): a
+    // connection from one of them begins with a proxy header (ProxyHeader.h) naming the player's
+    // address, which the limit per address and the sign-in throttle then count; a connection
+    // from anywhere else that begins with one is refused. Empty: no header is read.
+    QStringList trustedProxies;
     // Memory for unfinished incoming frames across every connection; a connection whose frame
     // would pass it is closed.
     qint64 maxPendingInputBytes = 256LL << 20;

@@ -3,6 +3,7 @@
 #include "BuiltInGames.h"
 #include "DatabaseUrl.h"
 #include "GameServer.h"
+#include "ProxyHeader.h"
 #include "Secrets.h"
 #include "loop/EpollDispatcher.h"
 #include "protocol/Logging.h"
@@ -157,6 +158,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption perAddress({ QStringLiteral("max-per-address") },
         QStringLiteral("Connections held at once from one address (0: no cap of its own)."),
         QStringLiteral("N"), QStringLiteral("4096"));
+    const QCommandLineOption trustedProxies({ QStringLiteral("trusted-proxies") },
+        QStringLiteral("Addresses or networks of the load balancers in front, separated by commas: their "
+                       "connections begin with a PROXY protocol header (HAProxy's send-proxy-v2) naming the "
+                       "player's address; one from anywhere else is refused. Not given: no header is read."),
+        QStringLiteral("LIST"));
     const QCommandLineOption botMove({ QStringLiteral("bot-move-ms") },
         QStringLiteral("How long a bot thinks before its move."), QStringLiteral("MS"),
         QStringLiteral("800"));
@@ -199,11 +205,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption lotteryCheck({ QStringLiteral("lottery-check-ms") },
         QStringLiteral("The running lottery is drawn at its finish time; this is the longest its "
                        "timer waits before it reads that time from the store again."),
-        QStringLiteral("MS"),
-        QStringLiteral("60000"));
+        QStringLiteral("MS"), QStringLiteral("60000"));
     parser.addOptions(withDefaults({ port, httpPort, operatorPort, listen, botWait, admin, moderator, country,
         threads, maintenance, adVideo, perAddress, botMove, botStrength, resultShow, cupRecharge, keepAlive,
-        nodeId, chatLimit, chatInterval, redis, nodeLease, lotteryCheck }));
+        nodeId, chatLimit, chatInterval, redis, nodeLease, lotteryCheck, trustedProxies }));
     parser.addOption(db);
     parser.addOption(settings);
     parser.addOption(config);
@@ -281,6 +286,11 @@ int main(int argc, char *argv[])
     whenSet(botWait, [](ServerOptions &s, Value v) { s.botWaitMs = v.toInt(); });
     whenSet(threads, [](ServerOptions &s, Value v) { s.ioThreads = v.toInt(); });
     whenSet(perAddress, [](ServerOptions &s, Value v) { s.maxConnectionsPerAddress = v.toInt(); });
+    whenSet(trustedProxies, [](ServerOptions &s, Value v) {
+        s.trustedProxies.clear();
+        for (const QString &entry : v.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            s.trustedProxies.append(entry.trimmed());
+    });
     whenSet(botMove, [](ServerOptions &s, Value v) { s.botMoveDelayMs = v.toInt(); });
     whenSet(botStrength, [](ServerOptions &s, Value v) { s.botStrength = v.toDouble(); });
     whenSet(resultShow, [](ServerOptions &s, Value v) { s.resultShowMs = v.toInt(); });
@@ -295,6 +305,15 @@ int main(int argc, char *argv[])
     whenSet(redis, [](ServerOptions &s, Value v) { s.redis = v; });
     whenSet(nodeLease, [](ServerOptions &s, Value v) { s.nodeLeaseMs = qMax(300, v.toInt()); });
     whenSet(lotteryCheck, [](ServerOptions &s, Value v) { s.lotteryCheckMs = qMax(10, v.toInt()); });
+    if (parser.isSet(trustedProxies)) {
+        const QStringList wrong = lumeno::server::ProxyTrust::invalidEntries(
+            parser.value(trustedProxies).split(QLatin1Char(','), Qt::SkipEmptyParts));
+        if (!wrong.isEmpty()) {
+            std::fprintf(stderr, "lumeno-server: --trusted-proxies: neither an address nor a network: %s\n",
+                qPrintable(wrong.join(QLatin1Char(','))));
+            return 2;
+        }
+    }
     if (parser.isSet(nodeId) && parser.value(nodeId).isEmpty()) {
         std::fprintf(stderr, "lumeno-server: the node name must not be empty\n");
         return 2;

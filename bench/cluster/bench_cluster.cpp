@@ -329,7 +329,8 @@ struct Hub
         env.insert(QStringLiteral("BASE_PORT"), QString::number(base));
         env.insert(QStringLiteral("NODE_CORES"), nodeCores);
         env.insert(QStringLiteral("NODE_ARGS"),
-            QStringLiteral("--bot-wait-ms 60000 --result-show-ms 200 --keepalive-ms 5000 --node-lease-ms 3000"));
+            QStringLiteral("--bot-wait-ms 60000 --result-show-ms 200 --keepalive-ms 5000 --node-lease-ms 3000 "
+                           "--max-per-address 0"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start(script, args);

@@ -1,6 +1,7 @@
 #include "settings/SettingsKeys.h"
 
 #include "Avatars.h"
+#include "ProxyHeader.h"
 #include "protocol/GameCatalogue.h"
 
 #include <QTimeZone>
@@ -156,6 +157,31 @@ SettingKey textList(const char *path, QStringList ServerOptions::*member)
                 if (!v)
                     return;
                 out.append(*v);
+            }
+            o.*member = out;
+        });
+}
+
+// Addresses and networks ("10.0.0.5", "10.0.1.0/24"), read at start.
+SettingKey addressList(const char *path, QStringList ServerOptions::*member)
+{
+    return row(path, member, true,
+        [member](const toml::node &n, ServerOptions &o, SettingsProblems &p, const QString &k) {
+            const toml::array *a = n.as_array();
+            if (!a) {
+                p.add(n, k, QStringLiteral("must be a list of addresses or networks, [\"10.0.0.5\", ...]"));
+                return;
+            }
+            QStringList out;
+            for (const toml::node &item : *a) {
+                const auto v = readString(item, p, k);
+                if (!v)
+                    return;
+                if (!ProxyTrust::invalidEntries({ *v }).isEmpty()) {
+                    p.add(item, k, QStringLiteral("%1 is neither an IP address nor a network").arg(*v));
+                    return;
+                }
+                out.append(v->trimmed());
             }
             o.*member = out;
         });
@@ -444,6 +470,7 @@ const std::vector<SettingKey> &settingKeys()
         restartNumber("server.max_connections", &ServerOptions::maxConnections, 0, 100000000),
         restartNumber(
             "server.max_connections_per_address", &ServerOptions::maxConnectionsPerAddress, 0, 100000000),
+        addressList("server.trusted_proxies", &ServerOptions::trustedProxies),
         restartNumber(
             "server.max_pending_input_bytes", &ServerOptions::maxPendingInputBytes, 1 << 20, 1LL << 40),
         restartNumber("server.max_queued_bytes", &ServerOptions::maxQueuedBytes, 4096, 1LL << 32),

@@ -124,12 +124,17 @@ inline DataClass session(const Account &a, int code)
 class Pipe
 {
 public:
-    bool open(quint16 port, const DataClass &handshake)
+    // `from`: the local address to connect from (any when empty); `before`: bytes written
+    // ahead of the handshake (a load balancer's proxy header).
+    bool open(
+        quint16 port, const DataClass &handshake, const QString &from = {}, const QByteArray &before = {})
     {
+        if (!from.isEmpty() && !m_socket.bind(QHostAddress(from), 0))
+            return false;
         m_socket.connectToHost(QHostAddress::LocalHost, port);
         if (!m_socket.waitForConnected(3000))
             return false;
-        m_socket.write(frame::encode(*JsonHelper::GetUtf8(handshake)));
+        m_socket.write(before + frame::encode(*JsonHelper::GetUtf8(handshake)));
         return m_socket.waitForBytesWritten(3000);
     }
     // The next frame, or a null array on timeout or close.

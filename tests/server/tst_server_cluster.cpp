@@ -2,8 +2,10 @@
 // and one Redis, every process a child of the test that the kernel stops when the test goes
 // (however it ends). Two players on different nodes finish a match, a chat line reaches every
 // node, a friend's status and the active count read the same on every node, a lottery is drawn
-// once though every node's timer fires, and a node killed with SIGKILL mid-match loses nothing:
-// the match goes on with a bot or is settled, and every balance adds up in the database.
+// once though every node's timer fires, players behind HAProxy are counted by their own
+// addresses (HAProxy names them in a proxy header), and a node killed with SIGKILL mid-match
+// loses nothing: the match goes on with a bot or is settled, and every balance adds up in the
+// database.
 
 #include "PostgresCluster.h"
 #include "ServerFixture.h"
@@ -193,6 +195,11 @@ class TestServerCluster : public QObject
     Q_OBJECT
 
     static constexpr int kNodes = 3;
+    // Connections a node holds from one player's address.
+    static constexpr int kPerAddress = 6;
+    // HAProxy connects to the nodes from this address, which they trust to name the player's;
+    // the test's own connections to a node come from 127.0.0.1, as a player's would.
+    static constexpr const char *kProxySource = "127.0.0.9";
     QTemporaryDir m_dir;
     QString m_pgBin;
     Cluster m_postgres;
@@ -214,9 +221,9 @@ class TestServerCluster : public QObject
         const QStringList args { "--node-id", QStringLiteral("node%1").arg(i + 1), "--redis",
             QStringLiteral("127.0.0.1:%1").arg(m_redisPort), "--db", url(), "--port",
             QString::number(m_port[i]), "--http-port", QString::number(m_http[i]), "--operator-port", "0",
-            "--threads", "1", "--max-per-address", "0", "--bot-wait-ms", "60000", "--bot-move-ms", "5",
-            "--result-show-ms", "100", "--keepalive-ms", "1000", "--node-lease-ms", "1000",
-            "--lottery-check-ms", "100" };
+            "--threads", "1", "--max-per-address", QString::number(kPerAddress), "--trusted-proxies",
+            QLatin1String(kProxySource), "--bot-wait-ms", "60000", "--bot-move-ms", "5", "--result-show-ms",
+            "100", "--keepalive-ms", "1000", "--node-lease-ms", "1000", "--lottery-check-ms", "100" };
         return m_node[i].start(
                    QStringLiteral(LUMENO_SERVER_BIN), args, path(QStringLiteral("node%1.log").arg(i + 1)))
             && waitForPort(m_port[i], 20000);
@@ -329,9 +336,11 @@ private slots:
                                      "listen game\n  bind 127.0.0.1:%1\n  balance roundrobin\n")
                           .arg(m_front);
         for (int i = 0; i < kNodes; ++i)
-            cfg += QStringLiteral("  server node%1 127.0.0.1:%2 check inter 200 fall 1 rise 1\n")
+            cfg += QStringLiteral(
+                "  server node%1 127.0.0.1:%2 send-proxy-v2 source %3 check inter 200 fall 1 rise 1\n")
                        .arg(i + 1)
-                       .arg(m_port[i]);
+                       .arg(m_port[i])
+                       .arg(QLatin1String(kProxySource));
         QFile hcfg(path(QStringLiteral("haproxy.cfg")));
         QVERIFY(hcfg.open(QIODevice::WriteOnly));
         hcfg.write(cfg.toUtf8());
@@ -471,7 +480,8 @@ private slots:
         QVERIFY(waitForPort(m_redisPort, 10000));
 
         // Once the nodes have subscribed again, they tell each other who is on them.
-        QTRY_COMPARE_WITH_TIMEOUT(friendStatus(c, 0), 1, 15000); // a bound: a loaded machine resubscribes late
+        QTRY_COMPARE_WITH_TIMEOUT(
+            friendStatus(c, 0), 1, 15000); // a bound: a loaded machine resubscribes late
         // A line reaches the other node again (lines sent while the subscriptions come back may
         // be lost: they are live state).
         bool heard = false;
@@ -489,6 +499,31 @@ private slots:
         QVERIFY(heard);
         lobby.close();
         QTRY_COMPARE_WITH_TIMEOUT(friendStatus(c, 0), 0, 3000);
+    }
+
+    // Every connection reaches a node from HAProxy's address, and HAProxy names the player's in
+    // its proxy header: one address that holds as many pipelines as every node allows it is
+    // refused the next, while a player from another address still gets in.
+    void playersBehindTheProxyCountedByTheirOwnAddress()
+    {
+        const QString crowded = QStringLiteral("127.0.0.2"), other = QStringLiteral("127.0.0.3");
+        std::vector<std::unique_ptr<Pipe>> held;
+        int admitted = 0, refused = 0;
+        for (int i = 0; i < kNodes * kPerAddress + 1; ++i) {
+            held.push_back(std::make_unique<Pipe>());
+            QVERIFY(held.back()->open(quint16(m_front),
+                session(guest(i % kNodes), Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER), crowded));
+            if (held.back()->next(8000).isNull())
+                ++refused;
+            else
+                ++admitted;
+        }
+        QVERIFY2(admitted <= kNodes * kPerAddress && refused >= 1,
+            qPrintable(QStringLiteral("%1 admitted, %2 refused").arg(admitted).arg(refused)));
+        Pipe newcomer;
+        QVERIFY(newcomer.open(
+            quint16(m_front), session(guest(0), Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER), other));
+        QVERIFY2(!newcomer.next(8000).isNull(), "a player from another address was refused");
     }
 
     void lotteryDrawnOnceByEveryNodesTimer()

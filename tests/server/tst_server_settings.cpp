@@ -128,6 +128,10 @@ void TestServerSettings::goodFiles_data()
     QTest::newRow("rights by id and by tag")
         << QByteArray("[accounts]\nadmins = [12, \"Boss\"]\n") << "admins"
         << "12|Boss";
+    QTest::newRow("trusted proxies") << QByteArray(
+        "[server]\ntrusted_proxies = [\"10.0.0.5\", \"fd00::/8\"]\n")
+                                     << "proxies"
+                                     << "10.0.0.5,fd00::/8";
 }
 
 void TestServerSettings::goodFiles()
@@ -156,6 +160,8 @@ void TestServerSettings::goodFiles()
             got += QStringLiteral("%1:%2:%3:%4").arg(p.sku, p.category).arg(p.coins).arg(p.price);
     } else if (what == QLatin1String("bots")) {
         got = QString::number(o.botStrength);
+    } else if (what == QLatin1String("proxies")) {
+        got = o.trustedProxies.join(QLatin1Char(','));
     } else if (what == QLatin1String("admins")) {
         got = QString::number(*o.adminIds.begin()) + QLatin1Char('|') + o.admins.join(QLatin1Char(','));
     }
@@ -209,6 +215,10 @@ void TestServerSettings::wrongFiles_data()
         << "unknown language";
     QTest::newRow("not an address") << QByteArray("[server]\nlisten = \"nowhere\"\n") << 2 << "server.listen"
                                     << "not an IP address";
+    QTest::newRow("not a proxy address")
+        << QByteArray("[server]\ntrusted_proxies = [\"10.0.0.5\", \"haproxy.local\"]\n") << 2
+        << "server.trusted_proxies"
+        << "neither an IP address nor a network";
     QTest::newRow("password in the clear")
         << QByteArray("[operator]\npassword_hash = \"hunter22\"\n") << 2 << "operator.password_hash"
         << "Argon2id";
