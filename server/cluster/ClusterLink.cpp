@@ -34,14 +34,18 @@ const QByteArray kActiveKey = QByteArrayLiteral("lumeno:active");
 
 // What a dead node leaves: the entry fees still recorded under its name belong to matches that
 // never ended, and come back as a lobby gives them back for a match that never starts. Each
-// fee once, even against the node's own settlement when it starts again.
-void settleNode(Store &store, const QString &node)
+// fee once, even against the node's own settlement when it starts again; the claim of the
+// lapse and the fees go in one transaction, so a settler that dies on the way leaves the lapse
+// unclaimed for the next.
+void settleNode(Store &store, const QString &node, qint64 now)
 {
-    const int given = store.refundUnsettledFees(node);
-    if (given < 0)
+    const std::optional<int> given = store.settleLapsedNode(node, now);
+    if (!given)
+        return; // not this node's to settle
+    if (*given < 0)
         qCWarning(lcServer) << "the entry fees node" << node << "left could not be settled";
     else
-        qCInfo(lcServer) << "node" << node << "left the hub:" << given << "entry fees given back";
+        qCInfo(lcServer) << "node" << node << "left the hub:" << *given << "entry fees given back";
 }
 
 QByteArray gatherKey(const QString &gameKey)
@@ -440,9 +444,7 @@ void ClusterLink::renewLease()
         for (const NodeLease &l : std::as_const(leases)) {
             if (l.node == node || l.leaseUntil >= now)
                 continue;
-            if (!store.claimNodeSettlement(l.node, now))
-                continue;
-            settleNode(store, l.node);
+            settleNode(store, l.node, now);
         }
         hub->post([this, leases] { leasesRead(leases); });
     });

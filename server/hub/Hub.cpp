@@ -62,6 +62,9 @@ Hub::Hub(ServerContext &server, Store &store, StoreWriter &writer, QObject *pare
     , m_writer(writer)
     , m_tasks(this)
     , m_chatLimit(server.options.chatLines, server.options.chatIntervalMs)
+    , m_pruneJob(QStringLiteral("score-events-pruning"), 3600 * 1000,
+          server.options.nodeId + QLatin1Char('@') + QString::number(Clock::instance().epochMs()),
+          server.options.clustered())
 {
     m_bots = store.bots();
     m_recentChat = store.recentChat(server.options.chatHistory);
@@ -69,9 +72,10 @@ Hub::Hub(ServerContext &server, Store &store, StoreWriter &writer, QObject *pare
     m_drawTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_drawTimer, &QTimer::timeout, this, &Hub::drawWhenDue);
     connect(&m_pruneTimer, &QTimer::timeout, this, &Hub::pruneScores);
-    m_pruneTimer.start(3600 * 1000);
+    m_pruneTimer.start(int(m_pruneJob.periodMs()));
     connect(&m_matchTimer, &QTimer::timeout, this, &Hub::matchWaitingLobbies);
-    pruneScores();
+    // Once the server serves: a node of a hub has made the job table by then.
+    QMetaObject::invokeMethod(this, &Hub::pruneScores, Qt::QueuedConnection);
     const auto running = store.runningLottery();
     scheduleDraw(running ? running->finishTime : Clock::instance().epochMs());
 }
@@ -828,7 +832,10 @@ void Hub::scheduleDraw(qint64 finishTime)
 
 void Hub::pruneScores()
 {
-    write([](Store &store) { store.pruneScoreEvents(Clock::instance().epochMs() - BoardPeriods::kKeptMs); });
+    write([job = m_pruneJob](Store &store) {
+        const qint64 now = Clock::instance().epochMs();
+        job.run(store, now, [now](Store &s) { return s.pruneScoreEvents(now - BoardPeriods::kKeptMs); });
+    });
 }
 
 void Hub::drawWhenDue()

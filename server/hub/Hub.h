@@ -9,6 +9,7 @@
 // arrival order, each knowing its place), per lobby its seats, per pipeline its lobby's id.
 
 #include "ServerTexts.h"
+#include "cluster/HubJob.h"
 #include "hub/ChatLimiter.h"
 #include "hub/PipeInfo.h"
 #include "loop/TaskQueue.h"
@@ -174,6 +175,7 @@ private:
     QTimer m_drawTimer;
     QTimer m_pruneTimer; // score events older than the longest leaderboard go
     QTimer m_matchTimer; // gathering lobbies looked at again while their windows widen
+    HubJob m_pruneJob; // once an hour across the hub
 };
 
 } // namespace lumeno::server

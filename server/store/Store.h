@@ -300,6 +300,12 @@ public:
     // back once, however many settle the same node at the same time. Returns the number of
     // fees given back, or -1 when the write failed (nothing changed then).
     int refundUnsettledFees(const QString &node);
+    // A live node of a hub settling a dead one: claims the lapse of `node`'s lease
+    // (claimNodeSettlement) and gives back the fees it left (refundUnsettledFees), in one
+    // transaction, so a settler that fails or dies on the way leaves both undone and the lapse
+    // to the next node that tries. nullopt when the lapse is not this caller's to settle (not
+    // lapsed, or settled already), -1 when the write failed, otherwise the fees given back.
+    std::optional<int> settleLapsedNode(const QString &node, qint64 now);
     // The fees recorded for `node` (every node's when empty), oldest first.
     QList<EntryFee> entryFees(const QString &node = QString());
 
@@ -334,7 +340,7 @@ public:
     QList<NodeLease> nodeLeases();
     // True for exactly one caller per lapse of `node`'s lease (its lease older than `now` and
     // not settled since): that caller settles what the node left. Inside the caller's
-    // transaction, so a settlement that fails leaves the lapse to the next try.
+    // transaction (settleLapsedNode), so a settlement that fails leaves the lapse to the next try.
     bool claimNodeSettlement(const QString &node, qint64 now);
     // True while `holder` may run the job `name` until `until`: the lease is free, lapsed, or
     // its own. Scheduled work of the hub runs on one node at a time.
@@ -400,6 +406,8 @@ private:
     std::optional<AccountRow> readAccount(QSqlQuery &q);
     LotteryRow readLottery(QSqlQuery &q);
     std::optional<QList<EntryFee>> readEntryFees(const QString &node);
+    // The fees of refundUnsettledFees in the caller's transaction: their number, or -1.
+    int giveFeesBack(const QString &node);
 
     QString m_name;
     QHash<QString, QSqlQuery> m_prepared;

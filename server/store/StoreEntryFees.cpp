@@ -75,6 +75,23 @@ int Store::refundUnsettledFees(const QString &node)
     Transaction tx(*this);
     if (!tx)
         return -1;
+    const int given = giveFeesBack(node);
+    return given >= 0 && tx.commit() ? given : -1;
+}
+
+std::optional<int> Store::settleLapsedNode(const QString &node, qint64 now)
+{
+    Transaction tx(*this);
+    if (!tx || !claimNodeSettlement(node, now))
+        return std::nullopt;
+    const int given = giveFeesBack(node);
+    if (given < 0 || !tx.commit())
+        return -1;
+    return given;
+}
+
+int Store::giveFeesBack(const QString &node)
+{
     const std::optional<QList<EntryFee>> fees = readEntryFees(node);
     if (!fees)
         return -1;
@@ -90,7 +107,7 @@ int Store::refundUnsettledFees(const QString &node)
             return -1;
         ++given;
     }
-    return tx.commit() ? given : -1;
+    return given;
 }
 
 QList<EntryFee> Store::entryFees(const QString &node)

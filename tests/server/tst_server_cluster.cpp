@@ -510,15 +510,18 @@ private slots:
         std::vector<std::unique_ptr<Pipe>> held;
         int admitted = 0, refused = 0;
         for (int i = 0; i < kNodes * kPerAddress + 1; ++i) {
+            const Account a = guest(i % kNodes);
+            QVERIFY(a.id > 0);
             held.push_back(std::make_unique<Pipe>());
-            QVERIFY(held.back()->open(quint16(m_front),
-                session(guest(i % kNodes), Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER), crowded));
-            if (held.back()->next(8000).isNull())
-                ++refused;
-            else
+            // A refused connection may be closed before the handshake is written.
+            if (held.back()->open(
+                    quint16(m_front), session(a, Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER), crowded)
+                && !held.back()->next(8000).isNull())
                 ++admitted;
+            else
+                ++refused;
         }
-        QVERIFY2(admitted <= kNodes * kPerAddress && refused >= 1,
+        QVERIFY2(admitted >= kPerAddress && admitted <= kNodes * kPerAddress && refused >= 1,
             qPrintable(QStringLiteral("%1 admitted, %2 refused").arg(admitted).arg(refused)));
         Pipe newcomer;
         QVERIFY(newcomer.open(
@@ -545,6 +548,11 @@ private slots:
         QTest::qWait(500); // every node has looked again meanwhile
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM lotteries WHERE drawn = 0")), 1);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM lotteries WHERE id > %1").arg(running)), 1);
+        // The hourly pruning of score events, which every node ran as it started, is one node's.
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM cluster_jobs WHERE name = 'score-events-pruning' "
+                                  "AND holder LIKE 'node_@%'")),
+            1);
         // One prize per winner: no second draw overwrote the first.
         QCOMPARE(scalar(QStringLiteral(
                      "SELECT COUNT(DISTINCT owner_id) FROM prizes WHERE lottery_id = %1 AND owner_id > 0")

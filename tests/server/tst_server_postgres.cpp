@@ -5,12 +5,17 @@
 
 #include "PostgresCluster.h"
 #include "ServerFixture.h"
+#include "cluster/HubJob.h"
+#include "protocol/Clock.h"
 #include "rating/BotLevel.h"
 #include "rating/MatchRatings.h"
 #include "store/Store.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
@@ -46,6 +51,16 @@ int holdCluster(const QString &bin, const QString &data, int port, const QString
     fflush(stdout);
     for (;;)
         ::pause();
+}
+
+// The test process's third role: one live node settling the lapsed `node`, as a node does when
+// it finds another's lease lapsed. Prints what it gave back (the test kills it on the way).
+int settle(const QString &url, const QString &node)
+{
+    Store store(url, QStringLiteral("settler"));
+    const auto given = store.settleLapsedNode(node, Clock::instance().epochMs());
+    printf("given %d\n", given ? *given : -2);
+    return 0;
 }
 
 } // namespace
@@ -167,6 +182,138 @@ private slots:
         QVERIFY(store.entryFees(QStringLiteral("dead")).isEmpty());
     }
 
+    // Two nodes' timers for one scheduled job, out of step: it runs once per period on the node
+    // that holds it, and is taken over once the holder has gone and its lease lapsed.
+    void scheduledJobRunsOncePerPeriod()
+    {
+        Store a(url(), QStringLiteral("job-node-a")), b(url(), QStringLiteral("job-node-b"));
+        QVERIFY(a.isOpen() && b.isOpen());
+        QCOMPARE(a.migrate(), Store::kSchemaVersion);
+        QVERIFY(a.ensureClusterTables());
+        constexpr qint64 kPeriod = 1000;
+        const QString name = QStringLiteral("pruning");
+        const HubJob onA(name, kPeriod, QStringLiteral("a@1"), true);
+        const HubJob onB(name, kPeriod, QStringLiteral("b@1"), true);
+        QStringList runs;
+        const auto fire = [&](const HubJob &job, Store &store, qint64 at) {
+            job.run(store, at, [&](Store &) {
+                runs.append(QStringLiteral("%1@%2").arg(&job == &onA ? 'a' : 'b').arg(at));
+                return true;
+            });
+        };
+        // a's timer fires on the period, b's half a period later.
+        for (qint64 t = 0; t < 3000; t += 500)
+            fire(t % 1000 == 0 ? onA : onB, t % 1000 == 0 ? a : b, t);
+        QCOMPARE(runs, (QStringList { "a@0", "a@1000", "a@2000" }));
+        // a stops; its lease, renewed at 2000, lapses at 3000. a's name started again is a new
+        // holder that waits like any other.
+        runs.clear();
+        const HubJob aAgain(name, kPeriod, QStringLiteral("a@2900"), true);
+        QVERIFY(!aAgain.run(a, 2900, [](Store &) { return true; }));
+        fire(onB, b, 3500);
+        fire(onB, b, 4500);
+        QCOMPARE(runs, (QStringList { "b@3500", "b@4500" }));
+
+        // A run that fails keeps no claim: the other node runs the job at once.
+        const QString flaky = QStringLiteral("flaky");
+        QVERIFY(
+            !HubJob(flaky, kPeriod, QStringLiteral("a@1"), true).run(a, 0, [](Store &) { return false; }));
+        QVERIFY(HubJob(flaky, kPeriod, QStringLiteral("b@1"), true).run(b, 0, [](Store &) { return true; }));
+    }
+
+    // Every node's timer fires at the same moment, on the first run and once the lease lapsed:
+    // the job runs once each time.
+    void scheduledJobRunsOnceWhenTimersFireTogether()
+    {
+        constexpr int kNodes = 6;
+        constexpr qint64 kPeriod = 1000;
+        {
+            Store setup(url(), QStringLiteral("race-setup"));
+            QCOMPARE(setup.migrate(), Store::kSchemaVersion);
+            QVERIFY(setup.ensureClusterTables());
+        }
+        for (const qint64 at : { qint64(0), kPeriod + 1 }) {
+            std::atomic<int> ran { 0 };
+            std::vector<std::thread> nodes;
+            for (int n = 0; n < kNodes; ++n) {
+                nodes.emplace_back([this, n, at, &ran] {
+                    Store store(url(), QStringLiteral("race-%1").arg(n));
+                    HubJob(QStringLiteral("race"), kPeriod, QStringLiteral("node%1@1").arg(n), true)
+                        .run(store, at, [&ran](Store &) {
+                            ++ran;
+                            return true;
+                        });
+                });
+            }
+            for (std::thread &t : nodes)
+                t.join();
+            QCOMPARE(ran.load(), 1);
+        }
+    }
+
+    // A node that settles a dead one is killed after claiming the lapse and before every fee is
+    // back (it waits on an account another transaction holds): the claim goes with it, and the
+    // next node settles the lapse and gives every fee back once.
+    void settlerKilledMidwayLosesNoFee()
+    {
+        constexpr int kPlayers = 3;
+        const QString node = QStringLiteral("dead-node");
+        QList<int> ids;
+        {
+            Store store(url(), QStringLiteral("settle-setup"));
+            QCOMPARE(store.migrate(), Store::kSchemaVersion);
+            QVERIFY(store.ensureClusterTables());
+            QVERIFY(store.renewNodeLease(node, 1000, 1)); // lapsed long ago
+            const CupRule rule { 5, 600000 };
+            for (int i = 0; i < kPlayers; ++i) {
+                const int id = store.createAccount(
+                    QStringLiteral("settled%1").arg(i), {}, true, false, 0, 5, {}, {}, 1);
+                QVERIFY(id > 0);
+                QVERIFY(
+                    store.takeEntryFee(EntryFee { node, quint64(i + 1), id, 1, "dots", 10 + i }, rule, 1));
+                ids.append(id);
+            }
+        }
+        QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("blocker"));
+        const auto closeBlocker = qScopeGuard([&] {
+            blocker.close();
+            blocker = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
+        });
+        blocker.setHostName(QStringLiteral("127.0.0.1"));
+        blocker.setPort(m_port);
+        blocker.setUserName(QStringLiteral("lumeno"));
+        blocker.setDatabaseName(QStringLiteral("lumeno"));
+        QVERIFY(blocker.open());
+        QSqlQuery q(blocker);
+        // The second player's account is held: the settler gives the first fee back, then waits.
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY(q.exec(QStringLiteral("SELECT cups FROM accounts WHERE id = %1 FOR UPDATE").arg(ids[1])));
+        QProcess settler;
+        settler.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        settler.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--settle"), url(), node });
+        QVERIFY(settler.waitForStarted());
+        const auto waiting = [&] {
+            QSqlQuery w(blocker);
+            return w.exec(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")) && w.next()
+                && w.value(0).toInt() > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(waiting(), 20000);
+        ::kill(static_cast<pid_t>(settler.processId()), SIGKILL);
+        QVERIFY(settler.waitForFinished(10000));
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+
+        // The next node to look settles the lapse (once the dead settler's transaction is gone).
+        Store store(url(), QStringLiteral("settle-next"));
+        const auto given = store.settleLapsedNode(node, Clock::instance().epochMs());
+        QVERIFY(given.has_value());
+        QCOMPARE(*given, kPlayers);
+        for (int id : ids)
+            QCOMPARE(store.account(id)->cups, 5);
+        QVERIFY(store.entryFees(node).isEmpty());
+        QVERIFY(!store.settleLapsedNode(node, Clock::instance().epochMs()).has_value()); // settled once
+    }
+
     // A match's rating goes in with its awards and is updated in place by the next one.
     void ratingsWithAwards()
     {
@@ -230,6 +377,10 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return holdCluster(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
             QByteArray(argv[4]).toInt(), QString::fromLocal8Bit(argv[5]));
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--settle") == 0) {
+        QCoreApplication app(argc, argv);
+        return settle(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     QCoreApplication app(argc, argv);
     TestServerPostgres test;
