@@ -220,7 +220,14 @@ bool Connection::write(const QByteArray &bytes)
 {
     if (gone() || bytes.isEmpty())
         return !gone();
-    if (m_out.empty()) {
+    if (m_worker.holdingWrites()) {
+        m_out.push_back(bytes);
+        m_queued += bytes.size();
+        if (!m_held) {
+            m_held = true;
+            m_worker.holdWritesOf(this);
+        }
+    } else if (m_out.empty()) {
         const ssize_t n = ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n == bytes.size())
             return true;
@@ -241,8 +248,16 @@ bool Connection::write(const QByteArray &bytes)
         abort();
         return false;
     }
-    updateWatch();
+    if (!m_held)
+        updateWatch(); // held writes go out after the pass, so nothing to watch for yet
     return true;
+}
+
+void Connection::sendHeld()
+{
+    m_held = false;
+    if (!gone() && !m_out.empty())
+        flush();
 }
 
 void Connection::flush()

@@ -2,7 +2,11 @@
 // One accepted TCP connection on an I/O thread, on a raw non-blocking descriptor watched by the
 // thread's epoll loop: what arrives is appended to the input for the subclass to take frames
 // or requests from; what is written goes straight to the kernel and only the part the kernel
-// could not take yet waits in a queue (the descriptor is then watched for writability).
+// could not take yet waits in a queue (the descriptor is then watched for writability). While
+// the thread runs a pass of the tasks handed to it (IoWorker::holdingWrites), writes only
+// queue, and each connection written to sends its queue in one call after the pass: the
+// frames of a move for the same player (a board update, the turn, their traces) leave in one
+// trip through the kernel instead of one each.
 
 #include <QByteArray>
 
@@ -36,6 +40,8 @@ public:
     void abort();
     bool gone() const { return m_fd < 0; }
     qint64 queuedBytes() const { return m_queued; }
+    // Sends what was queued while writes were held (IoWorker calls it after its pass).
+    void sendHeld();
 
     // What the connection's first bytes may be (set by the worker at accept, before any read).
     enum class ProxyStep {
@@ -102,6 +108,7 @@ private:
     bool m_peerFinished = false;
     bool m_closeAfterWrite = false;
     bool m_ignoreInput = false;
+    bool m_held = false; // on the worker's list of connections with held writes
 };
 
 } // namespace lumeno::server

@@ -55,6 +55,16 @@ IoWorker::IoWorker(ServerContext &server, int index, int gameFd, int httpFd)
     , m_spareFd(::open("/dev/null", O_RDONLY | O_CLOEXEC))
 {
     m_clock.start();
+    // A connection closed during a pass is retired, and deleted only by a later event, so
+    // every connection on the list is still there when the pass ends.
+    m_tasks.setPassHooks([this] { m_holdingWrites = true; },
+        [this] {
+            m_holdingWrites = false;
+            std::vector<Connection *> held;
+            held.swap(m_held);
+            for (Connection *c : held)
+                c->sendHeld();
+        });
     m_plainKeepAlive = frame::encode(QByteArrayLiteral("{\"gameRequest\":102,\"apiVersion\":1}"));
     const int id = server.connectionCounter.fetch_add(1);
     m_store = std::make_unique<Store>(
@@ -84,6 +94,7 @@ IoWorker::~IoWorker()
     m_sweep.stop();
     m_gameAcceptor.reset();
     m_httpAcceptor.reset();
+    m_held.clear();
     // Closing here tells nobody: the hub is going away with the server.
     for (Connection *c : m_all)
         delete c;

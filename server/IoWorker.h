@@ -75,6 +75,10 @@ public:
     // Input buffer bytes a connection of this thread gave back; once enough has gone, the
     // allocator is asked to return its free memory to the system.
     void released(qint64 bytes) { m_released += bytes; }
+    // True during a pass over the tasks handed to this thread: connections queue what they
+    // write and name themselves here, and each sends its queue in one call after the pass.
+    bool holdingWrites() const { return m_holdingWrites; }
+    void holdWritesOf(Connection *conn) { m_held.push_back(conn); }
 
 private:
     void sweep();
@@ -94,6 +98,8 @@ private:
     std::unordered_set<Connection *> m_all;
     std::vector<FrameConnection *> m_room;
     std::vector<Connection *> m_graveyard;
+    bool m_holdingWrites = false;
+    std::vector<Connection *> m_held; // written to during the pass (deleted only after it)
     bool m_reapPosted = false;
     QTimer m_sweep;
     QElapsedTimer m_clock;

@@ -20,6 +20,15 @@ public:
     {
     }
 
+    // On the owner's thread, before any task is posted: `before` runs ahead of every pass over
+    // the gathered tasks and `after` once they have all run (an I/O thread holds back its
+    // writes during a pass and sends each connection's in one go after it).
+    void setPassHooks(std::function<void()> before, std::function<void()> after)
+    {
+        m_before = std::move(before);
+        m_after = std::move(after);
+    }
+
     // Thread-safe. The task runs on the owner's thread, after the tasks posted before it.
     void post(std::function<void()> task)
     {
@@ -43,9 +52,13 @@ public:
             std::lock_guard lock(m_mutex);
             m_running.swap(m_tasks);
         }
+        if (m_before)
+            m_before();
         for (auto &task : m_running)
             task();
         m_running.clear();
+        if (m_after)
+            m_after();
         bool again = false;
         {
             std::lock_guard lock(m_mutex);
@@ -63,6 +76,8 @@ private:
     std::vector<std::function<void()>> m_tasks;
     std::vector<std::function<void()>> m_running;
     bool m_scheduled = false;
+    std::function<void()> m_before;
+    std::function<void()> m_after;
 };
 
 } // namespace lumeno::server
