@@ -179,6 +179,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption resultShow({ QStringLiteral("result-show-ms") },
         QStringLiteral("How long a finished lobby stays open for its result."), QStringLiteral("MS"),
         QStringLiteral("8000"));
+    const QCommandLineOption lastMovePause({ QStringLiteral("last-move-pause-percent") },
+        QStringLiteral("How much of each game's pause after the deciding move is kept before the result, in "
+                       "percent (0: the result at once, as a load test asks for)."),
+        QStringLiteral("N"), QStringLiteral("100"));
     const QCommandLineOption maintenance({ QStringLiteral("maintenance") },
         QStringLiteral("Refuse entrance with this message."), QStringLiteral("TEXT"));
     const QCommandLineOption adVideo({ QStringLiteral("ad-video") },
@@ -207,8 +211,8 @@ int main(int argc, char *argv[])
                        "timer waits before it reads that time from the store again."),
         QStringLiteral("MS"), QStringLiteral("60000"));
     parser.addOptions(withDefaults({ port, httpPort, operatorPort, listen, botWait, admin, moderator, country,
-        threads, maintenance, adVideo, perAddress, botMove, botStrength, resultShow, cupRecharge, keepAlive,
-        nodeId, chatLimit, chatInterval, redis, nodeLease, lotteryCheck, trustedProxies }));
+        threads, maintenance, adVideo, perAddress, botMove, botStrength, resultShow, lastMovePause, cupRecharge,
+        keepAlive, nodeId, chatLimit, chatInterval, redis, nodeLease, lotteryCheck, trustedProxies }));
     parser.addOption(db);
     parser.addOption(settings);
     parser.addOption(config);
@@ -294,6 +298,7 @@ int main(int argc, char *argv[])
     whenSet(botMove, [](ServerOptions &s, Value v) { s.botMoveDelayMs = v.toInt(); });
     whenSet(botStrength, [](ServerOptions &s, Value v) { s.botStrength = v.toDouble(); });
     whenSet(resultShow, [](ServerOptions &s, Value v) { s.resultShowMs = v.toInt(); });
+    whenSet(lastMovePause, [](ServerOptions &s, Value v) { s.lastMovePausePercent = qBound(0, v.toInt(), 100); });
     whenSet(cupRecharge, [](ServerOptions &s, Value v) { s.cupRechargeIntervalMs = v.toLongLong(); });
     whenSet(keepAlive, [](ServerOptions &s, Value v) { s.keepAliveMs = qBound(100, v.toInt(), 10000); });
     whenSet(country, [](ServerOptions &s, Value v) { s.country = v.toUpper(); });

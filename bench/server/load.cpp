@@ -278,6 +278,7 @@ struct Stats
     std::atomic<long> exchangesFailed { 0 };
     std::atomic<long> connectRetries { 0 };
     std::atomic<int> inPlay { 0 }; // players whose match is running
+    std::atomic<int> playersOpen { 0 }; // players' connections, from the handshake to the close
     std::atomic<qint64> chatLastNs { 0 };
     std::atomic<qint64> chatFirstNs { 0 };
     std::atomic<long> chatReceived { 0 };
@@ -804,6 +805,7 @@ struct Driver
             schedule(monoNs() + 1000000000LL, account, 1, 0);
             return;
         }
+        cfg.stats->playersOpen.fetch_add(1, std::memory_order_relaxed);
         s->account = account;
         s->game = game;
     }
@@ -1100,6 +1102,7 @@ struct Driver
     {
         Stats &st = *cfg.stats;
         if (s.role == Role::Player) {
+            st.playersOpen.fetch_sub(1, std::memory_order_relaxed);
             if (s.started && s.lobbyId != 0) {
                 st.lobbyLeave(s.lobbyId);
                 st.inPlay.fetch_sub(1, std::memory_order_relaxed);
@@ -1514,7 +1517,8 @@ int main(int argc, char *argv[])
               QStringLiteral("--db"), dbPath, QStringLiteral("--bot-wait-ms"), QString::number(botWaitMs),
               QStringLiteral("--keepalive-ms"), QString::number(keepAliveMs),
               QStringLiteral("--cup-recharge-ms"), QStringLiteral("500"), QStringLiteral("--result-show-ms"),
-              QString::number(human ? 3000 : 200), QStringLiteral("--bot-move-ms"),
+              QString::number(human ? 3000 : 200), QStringLiteral("--last-move-pause-percent"),
+              QString::number(human ? 100 : 0), QStringLiteral("--bot-move-ms"),
               QString::number(human ? 800 : 20), QStringLiteral("--max-per-address"),
               QStringLiteral("4096"), QStringLiteral("--operator-port"), QStringLiteral("-1") };
     const bool traced = !echo && !args.contains(QStringLiteral("--no-trace"));
@@ -1842,9 +1846,14 @@ int main(int argc, char *argv[])
             lastAt = at;
         }
         const double seconds = clock.elapsed() / 1000.0;
-        // The matches under way finish, so that every result that is stored is also heard.
+        // The rates are of the run's duration; the finishing matches after it are not in them.
+        const long pushesRun = stats.pushes.load() - pushes0, movesRun = stats.moves.load();
+        const double serverCpuRun = server.cpuSeconds() - cpu0, ownCpuRun = ownCpuSeconds() - ownCpu0;
+        // The matches under way finish, so that every result that is stored is also heard: and
+        // so do the players between two matches (a handshake on its way, a lobby gathering),
+        // whose entry fees would otherwise be left unsettled when the server stops.
         draining = true;
-        waitFor([&] { return stats.inPlay.load() == 0; }, 120000);
+        waitFor([&] { return stats.inPlay.load() == 0 && stats.playersOpen.load() == 0; }, 120000);
         QThread::msleep(200);
         stopping = true;
         for (auto &d : drivers)
@@ -1863,8 +1872,7 @@ int main(int argc, char *argv[])
             "ended mid-match), peak %d concurrent; %.0f pushes/s; server CPU %.0f %% of one core on "
             "average, the generator's %.0f %% (on %d cores)\n",
             stats.matchesStarted.load(), stats.results.load(), stats.noResult.load(), maxMatches,
-            (stats.pushes.load() - pushes0) / seconds, (server.cpuSeconds() - cpu0) * 100 / seconds,
-            (ownCpuSeconds() - ownCpu0) * 100 / seconds, coreCount(loadCores));
+            pushesRun / seconds, serverCpuRun * 100 / seconds, ownCpuRun * 100 / seconds, coreCount(loadCores));
         for (int g = 0; g < kPlayerCount && !echo; ++g) {
             std::vector<double> &v = stats.latencyPerGame[g];
             if (v.empty() && stats.resultsPerGame[g].load() == 0)
@@ -1896,8 +1904,8 @@ int main(int argc, char *argv[])
         metric("players", players);
         metric("human_pace", human ? 1 : 0);
         metric("seconds", seconds);
-        metric("pushes_per_s", (stats.pushes.load() - pushes0) / seconds);
-        metric("moves_per_s", stats.moves.load() / seconds);
+        metric("pushes_per_s", pushesRun / seconds);
+        metric("moves_per_s", movesRun / seconds);
         metric("moves_unanswered", stats.unanswered.load());
         metric("matches_started", stats.matchesStarted.load());
         metric("results", stats.results.load());
@@ -1908,8 +1916,8 @@ int main(int argc, char *argv[])
         metric("push_p99_ms", p99);
         metric("push_max_ms", mx);
         reportSlowPushes(stats, traced);
-        metric("server_cpu_pct", (server.cpuSeconds() - cpu0) * 100 / seconds);
-        metric("load_cpu_pct", (ownCpuSeconds() - ownCpu0) * 100 / seconds);
+        metric("server_cpu_pct", serverCpuRun * 100 / seconds);
+        metric("load_cpu_pct", ownCpuRun * 100 / seconds);
         metric("rss_first_minute_kb", rssFirst);
         metric("rss_max_kb", rssMax);
         metric("rss_last_kb", rssLast);
