@@ -22,6 +22,7 @@
 #include "protocol/FrameClock.h"
 #include "protocol/JsonHelper.h"
 #include "protocol/Timings.h"
+#include "protocol/Service.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -46,6 +47,18 @@ using namespace lumeno;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// The network layer's environment: the benchmark's server on `port`, the HTTP API at `link`
+// when one is given.
+void useServer(int port, const QString &link = {})
+{
+    static FixedNetEnvironment net;
+    net.values = NetEnvironment {};
+    net.values.serverPort = port;
+    if (!link.isEmpty())
+        net.values.serverLink = link;
+    Service<NetEnvironmentSource>::install(&net);
+}
 
 qint64 nowNs()
 {
@@ -190,11 +203,7 @@ void runPipeline(const char *title, const std::string &key, int count, int rateP
     std::vector<std::atomic<qint64>> written(static_cast<std::size_t>(count));
     std::thread server(pushServer, listenFd, count, ratePerSecond, std::ref(written));
 
-    NetEnvironment::setProvider([port] {
-        NetEnvironment env;
-        env.serverPort = port;
-        return env;
-    });
+    useServer(port);
     DecodingListener listener(written);
     DataTransportDriver::SetMainMessageListener(&listener);
     FrameClock::instance().start();
@@ -259,12 +268,7 @@ void runRequests(double seconds, int inFlight)
     std::vector<std::thread> servers;
     for (int i = 0; i < 4; ++i)
         servers.emplace_back(replyServer, listenFd, std::ref(stop));
-    NetEnvironment::setProvider([port] {
-        NetEnvironment env;
-        env.serverPort = port;
-        env.serverLink = QStringLiteral("http://127.0.0.1:1/v1/");
-        return env;
-    });
+    useServer(port, QStringLiteral("http://127.0.0.1:1/v1/"));
     TransportDriver::resetLinkState();
 
     int done = 0, failed = 0;
@@ -311,11 +315,7 @@ void runHangingConnect(double seconds)
         if (::poll(&p, 1, 100) == 0)
             break;
     }
-    NetEnvironment::setProvider([port] {
-        NetEnvironment env;
-        env.serverPort = port;
-        return env;
-    });
+    useServer(port);
     Timings::current() = Timings {};
 
     FrameClock &clock = FrameClock::instance();

@@ -5,11 +5,6 @@
 #include "shell/router/SceneRegistry.h"
 #include "shell/router/SharedResources.h"
 
-#include "startup/SharedData.h"
-
-#include "net/NetEnvironment.h"
-#include "startup/Config.h"
-
 #include <QGuiApplication>
 
 namespace lumeno {
@@ -25,15 +20,6 @@ void AppWiring::registerScenes()
 
 void AppWiring::wireRouter(QGuiApplication &app)
 {
-    NetEnvironment::setProvider([] {
-        NetEnvironment env;
-        env.serverAddress = Config::SERVER_ADDRESS;
-        env.serverPort = Config::SERVER_PORT;
-        env.serverLink = Config::SERVER_LINK;
-        env.debug = SharedData::Debug;
-        return env;
-    });
-
     MenuWiring::install(&app);
     ServiceWiring::install(app);
 }

@@ -1,12 +1,16 @@
 #include "ServiceWiring.h"
 
+#include "economy/common/EconomyRequests.h"
+#include "economy/store/InterfaceLayers.h"
 #include "match/chat/GameChat.h"
 #include "match/common/MatchServices.h"
 #include "net/APIs.h"
 #include "net/CredentialSource.h"
 #include "net/DataTransportDriver.h"
+#include "net/NetEnvironment.h"
 #include "platform/Analytics.h"
-#include "platform/LinkOpener.h"
+#include "platform/DesktopLinkOpener.h"
+#include "platform/InputMethodKeyboardHeight.h"
 #include "protocol/Service.h"
 #include "shell/audio/Audio.h"
 #include "shell/components/Lang.h"
@@ -21,12 +25,20 @@
 #include "shell/menu/MenuServices.h"
 #include "shell/router/SharedResources.h"
 #include "shell/router/ShellServices.h"
-#include "social/chatroom/ChatRoom.h"
+#include "shell/services/AccountAccess.h"
+#include "shell/services/ApisShellRequests.h"
+#include "shell/services/AppData.h"
+#include "shell/services/AssetCheck.h"
+#include "social/card/PlayerRequests.h"
 #include "social/card/ProfileDialog.h"
+#include "social/chatroom/ChatBox.h"
+#include "social/chatroom/ChatRoom.h"
+#include "social/friends/FriendsRequests.h"
 #include "startup/AccountManager.h"
 #include "startup/AssetsManager.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
+#include "startup/SharedDataSources.h"
 #include "startup/SharedPreferences.h"
 
 #include <QGuiApplication>
@@ -181,13 +193,38 @@ public:
             Dialogs::dialogMainMenu->Show();
         return true;
     }
-    void openUrl(const QString &url) override { platform::LinkOpener::instance().open(url); }
+    void openUrl(const QString &url) override
+    {
+        if (platform::LinkOpener *opener = Service<platform::LinkOpener>::get())
+            opener->open(url);
+    }
     void openChatRoom() override { ChatRoom::instance()->open(); }
     bool chatRoomOpen() override { return ChatRoom::instance()->panelOpen(); }
     void closeChatRoom() override { ChatRoom::instance()->close(); }
 
 private:
     QHash<QObject *, int> m_pointListeners;
+};
+
+// Where the game server and its HTTP API are, from the build's settings.
+class AppNetEnvironment : public NetEnvironmentSource
+{
+public:
+    NetEnvironment netEnvironment() override
+    {
+        NetEnvironment env;
+        env.serverAddress = Config::SERVER_ADDRESS;
+        env.serverPort = Config::SERVER_PORT;
+        env.serverLink = Config::SERVER_LINK;
+        env.debug = SharedData::Debug;
+        return env;
+    }
+};
+
+class PipelineChatRoom : public ChatRoomSender
+{
+public:
+    void sendChatRoomMessage(const QString &text) override { APIs::broadcastMessage(text); }
 };
 
 } // namespace
@@ -200,6 +237,15 @@ void ServiceWiring::install(QGuiApplication &app)
     static Pipeline pipeline;
     static Texts texts;
     static AppMenuServices menu;
+    static AppNetEnvironment net;
+    static PipelineChatRoom chatRoom;
+    static ApisShellRequests shellRequests;
+    static platform::DesktopLinkOpener links;
+    static platform::InputMethodKeyboardHeight keyboard;
+
+    // The network layer and the envelopes: read on worker threads too, so installed first.
+    Service<NetEnvironmentSource>::install(&net);
+    installSharedDataSources();
 
     Service<AppControl>::install(&appServices);
     Service<ShellAccount>::install(&account);
@@ -215,10 +261,23 @@ void ServiceWiring::install(QGuiApplication &app)
     Service<MenuServices>::install(&menu);
     ProfileDialog::install(); // PlayerCardDialog
     MatchServices::useDefaults();
+    Service<ShellRequests>::install(&shellRequests);
+    Service<AccountAccess>::install(&AccountAccess::accountManager());
+    Service<AssetCheck>::install(&AssetCheck::assetStore());
+    Service<AppData>::install(&AppData::sharedData());
+    Service<EconomyRequests>::install(&EconomyRequests::catalogue());
+    Service<InterfaceLayers>::install(&InterfaceLayers::bottomBar());
+    Service<PlayerRequests>::install(&PlayerRequests::catalogue());
+    Service<FriendsRequests>::install(&FriendsRequests::catalogue());
+    Service<ChatRoomSender>::install(&chatRoom);
+    Service<platform::LinkOpener>::install(&links);
+    Service<platform::KeyboardHeight>::install(&keyboard);
 
-    requireServices<AppControl, ShellAccount, CuePreferences, PageSelector, ResourceEvents, PipelineControl,
-        LocalizedTexts, GameChatLink, ChatRoomStore, MainMenuPanel, ShellDialogs, MenuServices, MatchServices::Backend,
-        PlayerCardDialog>();
+    requireServices<NetEnvironmentSource, EnvelopeDefaultsSource, DeviceDescriptionSource, CredentialSource,
+        AppControl, ShellAccount, CuePreferences, PageSelector, ResourceEvents, PipelineControl, LocalizedTexts,
+        GameChatLink, ChatRoomStore, MainMenuPanel, ShellDialogs, MenuServices, MatchServices::Backend,
+        PlayerCardDialog, ShellRequests, AccountAccess, AssetCheck, AppData, EconomyRequests, InterfaceLayers,
+        PlayerRequests, FriendsRequests, ChatRoomSender, platform::LinkOpener, platform::KeyboardHeight>();
 }
 
 } // namespace lumeno

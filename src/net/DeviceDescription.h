@@ -1,11 +1,9 @@
 #pragma once
 // The device and build facts that the entrance request and the client information carry. The
-// start-up layer installs the provider (it reads the shared state); requests read it on the
-// thread that builds them.
+// start-up layer's shared state provides them (Service<DeviceDescriptionSource>, installed by the
+// app's wiring); requests read them on the thread that builds them.
 
 #include <QString>
-
-#include <functional>
 
 namespace lumeno {
 
@@ -21,8 +19,16 @@ struct DeviceDescription
     int appVersion = 0;
     float sdk = 0.0f;
 
+    // The installed source's facts; empty ones where none is installed (a tool, a test).
     static DeviceDescription current();
-    static void setProvider(std::function<DeviceDescription()> provider);
+};
+
+class DeviceDescriptionSource
+{
+public:
+    static constexpr const char *kServiceName = "DeviceDescriptionSource";
+    virtual ~DeviceDescriptionSource() = default;
+    virtual DeviceDescription deviceDescription() = 0;
 };
 
 } // namespace lumeno

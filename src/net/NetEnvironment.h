@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include <functional>
+#include <utility>
 
 namespace lumeno {
 
@@ -16,9 +16,28 @@ struct NetEnvironment
     QString serverLink = QStringLiteral("http://127.0.0.1:8080/v1/"); // HTTP API base address
     bool debug = false; // a debug build always tries the socket link first
 
-    // The installed provider's values, or the defaults above.
+    // The values of the installed NetEnvironmentSource; the defaults above where none is
+    // installed (a tool or a test that talks to nothing).
     static NetEnvironment current();
-    static void setProvider(std::function<NetEnvironment()> provider);
+};
+
+// Where the values come from: the app's settings (installed by the app's wiring), or the server a
+// test or a benchmark started.
+class NetEnvironmentSource
+{
+public:
+    static constexpr const char *kServiceName = "NetEnvironmentSource";
+    virtual ~NetEnvironmentSource() = default;
+    virtual NetEnvironment netEnvironment() = 0;
+};
+
+// A source that always gives the same values.
+class FixedNetEnvironment : public NetEnvironmentSource
+{
+public:
+    explicit FixedNetEnvironment(NetEnvironment values = {}) : values(std::move(values)) { }
+    NetEnvironment netEnvironment() override { return values; }
+    NetEnvironment values;
 };
 
 } // namespace lumeno

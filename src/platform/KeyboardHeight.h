@@ -1,6 +1,7 @@
 #pragma once
 // How much of the window the on-screen keyboard covers, for the text-entry pages that move their
-// input row above it. Pages call instance(); tests install a recording fake.
+// input row above it. Pages reach it as Service<platform::KeyboardHeight> (the app installs the one over
+// the input method); tests install a recording fake.
 
 #include <functional>
 
@@ -9,6 +10,7 @@ namespace lumeno::platform {
 class KeyboardHeight
 {
 public:
+    static constexpr const char *kServiceName = "KeyboardHeight";
     using Listener = std::function<void(int height)>;
 
     virtual ~KeyboardHeight() = default;
@@ -16,11 +18,6 @@ public:
     virtual int height() const = 0;
     // Called with the new height whenever it changes; one listener, a new one replaces the old.
     virtual void setListener(Listener listener) = 0;
-
-    // The installed service, or the one over the application's input method.
-    static KeyboardHeight &instance();
-    // Installs a service (not owned); nullptr puts the input-method one back.
-    static void install(KeyboardHeight *service);
 };
 
 } // namespace lumeno::platform

@@ -1,13 +1,10 @@
 #include "protocol/EnvelopeDefaults.h"
 
+#include "protocol/Service.h"
+
 namespace lumeno {
 
 namespace {
-std::function<EnvelopeDefaults()> &provider()
-{
-    static std::function<EnvelopeDefaults()> p;
-    return p;
-}
 thread_local const EnvelopeDefaults *t_scoped = nullptr;
 } // namespace
 
@@ -15,14 +12,9 @@ EnvelopeDefaults EnvelopeDefaults::current()
 {
     if (t_scoped)
         return *t_scoped;
-    if (const auto &p = provider())
-        return p();
+    if (EnvelopeDefaultsSource *source = Service<EnvelopeDefaultsSource>::find())
+        return source->envelopeDefaults();
     return {};
-}
-
-void EnvelopeDefaults::setProvider(std::function<EnvelopeDefaults()> p)
-{
-    provider() = std::move(p);
 }
 
 EnvelopeDefaultsScope::EnvelopeDefaultsScope(EnvelopeDefaults values) : m_values(std::move(values)), m_previous(t_scoped)

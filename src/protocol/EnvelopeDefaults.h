@@ -1,12 +1,10 @@
 #pragma once
 // The process-wide values that a newly made envelope starts with. On the main thread they come
-// from the installed provider (the app's shared state); a request that is decoded on a worker
+// from the installed EnvelopeDefaultsSource (the app's shared state); a request that is decoded on a worker
 // thread carries a copy taken on the main thread and installs it with EnvelopeDefaultsScope, so workers never
 // read shared state.
 
 #include <QString>
-
-#include <functional>
 
 namespace lumeno {
 
@@ -20,9 +18,17 @@ struct EnvelopeDefaults
     QString country;
     float appVersion = 0.0f;
 
-    // The values in force on this thread: the innermost EnvelopeDefaultsScope, else the provider, else zeros.
+    // The values in force on this thread: the innermost EnvelopeDefaultsScope, else the installed
+    // source, else zeros (a process without the app's state: the server, the tools).
     static EnvelopeDefaults current();
-    static void setProvider(std::function<EnvelopeDefaults()> provider);
+};
+
+class EnvelopeDefaultsSource
+{
+public:
+    static constexpr const char *kServiceName = "EnvelopeDefaultsSource";
+    virtual ~EnvelopeDefaultsSource() = default;
+    virtual EnvelopeDefaults envelopeDefaults() = 0;
 };
 
 // Installs a copy of the defaults for the current thread while it lives.

@@ -3,6 +3,7 @@
 #include "net/CredentialSource.h"
 #include "platform/SecretStore.h"
 #include "protocol/JsonHelper.h"
+#include "protocol/Service.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
 
@@ -141,8 +142,8 @@ void writeAtomically(const QString &path, const QByteArray &bytes)
         QFile::remove(fresh);
         throw CredentialStoreError("cannot write the credential file");
     }
-    if (Crypto::BeforeReplace)
-        Crypto::BeforeReplace(fresh);
+    if (CredentialWriteObserver *observer = Service<CredentialWriteObserver>::find())
+        observer->beforeReplace(fresh);
     if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(fresh);
         throw CredentialStoreError("cannot replace the credential file");
@@ -232,9 +233,14 @@ void Crypto::SaveCredential(int userId, const QString &credential)
     StoreCredentials(data);
 }
 
-void Crypto::InstallCredentialSource()
+CredentialSource &Crypto::credentialSource()
 {
-    CredentialSource::install(&Crypto::LoadCredentials);
+    struct Store : CredentialSource
+    {
+        DataClass loadCredentials() override { return Crypto::LoadCredentials(); }
+    };
+    static Store store;
+    return store;
 }
 
 void Crypto::SetSecretStore(platform::SecretStore *store)

@@ -5,11 +5,11 @@
 // readable by its owner only. A plain-text file left by an earlier version is still read and is
 // sealed again at once. An unreadable or undecodable file counts as no file. Main thread only.
 
+#include "net/CredentialSource.h"
 #include "protocol/DataClass.h"
 
 #include <QString>
 
-#include <functional>
 #include <stdexcept>
 
 namespace lumeno {
@@ -39,14 +39,22 @@ public:
     static bool CredentialFileExists();
     static void DeleteCredentialFile();
 
-    // Makes credential-form requests of the network layer read this store.
-    static void InstallCredentialSource();
+    // This store as the network layer's credential-form requests read it; the app's wiring
+    // installs it as Service<CredentialSource>.
+    static CredentialSource &credentialSource();
     // The store of the file key (not owned); nullptr returns to the platform's default.
     static void SetSecretStore(platform::SecretStore *store);
+};
 
-    // Runs after the new file is complete and synced, before it replaces the old one (tests use
-    // it to stop a write half way).
-    static inline std::function<void(const QString &newFilePath)> BeforeReplace;
+// Told when a new credential file is complete and synced, before it replaces the old one. Tests
+// install one (Service<CredentialWriteObserver>) to stop a write half way; the app has none, as
+// nothing there needs telling.
+class CredentialWriteObserver
+{
+public:
+    static constexpr const char *kServiceName = "CredentialWriteObserver";
+    virtual ~CredentialWriteObserver() = default;
+    virtual void beforeReplace(const QString &newFilePath) = 0;
 };
 
 } // namespace lumeno

@@ -1,10 +1,10 @@
 #include "startup/SharedData.h"
 
-#include "net/DeviceDescription.h"
+#include "startup/SharedDataSources.h"
+
 #include "platform/Analytics.h"
 #include "platform/DeviceInfo.h"
 #include "protocol/Clock.h"
-#include "protocol/EnvelopeDefaults.h"
 #include "protocol/Events.h"
 #include "protocol/Service.h"
 #include "startup/AccountManager.h"
@@ -18,8 +18,9 @@ namespace lumeno {
 
 namespace {
 const QString kAppName = QStringLiteral("LumenoGame2");
+} // namespace
 
-EnvelopeDefaults currentDefaults()
+EnvelopeDefaults SharedDataSources::envelopeDefaults()
 {
     EnvelopeDefaults d;
     d.userId = SharedData::UserData::UserId;
@@ -32,7 +33,7 @@ EnvelopeDefaults currentDefaults()
     return d;
 }
 
-DeviceDescription currentDevice()
+DeviceDescription SharedDataSources::deviceDescription()
 {
     DeviceDescription d;
     d.applicationId = SharedData::ApplicationId;
@@ -46,7 +47,14 @@ DeviceDescription currentDevice()
     d.sdk = SharedData::SdkVersion;
     return d;
 }
-} // namespace
+
+void installSharedDataSources()
+{
+    static SharedDataSources sources;
+    Service<EnvelopeDefaultsSource>::install(&sources);
+    Service<DeviceDescriptionSource>::install(&sources);
+    Service<CredentialSource>::install(&Crypto::credentialSource());
+}
 
 void SharedData::SetAppData()
 {
@@ -68,9 +76,6 @@ void SharedData::SetAppData()
     LoadLocalizedTexts(UserData::Language);
     Debug = Debug || device.debugBuild;
     Events::setDebug(Debug);
-    EnvelopeDefaults::setProvider(&currentDefaults);
-    DeviceDescription::setProvider(&currentDevice);
-    Crypto::InstallCredentialSource();
     platform::JsonLinesAnalytics &analytics = platform::JsonLinesAnalytics::defaultService();
     analytics.setFile(QDir(ApplicationPersistentDataPath).filePath(QStringLiteral("Analytics.jsonl")));
     analytics.setClock([] { return Clock::instance().epochMs(); });

@@ -12,6 +12,7 @@
 #include "shell/dialogs/Toast.h"
 #include "shell/localization/LocalizationManager.h"
 #include "startup/SharedData.h"
+#include "protocol/Service.h"
 
 #include <QTest>
 
@@ -107,14 +108,14 @@ class TestLotteries : public QObject
 private slots:
     void initTestCase()
     {
-        EconomyRequests::install(&server);
+        Service<EconomyRequests>::install(&server);
         Clock::setInstance(&clock);
         // The countdown thread's ticks: short, so a started countdown notices its end at once.
         PrizesEventManager::setSleep([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     }
     void cleanupTestCase()
     {
-        EconomyRequests::install(nullptr);
+        Service<EconomyRequests>::install(nullptr);
         Clock::setInstance(nullptr);
         PrizesEventManager::setSleep({});
     }

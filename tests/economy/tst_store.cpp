@@ -154,8 +154,8 @@ class TestStore : public QObject
 private slots:
     void initTestCase()
     {
-        EconomyRequests::install(&server);
-        InterfaceLayers::install(&layers);
+        Service<EconomyRequests>::install(&server);
+        Service<InterfaceLayers>::install(&layers);
         platform::Analytics::setInstance(&analytics);
         cues = std::make_unique<test::RecordingCues>();
         Service<CuePreferences>::install(&cuePrefs);
@@ -163,8 +163,8 @@ private slots:
     }
     void cleanupTestCase()
     {
-        EconomyRequests::install(nullptr);
-        InterfaceLayers::install(nullptr);
+        Service<EconomyRequests>::install(nullptr);
+        Service<InterfaceLayers>::install(nullptr);
         platform::Analytics::setInstance(nullptr);
         Service<CuePreferences>::install(nullptr);
     }

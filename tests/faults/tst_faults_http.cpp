@@ -16,6 +16,7 @@
 #include "startup/Crypto.h"
 #include "startup/SharedData.h"
 #include "startup/SharedPreferences.h"
+#include "startup/SharedDataSources.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -82,6 +83,7 @@ private slots:
         TransportDriver::resetLinkState();
         m_dir = std::make_unique<QTemporaryDir>();
         SharedData::DataDirectoryOverride = m_dir->path();
+        installSharedDataSources();
         SharedData::SetAppData();
         environment() = NetEnvironment {};
         m_points.clear();

@@ -5,6 +5,7 @@
 #include "net/NetEnvironment.h"
 #include "protocol/FrameClock.h"
 #include "protocol/Timings.h"
+#include "protocol/Service.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -24,7 +25,12 @@ inline NetEnvironment &environment()
 
 inline void installTestEnvironment()
 {
-    NetEnvironment::setProvider([] { return environment(); });
+    struct TestEnvironment : NetEnvironmentSource
+    {
+        NetEnvironment netEnvironment() override { return environment(); }
+    };
+    static TestEnvironment source;
+    Service<NetEnvironmentSource>::install(&source);
 }
 
 inline void useShortTimings()

@@ -13,6 +13,7 @@
 #include "protocol/Codes.h"
 #include "protocol/EnvelopeDefaults.h"
 #include "protocol/JsonHelper.h"
+#include "protocol/Service.h"
 
 #include <QtTest>
 
@@ -135,13 +136,21 @@ class TestAPIs : public QObject
         return m_received.isEmpty() ? QByteArray() : m_received.last();
     }
 
+    // The shared state and the credential store as these tests set them.
+    struct Sources : EnvelopeDefaultsSource, DeviceDescriptionSource, CredentialSource
+    {
+        EnvelopeDefaults envelopeDefaults() override { return testDefaults(); }
+        DeviceDescription deviceDescription() override { return testDevice(); }
+        DataClass loadCredentials() override { return storedCredential(); }
+    } m_sources;
+
 private slots:
     void initTestCase()
     {
         installTestEnvironment();
-        EnvelopeDefaults::setProvider(&testDefaults);
-        CredentialSource::install(&storedCredential);
-        DeviceDescription::setProvider(&testDevice);
+        Service<EnvelopeDefaultsSource>::install(&m_sources);
+        Service<CredentialSource>::install(&m_sources);
+        Service<DeviceDescriptionSource>::install(&m_sources);
         m_server = std::make_unique<FakeServer>([this](FakeConnection &c) {
             const std::optional<QByteArray> body = c.readFrame();
             QByteArray reply;
@@ -172,8 +181,9 @@ private slots:
     void cleanupTestCase()
     {
         m_server.reset();
-        CredentialSource::install(nullptr);
-        EnvelopeDefaults::setProvider(nullptr);
+        Service<CredentialSource>::install(nullptr);
+        Service<EnvelopeDefaultsSource>::install(nullptr);
+        Service<DeviceDescriptionSource>::install(nullptr);
     }
 
     void requestOnTheWire_data()

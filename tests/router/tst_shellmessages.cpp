@@ -10,6 +10,7 @@
 #include "shell/localization/LocalizationManager.h"
 #include "shell/router/SharedResources.h"
 #include "startup/SharedData.h"
+#include "protocol/Service.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,6 +19,15 @@
 using namespace lumeno;
 
 namespace {
+
+// The network layer's environment: the defaults with the given game-server port.
+void useServerPort(int port)
+{
+    static FixedNetEnvironment net;
+    net.values = NetEnvironment {};
+    net.values.serverPort = port;
+    Service<NetEnvironmentSource>::install(&net);
+}
 
 // The server's end of one pipeline: reads the frames the client sends, writes frames to it.
 class Peer : public QObject
@@ -86,11 +96,7 @@ class TestShellMessages : public QObject
     {
         peer = std::make_unique<Peer>();
         const int port = peer->server.serverPort();
-        NetEnvironment::setProvider([port] {
-            NetEnvironment env;
-            env.serverPort = port;
-            return env;
-        });
+        useServerPort(port);
         DataClass handshake;
         handshake.request = 1009;
         handshake.subRequest = 1007;
@@ -288,11 +294,7 @@ private slots:
             gone.listen(QHostAddress::LocalHost, 0);
             const int port = gone.serverPort();
             gone.close();
-            NetEnvironment::setProvider([port] {
-                NetEnvironment env;
-                env.serverPort = port;
-                return env;
-            });
+            useServerPort(port);
             DataClass handshake;
             handshake.request = 1009;
             handshake.subRequest = 1007;

@@ -15,7 +15,6 @@
 #include "shell/dialogs/YesOrNoDialog.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/router/SharedResources.h"
-#include "shell/services/AssetCheck.h"
 #include "shell/splash/Scene.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
@@ -347,14 +346,11 @@ private slots:
         env.account.lastAssetsCheck
             = minutesAgo < 0 ? QStringLiteral("0") : QString::number(clock.epochMs() - minutesAgo * 60'000);
         SharedData::Debug = debug;
-        int ran = 0;
-        AssetCheck::install([&]() -> QCoro::Task<bool> {
-            ++ran;
-            co_return downloaded;
-        });
+        env.assets.syncs = 0;
+        env.assets.downloaded = downloaded;
         openSplash();
         Clock::setInstance(nullptr);
-        QCOMPARE(ran, syncs);
+        QCOMPARE(env.assets.syncs, syncs);
         QCOMPARE(env.account.assetCheckStores, stores);
     }
 

@@ -258,20 +258,27 @@ private slots:
     void sendsAsTyped()
     {
         MatchFixture f;
-        QStringList sent;
-        ChatBox::setSender([&sent](const QString &text) { sent << text; });
+        struct Recorder : ChatRoomSender
+        {
+            QStringList sent;
+            void sendChatRoomMessage(const QString &text) override { sent << text; }
+        } recorder;
+        Service<ChatRoomSender>::install(&recorder);
+        platform::RecordingKeyboardHeight keyboard;
+        Service<platform::KeyboardHeight>::install(&keyboard);
         ChatBox box;
         box.setText(QStringLiteral("  hello there  "));
         box.send();
-        QCOMPARE(sent, QStringList({ "  hello there  " }));
+        QCOMPARE(recorder.sent, QStringList({ "  hello there  " }));
         QVERIFY(box.text().isEmpty());
-        ChatBox::setSender({});
+        Service<ChatRoomSender>::install(nullptr);
+        Service<platform::KeyboardHeight>::install(nullptr);
     }
 
     void followsTheKeyboard()
     {
         platform::RecordingKeyboardHeight keyboard;
-        platform::KeyboardHeight::install(&keyboard);
+        Service<platform::KeyboardHeight>::install(&keyboard);
         {
             ChatBox box;
             keyboard.setHeight(300); // not editing yet: the panel stays
@@ -284,7 +291,7 @@ private slots:
             QCOMPARE(box.lift(), 0);
         }
         keyboard.setHeight(100); // the box is gone: its listener went with it
-        platform::KeyboardHeight::install(nullptr);
+        Service<platform::KeyboardHeight>::install(nullptr);
     }
 };
 

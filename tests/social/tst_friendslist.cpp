@@ -128,14 +128,14 @@ class TestFriendsList : public QObject
 private slots:
     void initTestCase()
     {
-        FriendsRequests::install(&server);
+        Service<FriendsRequests>::install(&server);
         connect(ToastView::dialogGo(), &ToastView::changed, this, [this] {
             if (ToastView::dialogGo()->showing()
                 && (toasts.isEmpty() || toasts.last() != ToastView::dialogGo()->text()))
                 toasts << ToastView::dialogGo()->text();
         });
     }
-    void cleanupTestCase() { FriendsRequests::install(nullptr); }
+    void cleanupTestCase() { Service<FriendsRequests>::install(nullptr); }
     void init()
     {
         L::LoadLocalizedText(QStringLiteral("EN"));

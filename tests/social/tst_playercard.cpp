@@ -9,6 +9,7 @@
 #include "social/card/ProfileDialog.h"
 #include "startup/AccountManager.h"
 #include "startup/Config.h"
+#include "protocol/Service.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -73,11 +74,11 @@ private slots:
     void initTestCase()
     {
         SocialFixture::setUpOnce();
-        PlayerRequests::install(&server);
+        Service<PlayerRequests>::install(&server);
         ProfileDialog::install();
         card = ProfileDialog::instance();
     }
-    void cleanupTestCase() { PlayerRequests::install(nullptr); }
+    void cleanupTestCase() { Service<PlayerRequests>::install(nullptr); }
     void init()
     {
         L::LoadLocalizedText(QStringLiteral("EN"));

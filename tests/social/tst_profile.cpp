@@ -11,6 +11,7 @@
 #include "social/profile/ProfileEventManager.h"
 #include "startup/AccountManager.h"
 #include "startup/Config.h"
+#include "protocol/Service.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -82,9 +83,9 @@ private slots:
     void initTestCase()
     {
         SocialFixture::setUpOnce();
-        PlayerRequests::install(&server);
+        Service<PlayerRequests>::install(&server);
     }
-    void cleanupTestCase() { PlayerRequests::install(nullptr); }
+    void cleanupTestCase() { Service<PlayerRequests>::install(nullptr); }
     void init()
     {
         L::LoadLocalizedText(QStringLiteral("EN"));

@@ -19,6 +19,7 @@
 #include "startup/Crypto.h"
 #include "startup/SharedData.h"
 #include "startup/SharedPreferences.h"
+#include "startup/SharedDataSources.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -144,6 +145,7 @@ private slots:
         UserData::Tickets = 0;
         UserData::Uuid = QString();
         UserData::GamerTag = QStringLiteral("...");
+        installSharedDataSources();
         SharedData::SetAppData();
         Crypto::SetSecretStore(&m_secrets);
         environment() = NetEnvironment {};

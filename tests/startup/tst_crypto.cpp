@@ -6,6 +6,7 @@
 #include "protocol/JsonHelper.h"
 #include "startup/Crypto.h"
 #include "startup/SharedData.h"
+#include "protocol/Service.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,8 +74,14 @@ class TestCrypto : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<platform::MemorySecretStore> m_secrets;
 
+    struct TestDefaults : EnvelopeDefaultsSource
+    {
+        EnvelopeDefaults envelopeDefaults() override { return testDefaults(); }
+    } m_defaults;
+
 private slots:
-    void initTestCase() { EnvelopeDefaults::setProvider(&testDefaults); }
+    void initTestCase() { Service<EnvelopeDefaultsSource>::install(&m_defaults); }
+    void cleanupTestCase() { Service<EnvelopeDefaultsSource>::install(nullptr); }
 
     void init()
     {
@@ -82,7 +89,7 @@ private slots:
         SharedData::ApplicationPersistentDataPath = m_dir->path();
         m_secrets = std::make_unique<platform::MemorySecretStore>();
         Crypto::SetSecretStore(m_secrets.get());
-        Crypto::BeforeReplace = nullptr;
+        Service<CredentialWriteObserver>::install(nullptr);
     }
 
     void cleanup() { Crypto::SetSecretStore(nullptr); }
@@ -153,18 +160,23 @@ private slots:
     {
         Crypto::SaveCredential(5, QStringLiteral("old"));
         const QByteArray before = fileBytes(Crypto::CredentialFilePath());
-        Crypto::BeforeReplace = [](const QString &fresh) {
-            // The process dies with the new file half written.
-            QFile f(fresh);
-            f.open(QIODevice::ReadWrite);
-            f.resize(f.size() / 2);
-            throw std::runtime_error("crash");
-        };
+        struct HalfWrite : CredentialWriteObserver
+        {
+            void beforeReplace(const QString &fresh) override
+            {
+                // The process dies with the new file half written.
+                QFile f(fresh);
+                f.open(QIODevice::ReadWrite);
+                f.resize(f.size() / 2);
+                throw std::runtime_error("crash");
+            }
+        } halfWrite;
+        Service<CredentialWriteObserver>::install(&halfWrite);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, Crypto::SaveCredential(5, QStringLiteral("new")));
         QCOMPARE(fileBytes(Crypto::CredentialFilePath()), before);
         QCOMPARE(Crypto::LoadCredentials().account->credential, QStringLiteral("old"));
 
-        Crypto::BeforeReplace = nullptr;
+        Service<CredentialWriteObserver>::install(nullptr);
         Crypto::SaveCredential(5, QStringLiteral("new"));
         QCOMPARE(Crypto::LoadCredentials().account->credential, QStringLiteral("new"));
         QVERIFY(!QFile::exists(Crypto::CredentialFilePath() + ".new"));

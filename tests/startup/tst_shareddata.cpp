@@ -6,6 +6,7 @@
 #include "protocol/Service.h"
 #include "startup/MatchState.h"
 #include "startup/SharedData.h"
+#include "startup/SharedDataSources.h"
 
 #include <QSignalSpy>
 
@@ -164,6 +165,7 @@ private slots:
     {
         texts.loaded.clear();
         SharedData::UserData::Language = QString();
+        installSharedDataSources();
         SharedData::SetAppData();
         QCOMPARE(texts.loaded.size(), 1); // the stored language's texts
         QCOMPARE(SharedData::AppName, QStringLiteral("LumenoGame2"));

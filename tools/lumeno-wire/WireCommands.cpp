@@ -10,6 +10,7 @@
 #include "protocol/Service.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
+#include "startup/SharedDataSources.h"
 
 #include <QEventLoop>
 #include <QStringDecoder>
@@ -23,6 +24,13 @@
 namespace lumeno::wire {
 
 namespace {
+
+void useEnvironment(const NetEnvironment &values)
+{
+    static FixedNetEnvironment net;
+    net.values = values;
+    Service<NetEnvironmentSource>::install(&net);
+}
 
 struct RecordOps
 {
@@ -114,7 +122,7 @@ int requestCommand(QStringList args, Streams io)
     const std::optional<DataClass> request = envelopeArgument(args, io);
     if (!request)
         return 2;
-    NetEnvironment::setProvider([env = *env] { return env; });
+    useEnvironment(*env);
     const std::optional<DataClass> reply = QCoro::waitFor(TransportDriver::GetData(*request));
     if (!reply) {
         io.err << "lumeno-wire: no reply: neither " << env->serverAddress << ":" << env->serverPort << " nor "
@@ -179,7 +187,7 @@ int pipelineCommand(QStringList args, Streams io)
     const std::optional<DataClass> handshake = envelopeArgument(args, io);
     if (!handshake)
         return 2;
-    NetEnvironment::setProvider([env = *env] { return env; });
+    useEnvironment(*env);
     QEventLoop loop;
     PipelinePrinter printer(io.out, loop);
     DataTransportDriver::SetMainMessageListener(&printer);
@@ -210,6 +218,7 @@ int run(const QStringList &argsIn, Streams io)
     };
     static NoTexts noTexts;
     Service<LocalizedTexts>::install(&noTexts);
+    installSharedDataSources();
     SharedData::SetAppData();
 
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {

@@ -37,19 +37,13 @@ public:
     QCoro::Task<Reply> getUserLotteries() override { co_return co_await APIs::getUserLotteries(); }
 };
 
-EconomyRequests *g_installed = nullptr;
 
 } // namespace
 
-EconomyRequests &EconomyRequests::instance()
+EconomyRequests &EconomyRequests::catalogue()
 {
     static CatalogueRequests catalogue;
-    return g_installed ? *g_installed : catalogue;
-}
-
-void EconomyRequests::install(EconomyRequests *requests)
-{
-    g_installed = requests;
+    return catalogue;
 }
 
 } // namespace lumeno

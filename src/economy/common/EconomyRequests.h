@@ -16,6 +16,7 @@ namespace lumeno {
 class EconomyRequests
 {
 public:
+    static constexpr const char *kServiceName = "EconomyRequests";
     using Reply = std::optional<DataClass>;
 
     virtual ~EconomyRequests() = default;
@@ -34,10 +35,8 @@ public:
     virtual QCoro::Task<Reply> getUserTickets(int lotteryId) = 0;
     virtual QCoro::Task<Reply> getUserLotteries() = 0;
 
-    // The installed requests, or the request catalogue.
-    static EconomyRequests &instance();
-    // Installs requests (not owned); nullptr puts the catalogue back.
-    static void install(EconomyRequests *requests);
+    // The request catalogue and the account manager, which the app's wiring installs.
+    static EconomyRequests &catalogue();
 };
 
 } // namespace lumeno

@@ -6,6 +6,7 @@
 #include "protocol/Dispatcher.h"
 #include "protocol/Events.h"
 #include "protocol/FrameClock.h"
+#include "protocol/Service.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/utilities/Utilities.h"
 #include "startup/SharedData.h"
@@ -68,7 +69,10 @@ QCoro::Task<> PrizesEventManager::fetchRunning()
 {
     try {
         QPointer<PrizesEventManager> panel(this);
-        const EconomyRequests::Reply reply = co_await EconomyRequests::instance().getCurrentRunningLottery();
+        EconomyRequests *server = Service<EconomyRequests>::get();
+        if (!server)
+            co_return;
+        const EconomyRequests::Reply reply = co_await server->getCurrentRunningLottery();
         if (panel)
             panel->SetRunningLottery(reply);
     } catch (const std::exception &error) {
@@ -113,7 +117,8 @@ void PrizesEventManager::SetRunningLottery(const std::optional<DataClass> &reply
         FrameClock::instance().after(kDrawPollSeconds, this, [this] { GetCurrentRunningLottery(); });
     }
     emit changed();
-    if (EconomyRequests::instance().IsLoggedIn())
+    EconomyRequests *server = Service<EconomyRequests>::get();
+    if (server && server->IsLoggedIn())
         GetUserTickets(m_lottery->id);
 }
 
@@ -169,7 +174,10 @@ QCoro::Task<> PrizesEventManager::fetchTickets(int id)
 {
     try {
         QPointer<PrizesEventManager> panel(this);
-        const EconomyRequests::Reply reply = co_await EconomyRequests::instance().getUserTickets(id);
+        EconomyRequests *server = Service<EconomyRequests>::get();
+        if (!server)
+            co_return;
+        const EconomyRequests::Reply reply = co_await server->getUserTickets(id);
         if (panel)
             panel->SetUserTickets(reply);
     } catch (const std::exception &error) {

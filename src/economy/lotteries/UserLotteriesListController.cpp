@@ -3,6 +3,7 @@
 #include "economy/common/EconomyRequests.h"
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
+#include "protocol/Service.h"
 #include "shell/audio/Audio.h"
 #include "shell/dialogs/DialogPrizes.h"
 #include "shell/localization/LocalizationManager.h"
@@ -34,7 +35,10 @@ QCoro::Task<> UserLotteriesListController::fetch()
 {
     try {
         QPointer<UserLotteriesListController> list(this);
-        const EconomyRequests::Reply reply = co_await EconomyRequests::instance().getUserLotteries();
+        EconomyRequests *server = Service<EconomyRequests>::get();
+        if (!server)
+            co_return;
+        const EconomyRequests::Reply reply = co_await server->getUserLotteries();
         if (list)
             list->SetUserLotteries(reply);
     } catch (const std::exception &error) {

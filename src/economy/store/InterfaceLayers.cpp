@@ -17,19 +17,13 @@ public:
     }
 };
 
-InterfaceLayers *g_installed = nullptr;
 
 } // namespace
 
-InterfaceLayers &InterfaceLayers::instance()
+InterfaceLayers &InterfaceLayers::bottomBar()
 {
     static BottomBarLayers bar;
-    return g_installed ? *g_installed : bar;
-}
-
-void InterfaceLayers::install(InterfaceLayers *layers)
-{
-    g_installed = layers;
+    return bar;
 }
 
 } // namespace lumeno

@@ -7,13 +7,12 @@ namespace lumeno {
 class InterfaceLayers
 {
 public:
+    static constexpr const char *kServiceName = "InterfaceLayers";
     virtual ~InterfaceLayers() = default;
     virtual void setVisible(bool visible) = 0;
 
-    // The installed layers, or the shell's bottom bar.
-    static InterfaceLayers &instance();
-    // Installs layers (not owned); nullptr puts the bottom bar back.
-    static void install(InterfaceLayers *layers);
+    // The shell's bottom bar, which the app's wiring installs.
+    static InterfaceLayers &bottomBar();
 };
 
 } // namespace lumeno

@@ -7,6 +7,7 @@
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
 #include "protocol/FrameClock.h"
+#include "protocol/Service.h"
 #include "shell/audio/Audio.h"
 #include "shell/dialogs/MessageDialog.h"
 #include "shell/dialogs/Toast.h"
@@ -118,14 +119,18 @@ void StoreListController::componentComplete()
     GetStoreProducts();
     // The catalogue the shell loaded may predate the player's account or purchases: a fresh
     // one, asked under the player's credential, replaces it once it comes.
-    if (EconomyRequests::instance().IsLoggedIn())
+    EconomyRequests *server = Service<EconomyRequests>::get();
+    if (server && server->IsLoggedIn())
         refreshCatalogue(this);
 }
 
 QCoro::Task<> StoreListController::refreshCatalogue(QPointer<StoreListController> page)
 {
     try {
-        const EconomyRequests::Reply reply = co_await EconomyRequests::instance().getStoreProducts();
+        EconomyRequests *server = Service<EconomyRequests>::get();
+        if (!server)
+            co_return;
+        const EconomyRequests::Reply reply = co_await server->getStoreProducts();
         if (!reply || reply->response != Codes::RESPONSE_OK || !reply->products || reply->products->isEmpty())
             co_return;
         SharedData::Store::Products = *reply->products;
@@ -292,11 +297,14 @@ void StoreListController::PurchasePremium(const Product &product)
 QCoro::Task<> StoreListController::purchase(Product p, bool premium, QPointer<StoreListController> page)
 {
     try {
-        const EconomyRequests::Reply reply = co_await EconomyRequests::instance().PurchaseWithCoins(p.sku);
+        EconomyRequests *server = Service<EconomyRequests>::get();
+        if (!server)
+            co_return;
+        const EconomyRequests::Reply reply = co_await server->PurchaseWithCoins(p.sku);
         if (!reply)
             co_return;
         if (reply->response == Codes::RESPONSE_OK) {
-            co_await EconomyRequests::instance().RefreshAccountInfo();
+            co_await server->RefreshAccountInfo();
             if (premium) {
                 toast(L::GetLocalizedValue(QStringLiteral("PURCHASED_PREMIUM")));
                 resourceEvent(ResourceFlow::Sink, QStringLiteral("Coin"), p.coins, QStringLiteral("Exchange"),
@@ -334,7 +342,10 @@ QCoro::Task<> StoreListController::prepareVideoAd()
 {
     try {
         QPointer<StoreListController> page(this);
-        const EconomyRequests::Reply reply = co_await EconomyRequests::instance().getVideoAdAvailability();
+        EconomyRequests *server = Service<EconomyRequests>::get();
+        if (!server)
+            co_return;
+        const EconomyRequests::Reply reply = co_await server->getVideoAdAvailability();
         if (!reply) {
             toast(L::GetLocalizedValue(QStringLiteral("NoConnectionPleaseTryAgain")),
                 kAvailabilityToastSeconds);
@@ -390,8 +401,10 @@ void StoreListController::ShowVideoAd(QStringList providers)
             using R = platform::RewardedVideoProvider::Result;
             if (key == kAdMob) {
                 // Network A's report goes while its advertisement is still on screen: silent.
-                if (result == R::Completed)
-                    EconomyRequests::instance().reportVideoAd(kAdMob, kNoAdId);
+                if (result == R::Completed) {
+                    if (EconomyRequests *server = Service<EconomyRequests>::get())
+                        server->reportVideoAd(kAdMob, kNoAdId);
+                }
                 return;
             }
             Audio::PlayBackGroundMainMenuMusic();
@@ -404,7 +417,12 @@ QCoro::Task<> StoreListController::tryInternal(QStringList rest)
 {
     try {
         QPointer<StoreListController> page(this);
-        const EconomyRequests::Reply reply = co_await EconomyRequests::instance().GetInternalVideoAd();
+        EconomyRequests *server = Service<EconomyRequests>::get();
+        if (!server) {
+            dismissWaiting();
+            co_return;
+        }
+        const EconomyRequests::Reply reply = co_await server->GetInternalVideoAd();
         if (!page) {
             // Nothing is left to play it or to go on with: the waiting dialog must not stay.
             dismissWaiting();
@@ -426,7 +444,8 @@ QCoro::Task<> StoreListController::tryInternal(QStringList rest)
 void StoreListController::ReportShownVideoAd(const QString &provider)
 {
     if (provider == kAdMob) {
-        EconomyRequests::instance().reportVideoAd(provider, kNoAdId);
+        if (EconomyRequests *server = Service<EconomyRequests>::get())
+            server->reportVideoAd(provider, kNoAdId);
         return;
     }
     report(provider);
@@ -435,20 +454,22 @@ void StoreListController::ReportShownVideoAd(const QString &provider)
 QCoro::Task<> StoreListController::report(QString provider)
 {
     try {
+        EconomyRequests *server = Service<EconomyRequests>::get();
+        if (!server)
+            co_return;
         showWaiting(true);
         // Computed before the co_await: GCC 12 loses a conditional's temporary inside one.
         QString adId = kNoAdId;
         if (provider == kInternal && !g_internalAdId.isEmpty())
             adId = std::exchange(g_internalAdId, QString());
-        const EconomyRequests::Reply reply
-            = co_await EconomyRequests::instance().reportVideoAd(provider, adId);
+        const EconomyRequests::Reply reply = co_await server->reportVideoAd(provider, adId);
         if (!reply) {
             dismissWaiting();
             toast(L::GetLocalizedValue(QStringLiteral("NoConnectionPleaseTryAgain")));
             co_return;
         }
         if (reply->response == Codes::RESPONSE_OK) {
-            co_await EconomyRequests::instance().RefreshAccountInfo();
+            co_await server->RefreshAccountInfo();
             resourceEvent(ResourceFlow::Source, QStringLiteral("Coin"), reply->ad ? reply->ad->reward : 0,
                 QStringLiteral("Reward"), QStringLiteral("VideoAd"));
         }
@@ -476,7 +497,8 @@ void StoreListController::SetVideoPlayer(const QString &link)
 void StoreListController::setInterfaceVisible(bool visible)
 {
     m_interfaceVisible = visible;
-    InterfaceLayers::instance().setVisible(visible);
+    if (InterfaceLayers *layers = Service<InterfaceLayers>::get())
+        layers->setVisible(visible);
     emit videoChanged();
 }
 

@@ -39,10 +39,12 @@ void showMessage(const QString &message, BaseDialog::Action onOk)
 // Takes over the account of a successful sign-in or registration.
 void adopt(int userId, const QString &gamerTag, const QString &credential, bool instantLogin)
 {
-    AccountAccess &account = AccountAccess::instance();
-    account.SetUserId(userId);
-    account.SetGamerTag(gamerTag);
-    account.SetInstantLoginMode(instantLogin);
+    AccountAccess *account = Service<AccountAccess>::get();
+    if (!account)
+        return;
+    account->SetUserId(userId);
+    account->SetGamerTag(gamerTag);
+    account->SetInstantLoginMode(instantLogin);
     SharedData::UserData::UserId = userId;
     Dialogs::SaveCredential(userId, credential);
 }
@@ -133,8 +135,12 @@ bool Dialogs::DialogAuthentication::BackKey()
 QCoro::Task<> Dialogs::DialogAuthentication::registerGuest(Action onSuccess)
 {
     try {
+        ShellRequests *server = Service<ShellRequests>::get();
+        AccountAccess *account = Service<AccountAccess>::get();
+        if (!server || !account)
+            co_return;
         showWaiting();
-        const ShellRequests::Reply reply = co_await ShellRequests::instance().registerGuestUser();
+        const ShellRequests::Reply reply = co_await server->registerGuestUser();
         dismissWaiting();
         if (!reply) {
             fail(localized(L::Keys::NoConnectionPleaseTryAgain), onSuccess);
@@ -147,7 +153,7 @@ QCoro::Task<> Dialogs::DialogAuthentication::registerGuest(Action onSuccess)
             co_return;
         }
         adopt(reply->account->id, reply->account->gamerTag, reply->account->credential, true);
-        co_await AccountAccess::instance().RefreshAccountInfo();
+        co_await account->RefreshAccountInfo();
         if (onSuccess)
             onSuccess();
     } catch (const std::exception &error) {
@@ -161,10 +167,13 @@ QCoro::Task<> Dialogs::DialogAuthentication::ProcessLogin(
     DialogLogin *view, QString gamerTag, QString password, Action onSuccess)
 {
     try {
+        ShellRequests *server = Service<ShellRequests>::get();
+        AccountAccess *account = Service<AccountAccess>::get();
+        if (!server || !account)
+            co_return;
         view->Dismiss();
         showWaiting();
-        const ShellRequests::Reply reply
-            = co_await ShellRequests::instance().AuthenticateUser(gamerTag, password);
+        const ShellRequests::Reply reply = co_await server->AuthenticateUser(gamerTag, password);
         dismissWaiting();
         if (!reply) {
             view->Open();
@@ -178,7 +187,7 @@ QCoro::Task<> Dialogs::DialogAuthentication::ProcessLogin(
             co_return;
         }
         adopt(reply->account->id, gamerTag, reply->account->credential, false);
-        co_await AccountAccess::instance().RefreshAccountInfo();
+        co_await account->RefreshAccountInfo();
         if (dialogAuthentication) {
             dialogAuthentication->setCloseVisible(false);
             dialogAuthentication->Dismiss();

@@ -5,6 +5,7 @@
 #include "shell/router/SharedResources.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
+#include "protocol/Service.h"
 
 #include <QVariantMap>
 
@@ -30,7 +31,8 @@ const MenuButton kButtons[] = {
 
 void openLink(const QString &url)
 {
-    platform::LinkOpener::instance().open(url);
+    if (platform::LinkOpener *opener = Service<platform::LinkOpener>::get())
+        opener->open(url);
 }
 } // namespace
 

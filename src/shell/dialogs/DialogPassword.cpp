@@ -2,6 +2,7 @@
 
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
+#include "protocol/Service.h"
 #include "shell/dialogs/Toast.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/services/AccountAccess.h"
@@ -88,7 +89,10 @@ void Dialogs::DialogPassword::pressSave()
 QCoro::Task<> Dialogs::DialogPassword::submit(QString password, QString confirmation, Done action)
 {
     try {
-        const ShellRequests::Reply reply = co_await ShellRequests::instance().SetPassword(password);
+        ShellRequests *server = Service<ShellRequests>::get();
+        if (!server)
+            co_return;
+        const ShellRequests::Reply reply = co_await server->SetPassword(password);
         auto done = [&] {
             if (action)
                 action(password, confirmation);
@@ -105,9 +109,11 @@ QCoro::Task<> Dialogs::DialogPassword::submit(QString password, QString confirma
             co_return;
         }
         if (reply->response == Codes::RESPONSE_OK && reply->account) {
-            AccountAccess &account = AccountAccess::instance();
-            account.SetUserId(reply->account->id);
-            account.SetInstantLoginMode(false);
+            AccountAccess *account = Service<AccountAccess>::get();
+            if (!account)
+                co_return;
+            account->SetUserId(reply->account->id);
+            account->SetInstantLoginMode(false);
             Dialogs::SaveCredential(reply->account->id, reply->account->credential);
             Hide();
             toast(text(L::Keys::changePasswordSuccefully));

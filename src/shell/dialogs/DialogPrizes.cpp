@@ -2,6 +2,7 @@
 
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
+#include "protocol/Service.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/dialogs/Toast.h"
 #include "shell/services/ShellRequests.h"
@@ -57,7 +58,10 @@ QCoro::Task<> Dialogs::DialogPrizes::load(
     int lotteryId, quint64 binding, LoadingIndicator loading, PrizesList list)
 {
     try {
-        const ShellRequests::Reply reply = co_await ShellRequests::instance().getLotteryPrizes(lotteryId);
+        ShellRequests *server = Service<ShellRequests>::get();
+        if (!server)
+            co_return;
+        const ShellRequests::Reply reply = co_await server->getLotteryPrizes(lotteryId);
         // A later Show asked for another lottery; this answer is out of date.
         if (!stillBound(binding))
             co_return;

@@ -2,6 +2,7 @@
 
 #include "shell/localization/LocalizationManager.h"
 #include "shell/services/ShellRequests.h"
+#include "protocol/Service.h"
 
 namespace lumeno {
 
@@ -28,7 +29,8 @@ void Dialogs::DialogQuitGame::pressConfirm()
         return;
     tabCue();
     Hide();
-    ShellRequests::instance().DisconnectPipeline();
+    if (ShellRequests *server = Service<ShellRequests>::get())
+        server->DisconnectPipeline();
 }
 
 void Dialogs::DialogQuitGame::pressCancel()

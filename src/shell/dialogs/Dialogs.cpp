@@ -9,6 +9,7 @@
 #include "shell/dialogs/DialogSubmitInfo.h"
 #include "shell/dialogs/GoToStore.h"
 #include "shell/services/AccountAccess.h"
+#include "protocol/Service.h"
 
 namespace lumeno {
 
@@ -43,7 +44,8 @@ Dialogs::~Dialogs()
 
 void Dialogs::SaveCredential(int userId, const QString &credential)
 {
-    AccountAccess::instance().SaveCredential(userId, credential);
+    if (AccountAccess *account = Service<AccountAccess>::get())
+        account->SaveCredential(userId, credential);
 }
 
 void Dialogs::HideAll()

@@ -35,19 +35,13 @@ public:
     void DeleteAllPreferences() override { SharedPreferences::DeleteAll(); }
 };
 
-AccountAccess *g_installed = nullptr;
 
 } // namespace
 
-AccountAccess &AccountAccess::instance()
+AccountAccess &AccountAccess::accountManager()
 {
     static AccountManagerAccess manager;
-    return g_installed ? *g_installed : manager;
-}
-
-void AccountAccess::install(AccountAccess *account)
-{
-    g_installed = account;
+    return manager;
 }
 
 } // namespace lumeno

@@ -12,6 +12,7 @@ namespace lumeno {
 class AccountAccess
 {
 public:
+    static constexpr const char *kServiceName = "AccountAccess";
     virtual ~AccountAccess() = default;
 
     // Refreshes the account from the server under the stored credential.
@@ -40,10 +41,8 @@ public:
     // Deletes every stored preference.
     virtual void DeleteAllPreferences() = 0;
 
-    // The installed account, or the account manager.
-    static AccountAccess &instance();
-    // Installs one (not owned); nullptr puts the account manager back.
-    static void install(AccountAccess *account);
+    // The account manager, the credential store and the preferences, which the app's wiring installs.
+    static AccountAccess &accountManager();
 };
 
 } // namespace lumeno

@@ -1,28 +1,28 @@
 #include "shell/services/AppData.h"
 
+#include "protocol/Service.h"
 #include "startup/SharedData.h"
 
 namespace lumeno {
 
 namespace {
-std::function<void()> &loader()
+class SharedDataLoader : public AppData
 {
-    static std::function<void()> installed;
-    return installed;
-}
+public:
+    void reload() override { SharedData::SetAppData(); }
+};
 } // namespace
 
 void AppData::Reload()
 {
-    if (loader())
-        loader()();
-    else
-        SharedData::SetAppData();
+    if (AppData *loader = Service<AppData>::get())
+        loader->reload();
 }
 
-void AppData::setLoader(std::function<void()> replacement)
+AppData &AppData::sharedData()
 {
-    loader() = std::move(replacement);
+    static SharedDataLoader loader;
+    return loader;
 }
 
 } // namespace lumeno

@@ -1,18 +1,21 @@
 #pragma once
 // Fills the shared state from the device and the stored preferences and loads the texts of the
-// stored language (SharedData::SetAppData), as the splash page does when it opens and the
-// settings page does on save. Tests put their own in place.
-
-#include <functional>
+// stored language, as the splash page does when it opens and the settings page does on save.
+// The app installs SharedData::SetAppData (Service<AppData>); tests put their own in place.
 
 namespace lumeno {
 
 class AppData
 {
 public:
+    static constexpr const char *kServiceName = "AppData";
+    virtual ~AppData() = default;
+    virtual void reload() = 0;
+
+    // The installed loader's reload; a missing one is reported (Service).
     static void Reload();
-    // An empty function puts SharedData::SetAppData back.
-    static void setLoader(std::function<void()> loader);
+    // SharedData::SetAppData, which the app's wiring installs.
+    static AppData &sharedData();
 };
 
 } // namespace lumeno

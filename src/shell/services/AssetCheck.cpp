@@ -5,21 +5,17 @@
 namespace lumeno {
 
 namespace {
-AssetCheck::Synchronize &installed()
+class AssetStoreCheck : public AssetCheck
 {
-    static AssetCheck::Synchronize synchronize;
-    return synchronize;
-}
+public:
+    QCoro::Task<bool> SynchronizeCatalog() override { return AssetsManager::SynchronizeAssets(); }
+};
 } // namespace
 
-QCoro::Task<bool> AssetCheck::SynchronizeCatalog()
+AssetCheck &AssetCheck::assetStore()
 {
-    return installed() ? installed()() : AssetsManager::SynchronizeAssets();
-}
-
-void AssetCheck::install(Synchronize synchronize)
-{
-    installed() = std::move(synchronize);
+    static AssetStoreCheck store;
+    return store;
 }
 
 } // namespace lumeno

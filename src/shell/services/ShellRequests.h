@@ -1,7 +1,7 @@
 #pragma once
 // The server requests that the start-up, the sign-in dialogs and the account dialogs make, and
-// the pipeline close of the quit-game dialog. The app runs the request catalogue behind it;
-// tests install a scripted server in its place. Every task yields the reply envelope, or no
+// the pipeline close of the quit-game dialog. The app installs the request catalogue
+// (ApisShellRequests) as Service<ShellRequests>; tests install a scripted server in its place. Every task yields the reply envelope, or no
 // value when the exchange failed, and resumes on the main thread.
 
 #include "protocol/DataClass.h"
@@ -17,6 +17,7 @@ namespace lumeno {
 class ShellRequests
 {
 public:
+    static constexpr const char *kServiceName = "ShellRequests";
     using Reply = std::optional<DataClass>;
 
     virtual ~ShellRequests() = default;
@@ -30,10 +31,6 @@ public:
     virtual QCoro::Task<Reply> getLotteryPrizes(int lotteryId) = 0;
     virtual void DisconnectPipeline() = 0;
 
-    // The installed requests, or the request catalogue.
-    static ShellRequests &instance();
-    // Installs requests (not owned); nullptr puts the catalogue back.
-    static void install(ShellRequests *requests);
 };
 
 } // namespace lumeno

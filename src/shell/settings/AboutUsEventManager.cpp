@@ -7,6 +7,7 @@
 #include "shell/utilities/Utilities.h"
 #include "startup/Config.h"
 #include "startup/SharedData.h"
+#include "protocol/Service.h"
 
 #include <QCoreApplication>
 
@@ -18,7 +19,8 @@ namespace {
 void open(const QString &url)
 {
     Audio::PlayTabButtonSound();
-    platform::LinkOpener::instance().open(url);
+    if (platform::LinkOpener *opener = Service<platform::LinkOpener>::get())
+        opener->open(url);
 }
 
 QString localizedVersion()

@@ -2,6 +2,7 @@
 
 #include "protocol/Dispatcher.h"
 #include "protocol/FrameClock.h"
+#include "protocol/Service.h"
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/menu/BottomNavEventManager.h"
@@ -70,29 +71,31 @@ void SettingEventManager::onFrame()
 
 void SettingEventManager::save()
 {
-    AccountAccess &account = AccountAccess::instance();
+    AccountAccess *account = Service<AccountAccess>::get();
+    if (!account)
+        return;
     QString language;
     if (FA)
         language = QStringLiteral("FA");
     else if (EN)
         language = QStringLiteral("EN");
     if (!language.isEmpty()) {
-        account.SetLanguage(language);
+        account->SetLanguage(language);
         SharedData::UserData::Language = language;
     }
-    account.SetCanPlaySound(toggleSound ? 1 : 2);
+    account->SetCanPlaySound(toggleSound ? 1 : 2);
     if (toggleMusic) {
-        account.SetCanPlayMusic(1);
+        account->SetCanPlayMusic(1);
     } else {
         // The music cue obeys the stored setting, so it is stopped before "off" is stored.
         Audio::PauseBackgroundMainMenuMusic();
-        account.SetCanPlayMusic(2);
+        account->SetCanPlayMusic(2);
     }
-    account.SetNotificationSubscription(
+    account->SetNotificationSubscription(
         Config::TAG_FRIENDSHIP_FRIEND_BECAME_ONLINE, toggleOnlineFriend ? 1 : 0);
-    account.SetNotificationSubscription(
+    account->SetNotificationSubscription(
         Config::TAG_FRIENDSHIP_ACCEPTED_YOUR_FRIENDSHIP, toggleAcceptFreind ? 1 : 0);
-    account.SetNotificationSubscription(
+    account->SetNotificationSubscription(
         Config::TAG_FRIENDSHIP_NEW_FRIEND_REQUEST, toggleNewFriendRequest ? 1 : 0);
     Audio::PlayTabButtonSound();
     restart();
@@ -118,7 +121,8 @@ void SettingEventManager::resetApplication()
     if (!m_resetVisible)
         return;
     Audio::PlayTabButtonSound();
-    AccountAccess::instance().DeleteAllPreferences();
+    if (AccountAccess *account = Service<AccountAccess>::get())
+        account->DeleteAllPreferences();
     restart();
 }
 

@@ -37,7 +37,8 @@ QString text(QLatin1String key)
 
 void openLink(const QString &url)
 {
-    platform::LinkOpener::instance().open(url);
+    if (platform::LinkOpener *opener = Service<platform::LinkOpener>::get())
+        opener->open(url);
 }
 
 void quitApplication()
@@ -76,7 +77,10 @@ void Scene::onFrame()
 
 void Scene::requestEntrance()
 {
-    QCoro::connect(ShellRequests::instance().GetEntrancePermission(), this,
+    ShellRequests *server = Service<ShellRequests>::get();
+    if (!server)
+        return;
+    QCoro::connect(server->GetEntrancePermission(), this,
         [this](ShellRequests::Reply reply) { onEntrance(std::move(reply)); });
 }
 
@@ -123,18 +127,21 @@ void Scene::onEntrance(ShellRequests::Reply reply)
 
 void Scene::authenticate()
 {
-    QCoro::connect(AccountAccess::instance().RefreshAccountInfo(), this, [this] { afterRefresh(); });
+    if (AccountAccess *account = Service<AccountAccess>::get())
+        QCoro::connect(account->RefreshAccountInfo(), this, [this] { afterRefresh(); });
 }
 
 void Scene::afterRefresh()
 {
     StartupTrace::mark("account_refreshed");
-    AccountAccess &account = AccountAccess::instance();
-    if (account.IsLoggedIn()) {
+    AccountAccess *account = Service<AccountAccess>::get();
+    if (!account)
+        return;
+    if (account->IsLoggedIn()) {
         SharedResources::OnPageSelected(Config::PAGE_MAIN_MENU);
         return;
     }
-    if (account.GetRulesAgree() == 0)
+    if (account->GetRulesAgree() == 0)
         askRules();
     else
         openSignIn();
@@ -146,7 +153,8 @@ void Scene::askRules()
     SharedResources::YesOrNoDialog *rules = SharedResources::yesOrNoDialog;
     rules->Show(
         [self, rules] {
-            AccountAccess::instance().SetRulesAgree();
+            if (AccountAccess *account = Service<AccountAccess>::get())
+                account->SetRulesAgree();
             if (self)
                 self->openSignIn();
             rules->Dismiss();
@@ -167,7 +175,10 @@ void Scene::openSignIn()
 void Scene::checkUpdate()
 {
     // The dialog may come after the splash page is gone, so the shell carries the answer.
-    QCoro::connect(ShellRequests::instance().GetLatestUpdateInfo(), SharedResources::instance(),
+    ShellRequests *server = Service<ShellRequests>::get();
+    if (!server)
+        return;
+    QCoro::connect(server->GetLatestUpdateInfo(), SharedResources::instance(),
         [](ShellRequests::Reply reply) {
             if (!reply || reply->response != Codes::RESPONSE_OK || !reply->updateInfo)
                 return;
@@ -192,13 +203,19 @@ void Scene::checkUpdate()
 
 void Scene::checkAssets()
 {
-    AccountAccess &account = AccountAccess::instance();
-    const qint64 last = account.GetLastAssetsCheckTime().toLongLong();
+    AccountAccess *account = Service<AccountAccess>::get();
+    if (!account)
+        return;
+    const qint64 last = account->GetLastAssetsCheckTime().toLongLong();
     if (Clock::instance().epochMs() - last <= kAssetCheckPeriodMs && !SharedData::Debug)
         return;
-    QCoro::connect(AssetCheck::SynchronizeCatalog(), SharedResources::instance(), [](bool allDownloaded) {
-        if (allDownloaded)
-            AccountAccess::instance().SetLastAssetsCheckTime();
+    AssetCheck *assets = Service<AssetCheck>::get();
+    if (!assets)
+        return;
+    QCoro::connect(assets->SynchronizeCatalog(), SharedResources::instance(), [](bool allDownloaded) {
+        AccountAccess *account = Service<AccountAccess>::get();
+        if (allDownloaded && account)
+            account->SetLastAssetsCheckTime();
     });
 }
 

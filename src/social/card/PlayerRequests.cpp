@@ -66,19 +66,13 @@ public:
     }
 };
 
-PlayerRequests *g_installed = nullptr;
 
 } // namespace
 
-PlayerRequests &PlayerRequests::instance()
+PlayerRequests &PlayerRequests::catalogue()
 {
     static CatalogueRequests catalogue;
-    return g_installed ? *g_installed : catalogue;
-}
-
-void PlayerRequests::install(PlayerRequests *requests)
-{
-    g_installed = requests;
+    return catalogue;
 }
 
 } // namespace lumeno

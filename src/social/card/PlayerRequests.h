@@ -19,6 +19,7 @@ namespace lumeno {
 class PlayerRequests
 {
 public:
+    static constexpr const char *kServiceName = "PlayerRequests";
     using Reply = std::optional<DataClass>;
     using Bytes = std::optional<QByteArray>;
 
@@ -53,10 +54,8 @@ public:
     virtual void CheckAvatarHash(QObject *context, int userId, Bytes cached, std::function<void()> downloaded)
         = 0;
 
-    // The installed requests, or the request catalogue and the asset store.
-    static PlayerRequests &instance();
-    // Installs requests (not owned); nullptr puts the catalogue back.
-    static void install(PlayerRequests *requests);
+    // The request catalogue and the asset store, which the app's wiring installs.
+    static PlayerRequests &catalogue();
 };
 
 } // namespace lumeno

@@ -151,10 +151,12 @@ void ProfileDialog::hideFriendshipButtons()
 QCoro::Task<> ProfileDialog::GetAccountDetails(quint64 showing)
 {
     try {
+        PlayerRequests *server = Service<PlayerRequests>::get();
+        if (!server)
+            co_return;
         while (current(showing)) {
             resetDisplay();
-            const std::optional<AccountData> account
-                = co_await PlayerRequests::instance().getProfileData(m_playerId);
+            const std::optional<AccountData> account = co_await server->getProfileData(m_playerId);
             if (!current(showing))
                 co_return; // closed, or another player is shown now
             if (account) {
@@ -222,7 +224,10 @@ QCoro::Task<> ProfileDialog::SetAvatarPicture(quint64 showing)
 {
     try {
         const int id = m_playerId;
-        const PlayerRequests::Bytes bytes = co_await PlayerRequests::instance().GetAvatar(id);
+        PlayerRequests *server = Service<PlayerRequests>::get();
+        if (!server)
+            co_return;
+        const PlayerRequests::Bytes bytes = co_await server->GetAvatar(id);
         if (!current(showing))
             co_return;
         if (bytes && !bytes->isEmpty()) {
@@ -232,7 +237,7 @@ QCoro::Task<> ProfileDialog::SetAvatarPicture(quint64 showing)
                 emit avatarChanged();
             }
         }
-        PlayerRequests::instance().CheckAvatarHash(this, id, bytes, [this, showing] {
+        server->CheckAvatarHash(this, id, bytes, [this, showing] {
             if (current(showing))
                 SetAvatarPicture(showing);
         });
@@ -297,27 +302,29 @@ void ProfileDialog::pressUnblock()
 QCoro::Task<> ProfileDialog::runFriendship(Action action, int friendId, quint64 showing)
 {
     try {
+        PlayerRequests *r = Service<PlayerRequests>::get();
+        if (!r)
+            co_return;
         S::waitingDialog->Show({}, false);
-        PlayerRequests &r = PlayerRequests::instance();
         PlayerRequests::Reply reply;
         switch (action) {
         case Action::Add:
-            reply = co_await r.addFriendship(friendId);
+            reply = co_await r->addFriendship(friendId);
             break;
         case Action::Remove:
-            reply = co_await r.removeFriendship(friendId);
+            reply = co_await r->removeFriendship(friendId);
             break;
         case Action::Accept:
-            reply = co_await r.acceptFriendship(friendId);
+            reply = co_await r->acceptFriendship(friendId);
             break;
         case Action::Reject:
-            reply = co_await r.rejectFriendship(friendId);
+            reply = co_await r->rejectFriendship(friendId);
             break;
         case Action::Block:
-            reply = co_await r.blockUser(friendId);
+            reply = co_await r->blockUser(friendId);
             break;
         case Action::Unblock:
-            reply = co_await r.unblockUser(friendId);
+            reply = co_await r->unblockUser(friendId);
             break;
         }
         S::waitingDialog->Dismiss();
@@ -364,20 +371,22 @@ void ProfileDialog::askModeration(Moderation kind)
 QCoro::Task<> ProfileDialog::runModeration(Moderation kind, int userId)
 {
     try {
-        PlayerRequests &r = PlayerRequests::instance();
+        PlayerRequests *r = Service<PlayerRequests>::get();
+        if (!r)
+            co_return;
         bool done = false;
         const char *success = "";
         switch (kind) {
         case Moderation::Warn:
-            done = co_await r.warnUser(userId, QString());
+            done = co_await r->warnUser(userId, QString());
             success = "WarningSuccessfullySent";
             break;
         case Moderation::Kick:
-            done = co_await r.kickUser(userId, QString());
+            done = co_await r->kickUser(userId, QString());
             success = "UserWasKicked";
             break;
         case Moderation::Mute:
-            done = co_await r.muteUser(userId, QString());
+            done = co_await r->muteUser(userId, QString());
             success = "UserWasTurnedToGhost";
             break;
         }

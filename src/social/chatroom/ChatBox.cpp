@@ -1,20 +1,12 @@
 #include "ChatBox.h"
 
-#include "net/APIs.h"
+#include "protocol/Service.h"
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
 
 #include <QDateTime>
 
 namespace lumeno {
-
-namespace {
-std::function<void(const QString &)> &chatSender()
-{
-    static std::function<void(const QString &)> s;
-    return s;
-}
-} // namespace
 
 ChatBox::ChatBox(QObject *parent)
     : QObject(parent)
@@ -41,18 +33,11 @@ QString ChatBox::TimeText(qint64 time)
     return twoDigits(local.hour()) + QLatin1Char(':') + twoDigits(local.minute());
 }
 
-void ChatBox::setSender(std::function<void(const QString &)> s)
-{
-    chatSender() = std::move(s);
-}
-
 void ChatBox::send()
 {
     SharedResources::Audio::PlayTabButtonSound();
-    if (chatSender())
-        chatSender()(m_text);
-    else
-        APIs::broadcastMessage(m_text);
+    if (ChatRoomSender *sender = Service<ChatRoomSender>::get())
+        sender->sendChatRoomMessage(m_text);
     setText(QString());
 }
 

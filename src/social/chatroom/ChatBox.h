@@ -9,9 +9,16 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-
 namespace lumeno {
+
+// Where the chat room's sends go: the pipeline, installed by the app's wiring; tests record them.
+class ChatRoomSender
+{
+public:
+    static constexpr const char *kServiceName = "ChatRoomSender";
+    virtual ~ChatRoomSender() = default;
+    virtual void sendChatRoomMessage(const QString &text) = 0;
+};
 
 class ChatBox : public QObject
 {
@@ -41,9 +48,6 @@ public:
     QString text() const { return m_text; }
     void setText(const QString &text);
     int lift() const { return m_lift; }
-
-    // Where sends go (the pipeline by default); tests record them.
-    static void setSender(std::function<void(const QString &)> sender);
 
 signals:
     void textChanged();

@@ -1,6 +1,7 @@
 #include "KeyboardEventHandler.h"
 
 #include "platform/KeyboardHeight.h"
+#include "protocol/Service.h"
 
 #include <QPointer>
 
@@ -8,9 +9,12 @@ namespace lumeno {
 
 KeyboardEventHandler::KeyboardEventHandler(QObject *parent)
     : QObject(parent)
-    , m_height(platform::KeyboardHeight::instance().height())
 {
-    platform::KeyboardHeight::instance().setListener([self = QPointer(this)](int height) {
+    platform::KeyboardHeight *keyboard = Service<platform::KeyboardHeight>::get();
+    if (!keyboard)
+        return;
+    m_height = keyboard->height();
+    keyboard->setListener([self = QPointer(this)](int height) {
         if (!self || self->m_height == height)
             return;
         self->m_height = height;
@@ -20,7 +24,9 @@ KeyboardEventHandler::KeyboardEventHandler(QObject *parent)
 
 KeyboardEventHandler::~KeyboardEventHandler()
 {
-    platform::KeyboardHeight::instance().setListener({});
+    // Whatever keyboard is installed now stops calling this handler; none installed, none calls.
+    if (platform::KeyboardHeight *keyboard = Service<platform::KeyboardHeight>::find())
+        keyboard->setListener({});
 }
 
 } // namespace lumeno

@@ -79,7 +79,10 @@ namespace {
 QCoro::Task<> fetchList(
     QPointer<FriendsListController> page, std::function<void(const FriendsRequests::Reply &)> done)
 {
-    const FriendsRequests::Reply reply = co_await FriendsRequests::instance().GetFriendsList();
+    // A missing service counts as a failed exchange (reported by Service).
+    FriendsRequests::Reply reply;
+    if (FriendsRequests *server = Service<FriendsRequests>::get())
+        reply = co_await server->GetFriendsList();
     if (page)
         done(reply);
 }
@@ -126,7 +129,10 @@ void FriendsListController::SetDataToController(const QList<Friend> &list)
 namespace {
 QCoro::Task<> loadAvatar(QPointer<FriendsListController> page, int index, int playerId, bool checkHash)
 {
-    const FriendsRequests::Bytes bytes = co_await FriendsRequests::instance().GetAvatar(playerId);
+    FriendsRequests *server = Service<FriendsRequests>::get();
+    if (!server)
+        co_return;
+    const FriendsRequests::Bytes bytes = co_await server->GetAvatar(playerId);
     if (!page)
         co_return;
     if (bytes && !bytes->isEmpty()) {
@@ -136,7 +142,7 @@ QCoro::Task<> loadAvatar(QPointer<FriendsListController> page, int index, int pl
     }
     if (!checkHash)
         co_return;
-    FriendsRequests::instance().CheckAvatarHash(page, playerId, bytes, [page, index, playerId] {
+    server->CheckAvatarHash(page, playerId, bytes, [page, index, playerId] {
         if (page)
             loadAvatar(page, index, playerId, false);
     });
@@ -207,14 +213,16 @@ void FriendsListController::RejectFriend(int friendId, std::function<void()> ref
 namespace {
 QCoro::Task<> answer(bool accept, int friendId, std::function<void()> refreshList)
 {
+    FriendsRequests *server = Service<FriendsRequests>::get();
+    if (!server)
+        co_return;
     if (SharedResources::waitingDialog)
         SharedResources::waitingDialog->Show({}, false);
-    FriendsRequests &server = FriendsRequests::instance();
     FriendsRequests::Reply reply;
     if (accept)
-        reply = co_await server.acceptFriendship(friendId);
+        reply = co_await server->acceptFriendship(friendId);
     else
-        reply = co_await server.rejectFriendship(friendId);
+        reply = co_await server->rejectFriendship(friendId);
     if (SharedResources::waitingDialog)
         SharedResources::waitingDialog->Dismiss();
     if (!reply) {

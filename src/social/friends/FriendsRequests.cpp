@@ -27,19 +27,13 @@ public:
     }
 };
 
-FriendsRequests *g_installed = nullptr;
 
 } // namespace
 
-FriendsRequests &FriendsRequests::instance()
+FriendsRequests &FriendsRequests::catalogue()
 {
     static CatalogueRequests catalogue;
-    return g_installed ? *g_installed : catalogue;
-}
-
-void FriendsRequests::install(FriendsRequests *requests)
-{
-    g_installed = requests;
+    return catalogue;
 }
 
 } // namespace lumeno

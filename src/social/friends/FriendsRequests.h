@@ -18,6 +18,7 @@ namespace lumeno {
 class FriendsRequests
 {
 public:
+    static constexpr const char *kServiceName = "FriendsRequests";
     using Reply = std::optional<DataClass>;
     using Bytes = std::optional<QByteArray>;
 
@@ -33,10 +34,8 @@ public:
     virtual void CheckAvatarHash(QObject *context, int userId, Bytes cached, std::function<void()> downloaded)
         = 0;
 
-    // The installed requests, or the request catalogue and the asset store.
-    static FriendsRequests &instance();
-    // Installs requests (not owned); nullptr puts the catalogue back.
-    static void install(FriendsRequests *requests);
+    // The request catalogue and the asset store, which the app's wiring installs.
+    static FriendsRequests &catalogue();
 };
 
 } // namespace lumeno

@@ -6,6 +6,7 @@
 #include "protocol/Events.h"
 #include "protocol/FrameClock.h"
 #include "protocol/records/Asset.h"
+#include "protocol/Service.h"
 #include "shell/audio/Audio.h"
 #include "shell/menu/BottomNavEventManager.h"
 #include "shell/router/SharedResources.h"
@@ -133,8 +134,12 @@ QCoro::Task<> Profile::loadOwnPicture()
 {
     QPointer<Profile> self(this);
     std::optional<QByteArray> bytes = Utilities::ReadFileBytes(OwnPicturePath());
-    if (!bytes || bytes->isEmpty())
-        bytes = co_await PlayerRequests::instance().GetAvatar(AccountManager::GetUserId());
+    if (!bytes || bytes->isEmpty()) {
+        PlayerRequests *server = Service<PlayerRequests>::get();
+        if (!server)
+            co_return;
+        bytes = co_await server->GetAvatar(AccountManager::GetUserId());
+    }
     if (self && bytes && !bytes->isEmpty())
         self->SetAvatarImage(*bytes);
 }
@@ -188,7 +193,10 @@ QCoro::Task<> Profile::OpenAvatarsDialogs::Show()
     try {
         QPointer<OpenAvatarsDialogs> self(this);
         pictures.clear();
-        const PlayerRequests::Reply reply = co_await PlayerRequests::instance().getChatRoomCustomizations();
+        PlayerRequests *server = Service<PlayerRequests>::get();
+        if (!server)
+            co_return;
+        const PlayerRequests::Reply reply = co_await server->getChatRoomCustomizations();
         if (!self || !reply)
             co_return; // no reply: loaded at the next opening
         m_loading = false;
@@ -218,7 +226,10 @@ QCoro::Task<> Profile::OpenAvatarsDialogs::CheckAssetHash(Asset asset, int posit
     const QString fileName = AssetsManager::AssetFileName(asset);
     if (fileName.isEmpty())
         co_return;
-    const PlayerRequests::Bytes bytes = co_await PlayerRequests::instance().GetAsset(fileName);
+    PlayerRequests *server = Service<PlayerRequests>::get();
+    if (!server)
+        co_return;
+    const PlayerRequests::Bytes bytes = co_await server->GetAsset(fileName);
     if (self && bytes && !bytes->isEmpty())
         m_cells->fill(asset.name, *bytes);
 }
@@ -244,8 +255,10 @@ QCoro::Task<> Profile::OpenAvatarsDialogs::UploadProfilePicture(QByteArray fileB
 {
     try {
         QPointer<OpenAvatarsDialogs> self(this);
-        const PlayerRequests::Reply reply
-            = co_await PlayerRequests::instance().uploadProfilePicture(fileBytes);
+        PlayerRequests *server = Service<PlayerRequests>::get();
+        if (!server)
+            co_return;
+        const PlayerRequests::Reply reply = co_await server->uploadProfilePicture(fileBytes);
         if (!reply || reply->response != Codes::RESPONSE_OK)
             co_return;
         Utilities::WriteFileBytes(QDir(SharedData::ApplicationPersistentDataPath).filePath(kOwnPictureDir),

@@ -4,6 +4,7 @@
 
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
+#include "protocol/Service.h"
 #include "shell/audio/Audio.h"
 #include "shell/dialogs/DialogPassword.h"
 #include "shell/dialogs/DialogSubmitInfo.h"
@@ -94,7 +95,10 @@ ProfileEventManager::ProfileEventManager(QObject *parent)
     m_header.start();
     // The account may have changed elsewhere; the view shows what the server holds.
     QPointer<ProfileEventManager> self(this);
-    QCoro::connect(PlayerRequests::instance().RefreshAccountInfo(), this, [self] {
+    PlayerRequests *server = Service<PlayerRequests>::get();
+    if (!server)
+        return;
+    QCoro::connect(server->RefreshAccountInfo(), this, [self] {
         if (self && !self->m_completionForm)
             self->fillCompletedView();
     });
@@ -243,18 +247,20 @@ QCoro::Task<> ProfileEventManager::saveValue(Field field, QString text, qint64 p
 {
     try {
         QPointer<ProfileEventManager> self(this);
+        PlayerRequests *r = Service<PlayerRequests>::get();
+        if (!r)
+            co_return;
         S::waitingDialog->Show({}, true);
-        PlayerRequests &r = PlayerRequests::instance();
         PlayerRequests::Reply reply;
         switch (field) {
         case Field::Bio:
-            reply = co_await r.setBio(text);
+            reply = co_await r->setBio(text);
             break;
         case Field::Email:
-            reply = co_await r.SetEmail(text);
+            reply = co_await r->SetEmail(text);
             break;
         case Field::Phone:
-            reply = co_await r.SetPhoneNumber(phone);
+            reply = co_await r->SetPhoneNumber(phone);
             break;
         }
         S::waitingDialog->Dismiss();
@@ -306,11 +312,13 @@ QCoro::Task<> ProfileEventManager::completeAccount()
         const QString tag = m_gamerTag;
         const int age = ParseAge(m_ageText);
         const int sex = m_sex;
+        PlayerRequests *r = Service<PlayerRequests>::get();
+        if (!r)
+            co_return;
         S::waitingDialog->Show({}, false);
-        PlayerRequests &r = PlayerRequests::instance();
-        const PlayerRequests::Reply reply = co_await r.completeProfileInfo(tag, m_password, age, sex);
+        const PlayerRequests::Reply reply = co_await r->completeProfileInfo(tag, m_password, age, sex);
         if (reply && reply->response == Codes::RESPONSE_OK)
-            co_await r.RefreshAccountInfo();
+            co_await r->RefreshAccountInfo();
         S::waitingDialog->Dismiss();
         if (!reply) {
             toastKey("NoConnectionPleaseTryAgain");
@@ -341,7 +349,7 @@ QCoro::Task<> ProfileEventManager::completeAccount()
             emit formChanged();
         }
         toastKey("ChangesWereSavedSuccessfully");
-        r.RefreshAccountInfo();
+        r->RefreshAccountInfo();
     } catch (const std::exception &e) {
         Events::Error(e);
     }

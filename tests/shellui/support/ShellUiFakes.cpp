@@ -5,8 +5,7 @@
 #include "shell/dialogs/DialogKit.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/router/SharedResources.h"
-#include "shell/services/AppData.h"
-#include "shell/services/AssetCheck.h"
+#include "protocol/Service.h"
 #include "startup/SharedData.h"
 
 #include <cmath>
@@ -127,6 +126,13 @@ void CueLog::bind()
     log.clear();
 }
 
+void ShellUiEnvironment::Loader::reload()
+{
+    if (!env->account.language.isEmpty())
+        SharedData::UserData::Language = env->account.language;
+    SharedData::LoadLocalizedTexts(SharedData::UserData::Language);
+}
+
 void ShellUiEnvironment::setUp(const QString &language)
 {
     LocalizationManager::LoadLocalizedText(language);
@@ -140,20 +146,14 @@ void ShellUiEnvironment::setUp(const QString &language)
     server.reset();
     account = MemoryAccount {};
     links.opened.clear();
-    ShellRequests::install(&server);
-    AccountAccess::install(&account);
-    platform::LinkOpener::install(&links);
-    assetSyncs = 0;
-    AssetCheck::install([this]() -> QCoro::Task<bool> {
-        ++assetSyncs;
-        co_return true;
-    });
-    // The shared state as SharedData::SetAppData fills it from the stored preferences.
-    AppData::setLoader([this] {
-        if (!account.language.isEmpty())
-            SharedData::UserData::Language = account.language;
-        SharedData::LoadLocalizedTexts(SharedData::UserData::Language);
-    });
+    Service<ShellRequests>::install(&server);
+    Service<AccountAccess>::install(&account);
+    Service<platform::LinkOpener>::install(&links);
+    assets.syncs = 0;
+    assets.downloaded = true;
+    Service<AssetCheck>::install(&assets);
+    appData.env = this;
+    Service<AppData>::install(&appData);
     Timings::current() = Timings {};
     SharedData::Debug = false;
     SharedData::CanPlaySound = true;
@@ -169,11 +169,11 @@ void ShellUiEnvironment::tearDown()
     // While the services the callers use are still in place.
     server.failWaiting();
     DialogKit::hideAllForTests();
-    ShellRequests::install(nullptr);
-    AccountAccess::install(nullptr);
-    platform::LinkOpener::install(nullptr);
-    AssetCheck::install({});
-    AppData::setLoader({});
+    Service<ShellRequests>::install(nullptr);
+    Service<AccountAccess>::install(nullptr);
+    Service<platform::LinkOpener>::install(nullptr);
+    Service<AssetCheck>::install(nullptr);
+    Service<AppData>::install(nullptr);
     Service<CuePreferences>::install(nullptr);
     Service<LocalizedTexts>::install(nullptr);
     router.reset();

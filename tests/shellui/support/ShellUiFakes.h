@@ -7,6 +7,8 @@
 #include "platform/RecordingLinkOpener.h"
 #include "shell/audio/Audio.h"
 #include "shell/services/AccountAccess.h"
+#include "shell/services/AppData.h"
+#include "shell/services/AssetCheck.h"
 #include "shell/services/ShellRequests.h"
 #include "startup/SharedData.h"
 
@@ -162,7 +164,23 @@ struct ShellUiEnvironment
     platform::RecordingLinkOpener links;
     CueLog cues;
     int quits = 0;
-    int assetSyncs = 0;
+    // The asset synchronisation: counts its runs and reports `downloaded`.
+    struct Assets : AssetCheck
+    {
+        int syncs = 0;
+        bool downloaded = true;
+        QCoro::Task<bool> SynchronizeCatalog() override
+        {
+            ++syncs;
+            co_return downloaded;
+        }
+    } assets;
+    // The shared state as SharedData::SetAppData fills it from the stored preferences.
+    struct Loader : AppData
+    {
+        ShellUiEnvironment *env = nullptr;
+        void reload() override;
+    } appData;
     // The router's other services (the real dialog kit is installed).
     std::unique_ptr<RouterFakes> router;
     // The languages whose texts were loaded.
