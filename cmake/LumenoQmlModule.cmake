@@ -1,12 +1,14 @@
 # lumeno_add_qml_module(<target> URI <uri> DIRS <folder>... [SINGLETONS <name>...]
-#                       [SCENES <scene>=<file.qml>...] [LIBS <lib>...])
+#                       [SCENES <scene>=<file.qml>...] [LIBS <lib>...] [DEPENDS <uri>...])
 #
 # One feature = one static library + one QML module. Every .cpp/.h/.qml file below the given
 # folders belongs to it, so adding a file needs no CMake change. The app links every module
 # made this way, imports its plugin, and registers its scenes with the page router: a scene
 # <scene>=<file.qml> makes the page router load that file for the scene name.
+# DEPENDS names the QML modules whose C++ types its own types build on (a base class, say), for
+# the QML tooling.
 function(lumeno_add_qml_module target)
-    cmake_parse_arguments(M "" "URI" "DIRS;SINGLETONS;SCENES;LIBS" ${ARGN})
+    cmake_parse_arguments(M "" "URI" "DIRS;SINGLETONS;SCENES;LIBS;DEPENDS" ${ARGN})
     set(sources)
     set(qml)
     set(include_dirs)
@@ -44,6 +46,7 @@ function(lumeno_add_qml_module target)
         QML_FILES ${qml}
         OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
         NO_PLUGIN_OPTIONAL
+        DEPENDENCIES ${M_DEPENDS}
     )
     target_include_directories(${target} PUBLIC ${LUMENO_SRC_ROOT})
     # The generated QML type registration includes each header by its file name.

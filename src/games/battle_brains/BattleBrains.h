@@ -17,7 +17,7 @@ namespace lumeno {
 
 struct BB_Data;
 
-class BattleBrains : public GamePage
+class BattleBrains : public lumeno::GamePage
 {
     Q_OBJECT
     QML_ELEMENT

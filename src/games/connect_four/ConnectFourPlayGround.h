@@ -16,7 +16,7 @@
 
 namespace lumeno {
 
-class ConnectFourPlayGround : public GamePage
+class ConnectFourPlayGround : public lumeno::GamePage
 {
     Q_OBJECT
     QML_ELEMENT

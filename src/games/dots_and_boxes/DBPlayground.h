@@ -17,7 +17,7 @@ namespace lumeno {
 
 struct DB_Data;
 
-class DBPlayground : public GamePage
+class DBPlayground : public lumeno::GamePage
 {
     Q_OBJECT
     QML_ELEMENT

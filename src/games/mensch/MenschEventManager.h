@@ -19,7 +19,7 @@ namespace lumeno {
 
 struct MenschClass;
 
-class MenschEventManager : public GamePage
+class MenschEventManager : public lumeno::GamePage
 {
     Q_OBJECT
     QML_ELEMENT

@@ -22,7 +22,7 @@ namespace lumeno {
 
 struct QW_Data;
 
-class QuizWarsEventManager : public GamePage
+class QuizWarsEventManager : public lumeno::GamePage
 {
     Q_OBJECT
     QML_ELEMENT

@@ -14,7 +14,7 @@ namespace lumeno {
 
 struct TF_Data;
 
-class TapFastPlayground : public GamePage
+class TapFastPlayground : public lumeno::GamePage
 {
     Q_OBJECT
     QML_ELEMENT

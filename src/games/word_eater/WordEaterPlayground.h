@@ -10,7 +10,7 @@
 
 namespace lumeno {
 
-class WordEaterPlayground : public GamePage
+class WordEaterPlayground : public lumeno::GamePage
 {
     Q_OBJECT
     QML_ELEMENT

@@ -4,6 +4,10 @@
 // quit-game dialog, or the page's own while there is none), it gets the frame clock's frames,
 // and it writes its records on the match's pipeline. A page adds its own messages and drawing.
 //
+// A page names it lumeno::GamePage in its list of bases: the QML type registrar finds a base
+// class of another module only by its full name (the page's type would lose its base's
+// properties in the QML tooling).
+//
 // catchingUp() marks the messages a page is handed to catch up on a match it comes back to:
 // each belongs on the board at once, so a page asks it before what only animates or sounds
 // (blinks, falls, flights, cues). Nothing sets it yet.
