@@ -164,9 +164,13 @@ Admission admit(ServerContext &server, Store &store, const DataClass &request, q
     }
     info.id = id;
     if (!info.gameKey.isEmpty()) {
+        // A seat held in a running match of the game was paid for when the match began: the
+        // pipeline goes back to it and pays nothing.
+        info.returning = server.matchSeats.lobbyOf(me->id, info.gameKey) != 0;
         // The fee and its record in one transaction: a process that ends before the match
         // settles it leaves the record, and the next start gives the cups back.
-        const int fee = me->premiumUntil > now ? 0 : ServerContext::entryFee(*settings, info.gameKey);
+        const int fee
+            = me->premiumUntil > now || info.returning ? 0 : ServerContext::entryFee(*settings, info.gameKey);
         const CupRule rule { settings->cupCap, settings->cupIntervalMs() };
         const EntryFee record { server.options.nodeId, info.id, me->id, fee, info.gameKey, now };
         if (fee > 0 && !store.takeEntryFee(record, rule, now)) {

@@ -9,6 +9,7 @@
 #include "ProxyHeader.h"
 #include "ServerOptions.h"
 #include "SignInThrottle.h"
+#include "hub/MatchSeats.h"
 #include "operator/Metrics.h"
 #include "settings/SettingsFile.h"
 
@@ -162,6 +163,8 @@ struct ServerContext
     Hub *hub = nullptr; // lives on the core thread; reached through Hub::post only
     class StoreWriter *writer = nullptr; // the hub's writer queue, while the server serves
     Metrics metrics;
+    // Seats held in running matches, for the handshake of a player coming back to one.
+    MatchSeats matchSeats;
     std::atomic<quint64> nextPipeId { 1 };
     std::atomic<int> connectionCounter { 0 };
     // Every I/O thread, for the hub's fan-out (fixed once the server is serving).

@@ -69,11 +69,13 @@ constexpr std::array kTexts = {
     Entry { Text::Warned, "A moderator has warned you.", "یه ناظر بهت اخطار داد." },
     Entry { Text::Removed, "A moderator has removed you.", "یه ناظر بیرونت کرد." },
     Entry { Text::AccountBanned, "This account is banned. If you think this is a mistake, contact support.",
-        "این حساب مسدود شده. اگه فکر می‌کنی اشتباهی شده، به پشتیبانی "
+        "این حساب مسدود شده. اگه فکر می‌کنی اشتباهی شده، به "
+        "پشتیبانی "
         "پیام "
         "بده." },
     Entry { Text::VideoNotServed, "No coins are due for this video: watch one from the store to earn them.",
-        "برای این ویدیو سکه‌ای تعلق نمی‌گیره: برای گرفتن سکه یه ویدیو از فروشگاه "
+        "برای این ویدیو سکه‌ای تعلق نمی‌گیره: برای گرفتن سکه یه ویدیو از "
+        "فروشگاه "
         "ببین." },
     Entry { Text::SlowDown, "Slow down: at most %1 messages every %2 seconds.",
         "یواش تر: حداکثر %1 پیام در هر %2 ثانیه." },
@@ -88,6 +90,8 @@ constexpr std::array kTexts = {
     Entry { Text::ActivityChatRoom, "In the chat room", "توی اتاق گفتگو" },
     Entry { Text::ActivityPlaying, "Playing %1", "در حال بازی %1" },
     Entry { Text::ActivityInHub, "Looking around Lumeno", "در حال گشت زدن توی لومنو" },
+    Entry { Text::MatchOver, "That match is over; here is a new one.",
+        "اون بازی تموم شده؛ این یه بازی تازه ست." },
 };
 
 constexpr bool inOrder()
@@ -99,7 +103,7 @@ constexpr bool inOrder()
     return true;
 }
 static_assert(inOrder(), "every text has its row, in the order of the enumeration");
-static_assert(static_cast<std::size_t>(Text::ActivityInHub) + 1 == kTexts.size(), "a row per text");
+static_assert(static_cast<std::size_t>(Text::MatchOver) + 1 == kTexts.size(), "a row per text");
 
 const char kChatRoomActivity[] = "ChatRoom";
 

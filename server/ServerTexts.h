@@ -63,6 +63,7 @@ enum class Text {
     ActivityChatRoom,
     ActivityPlaying, // %1: the game's name
     ActivityInHub, // signed in and using the app, outside the chat room and the matches
+    MatchOver, // a player coming back to a match that ended meanwhile
 };
 
 class ServerTexts

@@ -145,6 +145,9 @@ void authenticateSession(RequestContext &ctx, DataClass &r)
     ProfileData &p = r.profile.emplace();
     p.age = me.age;
     p.sex = me.sex;
+    // The game of a running match in which the account still holds a seat (its pipeline was
+    // lost): the client offers to go back for as long as this says so.
+    r.gameName = ctx.server.matchSeats.gameOf(me.id);
 }
 
 QString bounded(const QString &text, int max)

@@ -31,9 +31,14 @@ public:
     }
 
     // Game messages (game records or envelopes) to one seat or to every seat; bot seats
-    // receive nothing.
+    // receive nothing, except a seat a bot plays for a person who lost its pipeline: what it is
+    // sent is kept for that person's return.
     virtual void sendTo(int seat, const QByteArray &body) = 0;
     virtual void broadcast(const QByteArray &body) = 0;
+    // Whether what is sent to `seat` reaches a person or is kept for one: a person's seat, and
+    // a seat a bot plays for a person who may come back. An engine that leaves out the messages
+    // of bot seats asks this, not isBot().
+    virtual bool listens(int seat) const { return !isBot(seat); }
 
     // Engine timers: onTimer(timerId) after `ms`; starting a running id restarts it.
     virtual void startTimer(int timerId, int ms) = 0;
@@ -119,6 +124,13 @@ public:
     virtual double botHandicap() const { return 1.0; }
     // A human seat has been taken over by a bot after its pipeline was lost.
     virtual void onSeatTakenByBot(MatchContext &, int) { }
+    // The seat that must move now in a game of turns; -1 when it is nobody's turn, and always
+    // in a game without turns. A person who comes back to a seat the bot plays takes it over
+    // only when it is not that seat's turn: at once in a game without turns, otherwise once the
+    // turn the bot is playing has passed, so the person begins with a turn of their own.
+    virtual int seatOnTurn() const { return -1; }
+    // The bot has handed the seat back to its person: the seat is no bot any more.
+    virtual void onSeatHandedBack(MatchContext &, int) { }
     // How long the board stays on screen after the deciding move before the result replaces
     // it: the time the page takes to draw that move (its last animation) and a moment to see it.
     virtual int lastMovePauseMs() const { return 0; }

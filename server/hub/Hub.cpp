@@ -409,9 +409,130 @@ void Hub::chatMessage(Pipe &p, const QByteArray &body)
         cluster->chat(row, f);
 }
 
+bool Hub::backToMatch(Pipe &p, Lobby &lobby)
+{
+    quint64 replaced = 0;
+    const int seat = lobby.rejoin(p.info, &replaced);
+    if (seat < 0)
+        return false;
+    p.lobbyId = lobby.id();
+    p.seat = seat;
+    p.info.cupsPaid = 0;
+    p.info.returning = false;
+    // The newer pipeline wins: the one that held the seat until now is closed, and its end
+    // no longer concerns the match.
+    if (replaced != 0 && replaced != p.info.id) {
+        auto old = m_pipes.find(replaced);
+        if (old != m_pipes.end()) {
+            old->lobbyId = 0;
+            old->seat = -1;
+            closePipe(replaced);
+        }
+    }
+    return true;
+}
+
+void Hub::closeOlderPipes(const Pipe &p)
+{
+    for (quint64 other : m_byUser.values(p.info.userId)) {
+        if (other == p.info.id)
+            continue;
+        auto it = m_pipes.find(other);
+        if (it == m_pipes.end() || it->chat || it->info.gameKey != p.info.gameKey)
+            continue;
+        Lobby *l = m_lobbies.value(it->lobbyId);
+        if (l && l->phase() != Lobby::Phase::Gathering)
+            continue; // a match of its own that has begun, or its result on screen
+        if (l) {
+            // Out of the gathering lobby now, its fee given back there.
+            const int seat = std::exchange(it->seat, -1);
+            it->lobbyId = 0;
+            l->onLost(seat, other);
+        }
+        closePipe(other);
+    }
+}
+
+void Hub::payThenJoin(Pipe &p)
+{
+    p.placing = true;
+    p.info.returning = false;
+    const auto settings = m_server.settings();
+    const qint64 now = Clock::instance().epochMs();
+    const FeeKey key = feeKey(p.info);
+    const EntryFee record { key.node, key.pipe, p.info.userId,
+        ServerContext::entryFee(*settings, p.info.gameKey), p.info.gameKey, now };
+    const CupRule rule { settings->cupCap, settings->cupIntervalMs() };
+    auto paid = std::make_shared<int>(0);
+    const quint64 id = p.info.id;
+    write(
+        [record, rule, now, paid](Store &store) {
+            const auto me = store.account(record.accountId);
+            if (!me)
+                return false;
+            if (me->premiumUntil > now || record.cups <= 0)
+                return true;
+            if (!store.takeEntryFee(record, rule, now))
+                return false;
+            *paid = record.cups;
+            return true;
+        },
+        [this, id, key, paid](bool ok) {
+            auto it = m_pipes.find(id);
+            if (it == m_pipes.end()) {
+                if (*paid > 0)
+                    refundFee(key);
+                return;
+            }
+            if (!ok) {
+                DataClass no = bare();
+                no.response = Codes::RESPONSE_LOW_POINTS;
+                no.message = ServerTexts::text(Text::NeedCup, it->info.language);
+                send(id, encode(no));
+                closePipe(id);
+                return;
+            }
+            it->info.cupsPaid = *paid;
+            placed(id, QString());
+        });
+}
+
+bool Hub::takeMatchOverNote(int userId, const QString &gameKey)
+{
+    auto it = m_matchOver.find({ userId, gameKey });
+    if (it == m_matchOver.end())
+        return false;
+    const bool due = *it >= Clock::instance().epochMs();
+    m_matchOver.erase(it);
+    return due;
+}
+
+void Hub::noteMatchOver(int userId, const QString &gameKey)
+{
+    // Long enough for a player to find their connection again and ask to go back.
+    constexpr qint64 kHeardForMs = 30 * 60 * 1000;
+    const qint64 now = Clock::instance().epochMs();
+    if (m_matchOver.size() >= 4096) {
+        for (auto it = m_matchOver.begin(); it != m_matchOver.end();)
+            it = *it < now ? m_matchOver.erase(it) : std::next(it);
+    }
+    m_matchOver.insert({ userId, gameKey }, now + kHeardForMs);
+}
+
 void Hub::joinLobby(Pipe &p)
 {
     const QString &game = p.info.gameKey;
+    // A seat this account holds in a running match of the game: the pipeline goes back to it.
+    if (Lobby *held = m_lobbies.value(m_server.matchSeats.lobbyOf(p.info.userId, game))) {
+        if (held->gameKey() == game && backToMatch(p, *held))
+            return;
+    }
+    if (p.info.returning) {
+        payThenJoin(p);
+        return;
+    }
+    closeOlderPipes(p);
+    const bool over = takeMatchOverNote(p.info.userId, game);
     Lobby *lobby = nullptr;
     auto queue = m_gathering.find(game);
     if (queue != m_gathering.end()) {
@@ -458,6 +579,8 @@ void Hub::joinLobby(Pipe &p)
     if (it != m_pipes.end()) {
         it->seat = seat;
         it->info.cupsPaid = 0; // the lobby gives them back if the player leaves before the match
+        if (over)
+            toast(id, Text::MatchOver);
     }
 }
 
@@ -583,7 +706,7 @@ void Hub::detached(quint64 id)
         return;
     }
     if (Lobby *l = m_lobbies.value(p.lobbyId)) {
-        l->onLost(p.seat);
+        l->onLost(p.seat, id);
     } else if (p.info.cupsPaid > 0 && p.lobbyId == 0) {
         refundFee(feeKey(p.info));
     }
@@ -765,6 +888,23 @@ void Hub::sendMany(const QVector<quint64> &pipes, const QByteArray &body)
     if (ClusterLink *cluster = m_server.cluster)
         for (const auto &n : nodes)
             cluster->toPipes(n.first, n.second, f);
+}
+
+void Hub::sendBatch(quint64 pipe, const QList<QByteArray> &bodies)
+{
+    auto it = m_pipes.constFind(pipe);
+    if (it == m_pipes.cend() || bodies.isEmpty())
+        return;
+    QByteArray frames;
+    for (const QByteArray &body : bodies)
+        frames += frame::encode(body);
+    IoWorker *w = it->info.worker;
+    if (!w) {
+        if (ClusterLink *cluster = m_server.cluster)
+            cluster->toPipes(it->info.node, { it->info.originPipe }, frames);
+        return;
+    }
+    w->post([w, pipe, frames] { w->sendTo(pipe, frames); });
 }
 
 void Hub::setKeepAlive(quint64 pipe, const QByteArray &body)

@@ -57,6 +57,11 @@ public:
     // For the lobbies: bodies are encoded once here and framed once per call.
     void send(quint64 pipe, const QByteArray &body);
     void sendMany(const QVector<quint64> &pipes, const QByteArray &body);
+    // Several bodies to one pipeline, in order, handed to its thread at once.
+    void sendBatch(quint64 pipe, const QList<QByteArray> &bodies);
+    // The match of `gameKey` that `userId` left ended without them: their next pipeline for
+    // the game hears so (for a while).
+    void noteMatchOver(int userId, const QString &gameKey);
     void setKeepAlive(quint64 pipe, const QByteArray &body);
     void closePipe(quint64 pipe);
     bool muted(quint64 pipe) const;
@@ -134,6 +139,16 @@ private:
     void joinChat(Pipe &p);
     void chatMessage(Pipe &p, const QByteArray &body);
     void joinLobby(Pipe &p);
+    // Seats the pipeline back in the running match that holds its account's seat; false when
+    // the match holds none any more.
+    bool backToMatch(Pipe &p, Lobby &lobby);
+    // A pipeline whose handshake took no fee for a seat held in a match that has ended since:
+    // the new match is paid for first, or the pipeline is refused for want of cups.
+    void payThenJoin(Pipe &p);
+    // Older pipelines of the same account for the same game that have not reached a running
+    // match are closed: the newer pipeline wins.
+    void closeOlderPipes(const Pipe &p);
+    bool takeMatchOverNote(int userId, const QString &gameKey);
     // Seats the player here, or first asks which node gathers its game.
     void place(Pipe &p);
     void placed(quint64 pipe, const QString &host);
@@ -170,6 +185,9 @@ private:
     QList<ChatRow> m_recentChat;
     QByteArray m_historyFrame;
     QList<AccountRow> m_bots;
+    // Accounts whose match ended after they left it, until when their next pipeline for the
+    // game hears so.
+    QHash<QPair<int, QString>, qint64> m_matchOver;
     ChatLimiter m_chatLimit;
     int m_nextLobbyId = 1;
     QTimer m_drawTimer;

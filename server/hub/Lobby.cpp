@@ -48,7 +48,10 @@ Lobby::Lobby(Hub &hub, int id, const QString &gameKey, std::unique_ptr<GameEngin
     connect(m_readyTimer, &QTimer::timeout, this, &Lobby::startEngine);
 }
 
-Lobby::~Lobby() = default;
+Lobby::~Lobby()
+{
+    releaseSeats();
+}
 
 bool Lobby::accepts(int userId) const
 {
@@ -111,7 +114,7 @@ void Lobby::refreshKeepAlive()
     ack.gameRequest = Codes::GAME_REQUEST_GB_ACKNOWLEDGE;
     const QByteArray body = encode(ack);
     for (const Seat &s : m_seats) {
-        if (s.kind == Seat::Human)
+        if (s.person() && s.pipe != 0)
             m_hub.setKeepAlive(s.pipe, body);
     }
 }
@@ -230,8 +233,14 @@ int Lobby::seatMoved(const Seat &person, const std::optional<FeeKey> &fee)
 
 void Lobby::sendSettings(int seat)
 {
-    Seat &target = m_seats[seat];
-    target.settingsSent = true;
+    m_seats[seat].settingsSent = true;
+    sendEnvelope(seat, settingsFor(seat));
+    checkFull();
+}
+
+DataClass Lobby::settingsFor(int seat) const
+{
+    const Seat &target = m_seats[seat];
     DataClass msg = base();
     msg.request = Codes::REQUEST_SYNC_GAME_SETTINGS;
     GameSettings &gs = msg.gameSettings.emplace();
@@ -259,8 +268,7 @@ void Lobby::sendSettings(int seat)
     gs.WinnerTickets = m_options.winnerLotteryTickets;
     gs.EntryCoins = ServerContext::entryFee(m_options, m_gameKey);
     m_engine->fillSeatSettings(gs, seat, target.language);
-    sendEnvelope(seat, msg);
-    checkFull();
+    return msg;
 }
 
 void Lobby::checkFull()
@@ -370,8 +378,9 @@ void Lobby::setBotStrengths()
         if (s.kind == Seat::Human)
             people.append(s.rating.rating);
     }
-    const double strength = m_options.botStrength >= 0.0 ? qMin(1.0, m_options.botStrength)
-                                                         : botlevel::tableStrength(people, seatCount(), m_engine->botHandicap());
+    const double strength = m_options.botStrength >= 0.0
+        ? qMin(1.0, m_options.botStrength)
+        : botlevel::tableStrength(people, seatCount(), m_engine->botHandicap());
     for (Seat &s : m_seats) {
         if (s.kind == Seat::Bot && !s.left)
             s.strength = strength;
@@ -419,6 +428,8 @@ void Lobby::beginMatch()
     loading.state = Codes::LOBBY_STATE_GB_LOADING;
     broadcast(encode(loading));
     m_phase = Phase::WaitingReady;
+    m_keeping = true;
+    holdSeats();
     m_hub.server().metrics.matchStarted(m_gameKey);
     broadcast(encode(base()));
     refreshKeepAlive();
@@ -447,6 +458,95 @@ void Lobby::startEngine()
     m_readyTimer->stop();
     m_phase = Phase::Playing;
     m_engine->start(*this);
+    handBackDue();
+}
+
+void Lobby::holdSeats()
+{
+    m_seatsHeld = true;
+    for (const Seat &s : m_seats) {
+        if (s.person())
+            m_hub.server().matchSeats.hold(s.userId, m_gameKey, m_id);
+    }
+}
+
+void Lobby::releaseSeats()
+{
+    if (!std::exchange(m_seatsHeld, false))
+        return;
+    for (const Seat &s : m_seats) {
+        if (s.person())
+            m_hub.server().matchSeats.release(s.userId, m_gameKey, m_id);
+    }
+}
+
+int Lobby::rejoin(const PipeInfo &info, quint64 *replaced)
+{
+    *replaced = 0;
+    if (m_phase != Phase::WaitingReady && m_phase != Phase::Playing)
+        return -1;
+    int seat = 0;
+    while (seat < m_seats.size()
+        && !(m_seats[seat].person() && !m_seats[seat].gaveUp && m_seats[seat].userId == info.userId))
+        ++seat;
+    if (seat == m_seats.size())
+        return -1;
+    Seat &s = m_seats[seat];
+    *replaced = s.pipe;
+    s.pipe = info.id;
+    s.live = false;
+    s.gameReady = false;
+    s.language = info.language;
+    // The seat was paid for when the match began; a fee this pipeline paid all the same (its
+    // handshake came before the register knew the seat, or on another node) goes back.
+    if (info.cupsPaid > 0)
+        m_hub.refundFee(m_hub.feeKey(info));
+    m_hub.server().metrics.playerReturned(m_gameKey);
+
+    // Fresh settings in the playing state: the client stores them and opens the game's page,
+    // which then asks for the rest.
+    DataClass settings = settingsFor(seat);
+    settings.response = Codes::RESPONSE_OK;
+    m_hub.send(s.pipe, encode(settings));
+    refreshKeepAlive();
+    const GameInfo *game = GameCatalogue::byKey(m_gameKey);
+    const bool saysReady = !game || game->sendsGameReady;
+    const int wait
+        = saysReady ? m_options.gameReadyTimeoutMs : qMin(m_options.gameReadyTimeoutMs, m_options.pageLoadMs);
+    const quint64 pipe = info.id;
+    QTimer::singleShot(qMax(0, wait), this, [this, seat, pipe] {
+        if (m_seats[seat].pipe == pipe && !m_seats[seat].live)
+            catchUp(seat);
+    });
+    return seat;
+}
+
+void Lobby::catchUp(int seat)
+{
+    Seat &s = m_seats[seat];
+    s.live = true;
+    s.gameReady = true;
+    m_hub.sendBatch(s.pipe, s.sent);
+    if (m_phase == Phase::WaitingReady)
+        maybeStart();
+    handBackDue();
+}
+
+void Lobby::handBackDue()
+{
+    if (m_phase != Phase::WaitingReady && m_phase != Phase::Playing)
+        return;
+    for (int i = 0; i < m_seats.size(); ++i) {
+        Seat &s = m_seats[i];
+        if (!s.left || s.pipe == 0 || !s.live)
+            continue;
+        if (m_phase == Phase::Playing && m_engine->seatOnTurn() == i)
+            continue;
+        s.kind = Seat::Human;
+        s.left = false;
+        if (m_phase == Phase::Playing)
+            m_engine->onSeatHandedBack(*this, i);
+    }
 }
 
 void Lobby::onMessage(int seat, const QByteArray &body)
@@ -466,18 +566,34 @@ void Lobby::onMessage(int seat, const QByteArray &body)
             sendSettings(seat);
         return;
     case Codes::GAME_REQUEST_GB_GAME_READY_MESSAGE:
+        if (!m_seats[seat].live) {
+            catchUp(seat);
+            return;
+        }
         m_seats[seat].gameReady = true;
         maybeStart();
         return;
     case Codes::GAME_REQUEST_GB_ACKNOWLEDGE:
     case Codes::GAME_REQUEST_GB_PELLIAN:
         return;
+    case Codes::GAME_REQUEST_GB_REMOVE_PLAYER:
+        // The player leaves the match of their own will (the quit dialog) and closes the
+        // pipeline: the seat is not kept for them, and their next pipeline finds a new match.
+        if ((m_phase == Phase::WaitingReady || m_phase == Phase::Playing) && m_seats[seat].person()
+            && !m_seats[seat].gaveUp) {
+            m_seats[seat].gaveUp = true;
+            m_hub.server().matchSeats.release(m_seats[seat].userId, m_gameKey, m_id);
+        }
+        return;
     case Codes::GAME_REQUEST_GB_SEND_MESSAGE:
         relayChat(seat, head->message);
         return;
     default:
-        if (m_phase == Phase::Playing)
+        // While the bot still plays a returning person's seat, their moves wait for the seat.
+        if (m_phase == Phase::Playing && m_seats[seat].kind == Seat::Human) {
             m_engine->onPlayerMessage(*this, seat, body);
+            handBackDue();
+        }
         return;
     }
 }
@@ -508,11 +624,19 @@ void Lobby::relayChat(int seat, const QString &text)
     broadcast(encode(msg));
 }
 
-void Lobby::onLost(int seat)
+void Lobby::onLost(int seat, quint64 pipe)
 {
     Seat &s = m_seats[seat];
-    if (s.kind != Seat::Human)
+    if (!s.person() || s.pipe != pipe || pipe == 0)
         return;
+    if (s.kind == Seat::Bot) {
+        // A returning pipeline lost before the bot handed the seat back: the bot plays on.
+        s.pipe = 0;
+        s.live = false;
+        if (!anyHuman())
+            keepFees();
+        return;
+    }
     switch (m_phase) {
     case Phase::Gathering: {
         // Leaving before the match gives the cups back.
@@ -533,16 +657,17 @@ void Lobby::onLost(int seat)
     }
     case Phase::WaitingReady:
     case Phase::Playing:
-        // The player loses the match for the rating; the bot in their place plays at their level.
+        // Unless they come back, the player loses the match for the rating; the bot in their
+        // place plays at their level. The match plays on even when no person is left: each may
+        // still come back.
         s.kind = Seat::Bot;
         s.pipe = 0;
+        s.live = false;
         s.left = true;
         s.strength = m_options.botStrength >= 0.0 ? qMin(1.0, m_options.botStrength)
                                                   : botlevel::strengthFor(s.rating.rating);
-        if (!anyHuman()) {
-            abandon();
-            return;
-        }
+        if (!anyHuman())
+            keepFees();
         m_hub.server().metrics.botTookOver(m_gameKey);
         if (m_phase == Phase::Playing)
             m_engine->onSeatTakenByBot(*this, seat);
@@ -563,38 +688,30 @@ void Lobby::onLost(int seat)
 bool Lobby::anyHuman() const
 {
     for (const Seat &s : m_seats) {
-        if (s.kind == Seat::Human)
+        if (s.person() && s.pipe != 0)
             return true;
     }
     return false;
 }
 
+void Lobby::keepFees()
+{
+    // Every person has left a match that had begun: it keeps their fees now (those who left
+    // while it gathered had theirs back already), and one who comes back pays nothing more.
+    if (m_fees.isEmpty())
+        return;
+    const QList<FeeKey> kept = m_fees.values();
+    m_fees.clear();
+    m_hub.write([kept](Store &store) {
+        Transaction tx(store);
+        if (!tx || !store.keepEntryFees(kept) || !tx.commit())
+            qCWarning(lcServer) << "the fees of a match every player left could not be settled";
+    });
+}
+
 void Lobby::abandon()
 {
-    // Every player left: a match that had begun keeps their fees (those who left while it
-    // gathered had theirs back already).
-    if (!m_fees.isEmpty()) {
-        const QList<FeeKey> kept = m_fees.values();
-        m_fees.clear();
-        m_hub.write([kept](Store &store) {
-            Transaction tx(store);
-            if (!tx || !store.keepEntryFees(kept) || !tx.commit())
-                qCWarning(lcServer) << "the fees of an abandoned match could not be settled";
-        });
-    }
-    if (m_phase == Phase::WaitingReady || m_phase == Phase::Playing) {
-        m_hub.server().metrics.matchEnded(m_gameKey, Metrics::Outcome::Abandoned);
-        // Every player left a match that had begun: each loses it to the bots.
-        QVector<int> ranks(seatCount(), 0);
-        const QList<RatedSeat> seats = ratedSeats(ranks);
-        const QString game = m_gameKey;
-        m_hub.write([game, seats](Store &store) {
-            Transaction tx(store);
-            if (!tx || !storeMatchRatings(store, game, seats))
-                return;
-            tx.commit();
-        });
-    }
+    // Every player left while the lobby gathered; each had their fee back.
     m_phase = Phase::Closed;
     m_botTimer->stop();
     m_fullTimer->stop();
@@ -621,21 +738,38 @@ QString Lobby::gamerTag(int seat) const
 
 QString Lobby::language(int seat) const
 {
-    return seat >= 0 && seat < m_seats.size() && m_seats[seat].kind == Seat::Human ? m_seats[seat].language
-                                                                                   : QString();
+    return seat >= 0 && seat < m_seats.size() && m_seats[seat].person() ? m_seats[seat].language : QString();
+}
+
+bool Lobby::listens(int seat) const
+{
+    return seat >= 0 && seat < m_seats.size() && m_seats[seat].person();
 }
 
 void Lobby::sendTo(int seat, const QByteArray &body)
 {
-    if (seat >= 0 && seat < m_seats.size() && m_seats[seat].kind == Seat::Human)
-        m_hub.send(m_seats[seat].pipe, body);
+    if (seat < 0 || seat >= m_seats.size() || body.isEmpty())
+        return;
+    Seat &s = m_seats[seat];
+    if (!s.person())
+        return;
+    if (m_keeping)
+        s.sent.append(body);
+    if (s.reached())
+        m_hub.send(s.pipe, body);
 }
 
 void Lobby::broadcast(const QByteArray &body)
 {
+    if (body.isEmpty())
+        return;
     QVector<quint64> pipes;
-    for (const Seat &s : std::as_const(m_seats)) {
-        if (s.kind == Seat::Human)
+    for (Seat &s : m_seats) {
+        if (!s.person())
+            continue;
+        if (m_keeping)
+            s.sent.append(body);
+        if (s.reached())
             pipes.append(s.pipe);
     }
     m_hub.sendMany(pipes, body);
@@ -662,8 +796,10 @@ void Lobby::startTimer(int timerId, int ms)
         t = new QTimer(this);
         t->setSingleShot(true);
         connect(t, &QTimer::timeout, this, [this, timerId] {
-            if (m_phase == Phase::Playing)
+            if (m_phase == Phase::Playing) {
                 m_engine->onTimer(*this, timerId);
+                handBackDue();
+            }
         });
     }
     t->start(qMax(0, ms));
@@ -678,8 +814,10 @@ void Lobby::cancelTimer(int timerId)
 void Lobby::scheduleBotMove(int seat, int ms)
 {
     QTimer::singleShot(ms < 0 ? m_options.botMoveDelayMs : ms, this, [this, seat] {
-        if (m_phase == Phase::Playing && isBot(seat))
+        if (m_phase == Phase::Playing && isBot(seat)) {
             m_engine->botMove(*this, seat);
+            handBackDue();
+        }
     });
 }
 
@@ -691,10 +829,25 @@ void Lobby::finish(int winnerSeat)
     // Without a winner's seat the match ended level: every player hears a draw, never the
     // client's "no result pending".
     m_winner = winnerSeat >= 0 && winnerSeat < m_seats.size() ? winnerSeat : Codes::WINNER_DRAW;
-    m_hub.server().metrics.matchEnded(
-        m_gameKey, m_winner == Codes::WINNER_DRAW ? Metrics::Outcome::Draw : Metrics::Outcome::Won);
     for (QTimer *t : std::as_const(m_engineTimers))
         t->stop();
+    // The match is decided: a person who is back takes the seat's result whoever made its
+    // moves; one who never came back hears, when they try, that the match is over.
+    bool anyoneStayed = false;
+    for (Seat &s : m_seats) {
+        if (s.left && s.pipe != 0) {
+            s.kind = Seat::Human;
+            s.left = false;
+        } else if (s.left && !s.gaveUp) {
+            m_hub.noteMatchOver(s.userId, m_gameKey);
+        }
+        anyoneStayed = anyoneStayed || s.kind == Seat::Human;
+    }
+    releaseSeats();
+    m_hub.server().metrics.matchEnded(m_gameKey,
+        !anyoneStayed                        ? Metrics::Outcome::Abandoned
+            : m_winner == Codes::WINNER_DRAW ? Metrics::Outcome::Draw
+                                             : Metrics::Outcome::Won);
 
     QList<Award> awards;
     QList<MatchRecord> records; // the players' match history, in the awards' transaction
@@ -801,9 +954,10 @@ void Lobby::close()
     if (m_phase == Phase::Closed)
         return;
     m_phase = Phase::Closed;
+    releaseSeats();
     broadcast(encode(base()));
     for (const Seat &s : m_seats) {
-        if (s.kind == Seat::Human)
+        if (s.person() && s.pipe != 0)
             m_hub.closePipe(s.pipe);
     }
     m_hub.lobbyGone(this);

@@ -4,6 +4,19 @@
 // (state and loadingPercent in each, the settings before any seat change, seat changes, the
 // playing state, the game's messages, the result, state 4, state 5), starts the engine when
 // every human is ready, and replaces a lost player by a bot so the others can finish.
+//
+// Coming back to a match: the seat of a person whose pipeline was lost stays theirs for the
+// rest of the match while a bot plays it, and the match plays on even when every person has
+// gone. A new pipeline of the same account for the same game rejoins it (the hub sends it here
+// instead of to matchmaking; its handshake took no fee). The page is brought to the match's
+// present by replay, the same way for every game: the lobby keeps, per person's seat,
+// everything it sent that seat since the match began (the playing state on), also while the
+// bot played it; the returning pipeline gets fresh match settings (2000), and once its page is
+// open (the game-ready message, or the page's load time for a page that sends none) the kept
+// messages in order, then the live ones. No game needs a snapshot of its own. The bot hands the
+// seat back when the engine's seatOnTurn() is not that seat. A person who is back when the
+// match is decided takes the seat's result and award, whoever made the moves; one who never
+// came back gets no award and is rated behind everyone, as a player who left.
 
 #include "hub/GameEngine.h"
 #include "hub/PipeInfo.h"
@@ -44,8 +57,13 @@ public:
     bool accepts(int userId) const;
     // Seats a human; returns the seat.
     int seatHuman(const PipeInfo &info);
+    // Seats a returning pipeline of an account that holds a seat in this running match; -1 when
+    // the match holds none (any more). `replaced` is the pipeline that held the seat until now
+    // (0 when the bot played it); the hub closes it: the newer pipeline wins.
+    int rejoin(const PipeInfo &info, quint64 *replaced);
     void onMessage(int seat, const QByteArray &body);
-    void onLost(int seat);
+    // `pipe` was the seat's pipeline; a pipeline the seat no longer has changes nothing.
+    void onLost(int seat, quint64 pipe);
     DataClass base() const;
     // The mean rating of the people seated, and how far from it a newcomer may be rated to be
     // seated here: the window widens with the time the lobby has been gathering.
@@ -70,6 +88,7 @@ public:
     QString language(int seat) const override;
     void sendTo(int seat, const QByteArray &body) override;
     void broadcast(const QByteArray &body) override;
+    bool listens(int seat) const override;
     void startTimer(int timerId, int ms) override;
     void cancelTimer(int timerId) override;
     void scheduleBotMove(int seat, int ms = -1) override;
@@ -93,12 +112,22 @@ private:
         bool gameReady = false;
         glicko2::Rating rating; // a person's, in this game
         bool left = false; // a person who left the match; a bot plays on in their place
+        bool gaveUp = false; // the person said they leave for good: the seat is not kept for them
         double strength = 0.5; // a bot's dial
+        // The pipeline gets what the seat is sent as it goes; not while a returning pipeline
+        // waits for its page to open.
+        bool live = true;
+        // What the seat was sent since the match began, for a pipeline that comes back to it.
+        QList<QByteArray> sent;
+
+        bool person() const { return kind == Human || left; }
+        bool reached() const { return person() && pipe != 0 && live; }
     };
 
     int lobbyState() const;
     int loadingPercent() const;
     void sendSettings(int seat);
+    DataClass settingsFor(int seat) const;
     void seatChanged(int seat, bool added);
     void fillWithBots();
     void scheduleNextBot();
@@ -108,7 +137,17 @@ private:
     void startEngine();
     void close();
     void abandon();
+    // Whether any person still has a pipeline on this lobby.
     bool anyHuman() const;
+    // A returning pipeline's page is open: it gets what the seat was sent, then the live messages.
+    void catchUp(int seat);
+    // Hands back every seat whose person is back and caught up, where the engine allows it now.
+    void handBackDue();
+    // The seats of the people are held in the hub's register while the match runs.
+    void holdSeats();
+    void releaseSeats();
+    // The fees of a match every person has left are kept at once.
+    void keepFees();
     void refreshKeepAlive();
     void relayChat(int seat, const QString &text);
     void sendEnvelope(int seat, const DataClass &msg);
@@ -145,6 +184,9 @@ private:
     QHash<int, Award> m_awards; // by seat, from the end of the match until they are announced
     // The pipelines whose entry fee this match settles, in seating order.
     QHash<quint64, FeeKey> m_fees;
+    // From the playing state on, what the people's seats are sent is kept.
+    bool m_keeping = false;
+    bool m_seatsHeld = false;
 };
 
 } // namespace lumeno::server

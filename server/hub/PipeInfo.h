@@ -24,6 +24,9 @@ struct PipeInfo
     QString language; // of the handshake ("EN", "FA")
     QString gameKey; // empty for the chat room
     int cupsPaid = 0;
+    // The handshake found a seat of this account in a running match of the game and took no
+    // fee: the pipeline goes back to that match.
+    bool returning = false;
     qint64 mutedUntil = 0;
     glicko2::Rating rating; // in the pipeline's game, read from the store before seating
 };

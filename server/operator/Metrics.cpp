@@ -142,6 +142,12 @@ void Metrics::botTookOver(const QString &gameKey)
         m_games[size_t(i)].takeovers.fetch_add(1, std::memory_order_relaxed);
 }
 
+void Metrics::playerReturned(const QString &gameKey)
+{
+    if (const int i = gameIndex(gameKey); i >= 0)
+        m_games[size_t(i)].returns.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Metrics::request(int code, qint64 micros)
 {
     codeSlot(code)->latency.observe(micros);
@@ -194,6 +200,11 @@ QByteArray Metrics::page(const Live &live) const
     for (int i = 0; i < m_gameCount; ++i)
         sample(out, "lumeno_bot_takeovers_total", label("game", QLatin1String(games[size_t(i)].key)),
             double(m_games[size_t(i)].takeovers.load(std::memory_order_relaxed)));
+    add(out, "lumeno_player_returns_total", "counter",
+        "Players who came back to their seat in a running match after their pipeline was lost.");
+    for (int i = 0; i < m_gameCount; ++i)
+        sample(out, "lumeno_player_returns_total", label("game", QLatin1String(games[size_t(i)].key)),
+            double(m_games[size_t(i)].returns.load(std::memory_order_relaxed)));
 
     add(out, "lumeno_request_duration_seconds", "histogram",
         "Time from a request's arrival to its answer, per request code (other: codes no handler serves).");

@@ -40,6 +40,8 @@ public:
     void matchStarted(const QString &gameKey);
     void matchEnded(const QString &gameKey, Outcome outcome);
     void botTookOver(const QString &gameKey);
+    // A player whose pipeline was lost came back to their seat.
+    void playerReturned(const QString &gameKey);
     // A request answered (code: the request's code, or the session request's sub-code).
     void request(int code, qint64 micros);
     void signIn(bool ok) { (ok ? m_signInsOk : m_signInsFailed).fetch_add(1, std::memory_order_relaxed); }
@@ -70,6 +72,7 @@ private:
         std::atomic<int> running { 0 };
         std::array<std::atomic<quint64>, 3> ended {};
         std::atomic<quint64> takeovers { 0 };
+        std::atomic<quint64> returns { 0 };
     };
     struct PerCode
     {

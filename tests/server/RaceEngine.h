@@ -1,6 +1,7 @@
 #pragma once
 // A small engine for testing the lobby framework: every player message {"gameRequest":1}
-// scores a point for its seat, bots score one every few milliseconds, three points win.
+// scores a point for its seat, bots score one every few milliseconds, three points (or the
+// target given) win.
 
 #include "hub/GameEngine.h"
 #include "protocol/JsonHelper.h"
@@ -13,10 +14,11 @@ namespace lumeno::test {
 class RaceEngine : public server::GameEngine
 {
 public:
-    explicit RaceEngine(int seats = 2, int botDelayMs = 40, int lastMovePauseMs = 0)
+    explicit RaceEngine(int seats = 2, int botDelayMs = 40, int lastMovePauseMs = 0, int target = kTarget)
         : m_seats(seats)
         , m_botDelay(botDelayMs)
         , m_lastMovePause(lastMovePauseMs)
+        , m_target(target)
     {
     }
 
@@ -65,13 +67,14 @@ private:
         progress.position = seat;
         progress.currentTurn = ++m_points[seat];
         ctx.broadcast(*JsonHelper::GetUtf8(progress));
-        if (m_points[seat] >= kTarget)
+        if (m_points[seat] >= m_target)
             ctx.finish(seat);
     }
 
     int m_seats;
     int m_botDelay;
     int m_lastMovePause;
+    int m_target;
     QVector<int> m_points;
 };
 

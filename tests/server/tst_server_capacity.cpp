@@ -205,12 +205,13 @@ void TestServerCapacity::lobbiesFillOldestFirstAndReopen()
     QCOMPARE(seatC->lobbyID, seatA->lobbyID);
     QCOMPARE(seatC->yourPosition, 1);
 
-    // The first account again never sits twice at one table: it opens a lobby of its own,
-    // and the next newcomer still takes the oldest lobby's last seat.
+    // The first account again: its newer pipeline wins, the older one is closed, and the new
+    // one takes the seat that freed in the oldest lobby; the next newcomer takes the last seat.
     QVERIFY(d.open(f->port(), session(first, code)));
     const auto seatD = lobbySettings(d);
     QVERIFY(seatD);
-    QVERIFY(seatD->lobbyID != seatA->lobbyID);
+    QVERIFY(a.waitClosed(3000));
+    QCOMPARE(seatD->lobbyID, seatA->lobbyID);
     QCOMPARE(seatD->yourPosition, 0);
     QVERIFY(e.open(f->port(), session(f->guest(), code)));
     const auto seatE = lobbySettings(e);

@@ -88,7 +88,7 @@ void BattleBrainsEngine::start(MatchContext &ctx)
     for (int seat = 0; seat < m_rules.seats(); ++seat) {
         if (ctx.isBot(seat))
             scheduleBot(ctx, seat, true);
-        else
+        if (ctx.listens(seat))
             ask(ctx, seat, 0);
     }
 }
@@ -143,7 +143,8 @@ void BattleBrainsEngine::answer(MatchContext &ctx, int seat, int number)
     // A lane the tube saved heard a plain wrong answer: it was not sent back.
     const int code = verdict == BattleBrainsRules::Verdict::Saved ? int(BattleBrainsRules::Verdict::Wrong)
                                                                   : int(verdict);
-    if (!ctx.isBot(seat))
+    // A lane the bot answers for a person who may come back is asked on as theirs would be.
+    if (ctx.listens(seat))
         ask(ctx, seat, code);
 }
 

@@ -52,6 +52,8 @@ public:
     void onTimer(MatchContext &ctx, int timerId) override;
     void botMove(MatchContext &ctx, int seat) override;
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
+    // The bot hands a seat back when the turn is not that seat's.
+    int seatOnTurn() const override { return m_over ? -1 : m_rules.currentTurn(); }
     // The last line blinks for 1.4 s, then its box fills.
     int lastMovePauseMs() const override { return 1800; }
 

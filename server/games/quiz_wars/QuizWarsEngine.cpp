@@ -146,7 +146,7 @@ void QuizWarsEngine::showOptions(MatchContext &ctx)
         a.question = &bank().questions(m_languages[seat]).at(index);
         a.order = order;
         a.right = int(std::find(order.begin(), order.end(), 0) - order.begin()) + 1;
-        if (ctx.isBot(seat))
+        if (!ctx.listens(seat))
             continue;
         QW_Data d = game(Codes::GAME_REQUEST_QW_SHOW_OPTIONS);
         Question &q = d.question.emplace();
@@ -164,10 +164,10 @@ void QuizWarsEngine::showQuestion(MatchContext &ctx)
     m_phase = Phase::Answering;
     m_openedAt = ctx.nowMs();
     for (int seat = 0; seat < m_rules.seats(); ++seat) {
-        if (ctx.isBot(seat)) {
+        if (ctx.isBot(seat))
             scheduleBot(ctx, seat);
+        if (!ctx.listens(seat))
             continue;
-        }
         QW_Data d = game(Codes::GAME_REQUEST_QW_SET_QUESTION);
         Question &q = d.question.emplace();
         q.questionText = m_asked[seat].question->text;
@@ -235,10 +235,10 @@ void QuizWarsEngine::closeQuestion(MatchContext &ctx)
         right[seat] = m_asked[seat].right;
     m_rules.close(right);
     for (int seat = 0; seat < m_rules.seats(); ++seat) {
-        if (ctx.isBot(seat))
+        if (!ctx.listens(seat))
             continue;
         // How people fare with the question tells the bots how hard it is.
-        if (m_asked[seat].question)
+        if (m_asked[seat].question && !ctx.isBot(seat))
             stats().record(m_asked[seat].question->text, m_rules.choice(seat).option == right[seat]);
         QW_Data d = game(Codes::GAME_REQUEST_QW_BROADCAST_RESULT);
         d.scores = QList<int>(m_rules.scores().begin(), m_rules.scores().end());
@@ -368,6 +368,13 @@ double QuizWarsEngine::easiness(int seat) const
 {
     const BankQuestion *q = m_asked[seat].question;
     return q ? stats().easiness(q->text) : QuestionStats::kPriorEasiness;
+}
+
+void QuizWarsEngine::onSeatHandedBack(MatchContext &, int seat)
+{
+    // The moves the bot still had in hand are its no more.
+    if (m_rules.validSeat(seat))
+        m_bots[seat].pending = 0;
 }
 
 void QuizWarsEngine::onSeatTakenByBot(MatchContext &ctx, int seat)

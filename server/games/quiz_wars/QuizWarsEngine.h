@@ -86,6 +86,7 @@ public:
     void onTimer(MatchContext &ctx, int timerId) override;
     void botMove(MatchContext &ctx, int seat) override;
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
+    void onSeatHandedBack(MatchContext &ctx, int seat) override;
     // The winner, then the others by points.
     QVector<int> ranks(int winnerSeat) const override;
 

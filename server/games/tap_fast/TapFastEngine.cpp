@@ -156,7 +156,7 @@ void TapFastEngine::tap(MatchContext &ctx, int seat, int number)
 
 void TapFastEngine::sendProgress(MatchContext &ctx, int seat)
 {
-    if (ctx.isBot(seat))
+    if (!ctx.listens(seat))
         return;
     const int leader = m_rules.leader();
     TF_Data d = game(Codes::GAME_REQUEST_TF_UPDATE_PROGRESS);
