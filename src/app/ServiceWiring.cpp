@@ -20,6 +20,7 @@
 #include "shell/dialogs/GoToStore.h"
 #include "shell/dialogs/MessageDialog.h"
 #include "shell/dialogs/WaitingDialog.h"
+#include "shell/dialogs/YesOrNoDialog.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/menu/MainMenuEventManager.h"
 #include "shell/menu/MenuServices.h"
@@ -181,6 +182,16 @@ public:
     {
         if (SharedResources::messageDialog)
             SharedResources::messageDialog->Show(message, std::move(onOk));
+    }
+    void askYesNo(const QString &question, std::function<void()> onYes, std::function<void()> onNo) override
+    {
+        if (SharedResources::yesOrNoDialog)
+            SharedResources::yesOrNoDialog->Show(std::move(onYes), std::move(onNo), question);
+    }
+    void dismissQuestion(const QString &question) override
+    {
+        if (SharedResources::yesOrNoDialog && SharedResources::yesOrNoDialog->title() == question)
+            SharedResources::yesOrNoDialog->Dismiss();
     }
     void showWaiting() override
     {

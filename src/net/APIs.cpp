@@ -302,6 +302,12 @@ void APIs::BroadcastLobbyReadyMessage()
     write(gameRequest(Codes::GAME_REQUEST_GB_LOBBY_READY_MESSAGE));
 }
 
+void APIs::leaveMatch()
+{
+    if (DataTransportDriver::IsConnected())
+        write(gameRequest(Codes::GAME_REQUEST_GB_REMOVE_PLAYER));
+}
+
 void APIs::broadcastChatMessage(const QString &message)
 {
     DataClass d = gameRequest(Codes::GAME_REQUEST_GB_SEND_MESSAGE);

@@ -54,6 +54,9 @@ public:
     // Pipeline messages.
     static void BroadcastGameReadyMessage();
     static void BroadcastLobbyReadyMessage();
+    // The player leaves the match of their own will, just before the pipeline is closed: the
+    // server keeps no seat for them to come back to (a lost pipeline leaves the seat theirs).
+    static void leaveMatch();
     static void broadcastChatMessage(const QString &message);
     static void broadcastMessage(const QString &message);
     static void broadcastPellian();

@@ -10,6 +10,7 @@
 #include "protocol/Timings.h"
 #include "startup/Config.h"
 #include "startup/Crypto.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 #include "startup/SharedPreferences.h"
 
@@ -432,6 +433,7 @@ QCoro::Task<> AccountManager::RefreshAccountInfo()
             [[fallthrough]];
         case Codes::RESPONSE_OK:
             takeOverAccount(*reply);
+            MatchState::instance().matchRunning(reply->gameName);
             notifyPointsChanged(oldTickets, UserData::Tickets, oldCoins, UserData::Coins);
             co_return;
         default:

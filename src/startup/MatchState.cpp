@@ -153,7 +153,8 @@ void MatchState::setPowerUpPrice(IntMap prices)
     emit settingsChanged();
 }
 
-void MatchState::setPrizes(int winnerCoins, int entryCoins, int winnerTickets, int winnerScore, int loserScore)
+void MatchState::setPrizes(
+    int winnerCoins, int entryCoins, int winnerTickets, int winnerScore, int loserScore)
 {
     m_winnerCoins = winnerCoins;
     m_entryCoins = entryCoins;
@@ -173,6 +174,22 @@ void MatchState::setStartedGame(const QString &gameKey)
 {
     m_startedGame = gameKey;
     emit nextGameChanged();
+}
+
+void MatchState::setReturn(Return step, const QString &gameKey)
+{
+    const QString game = step == Return::None ? QString() : gameKey.isEmpty() ? m_returnGame : gameKey;
+    if (step == m_return && game == m_returnGame)
+        return;
+    m_return = step;
+    m_returnGame = game;
+    emit returnChanged();
+}
+
+void MatchState::matchRunning(const QString &gameKey)
+{
+    if ((m_return == Return::Offered || m_return == Return::NoConnection) && gameKey != m_returnGame)
+        setReturn(Return::None);
 }
 
 void MatchState::setPlayAgain(bool again)

@@ -64,6 +64,18 @@ public:
     // Reads the wish to play again and clears it, so it is acted on once.
     bool takePlayAgain();
 
+    // Going back to a match whose pipeline was lost while it ran: the server keeps the seat for
+    // the rest of the match. Offered: the main menu asks; Trying: the player said yes and the
+    // pipeline is being opened again; NoConnection: that pipeline could not reach the server,
+    // and the menu asks again. Reset leaves it: the match goes on without the client.
+    enum class Return { None, Offered, Trying, NoConnection };
+    void setReturn(Return step, const QString &gameKey = {});
+    // What the server says of running matches (the game in which the account holds a seat, or
+    // none): an offer for a match that has ended is gone.
+    void matchRunning(const QString &gameKey);
+    Return returnStep() const { return m_return; }
+    const QString &returnGame() const { return m_returnGame; }
+
     const int &lobbyId() const { return m_lobbyId; }
     const int &position() const { return m_position; }
     const List<QString> &gamerTags() const { return m_gamerTags; }
@@ -103,6 +115,8 @@ signals:
     void resultChanged();
     // The game to open after the lobby, or the wish to play it again, changed.
     void nextGameChanged();
+    // The offer to go back to a running match changed.
+    void returnChanged();
 
 private:
     MatchState() = default;
@@ -135,6 +149,8 @@ private:
     int m_givenScore = 0;
     QString m_startedGame;
     bool m_playAgain = false;
+    Return m_return = Return::None;
+    QString m_returnGame;
 };
 
 } // namespace lumeno

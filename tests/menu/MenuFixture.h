@@ -39,6 +39,9 @@ struct MenuRecord
     std::vector<DataClass> handshakes;
     QString message;
     std::function<void()> messageOk;
+    QString question;
+    std::function<void()> questionYes;
+    std::function<void()> questionNo;
     std::vector<MenuServices::ActivePlayersDone> activeRequests;
     std::vector<MenuServices::ProfileDone> profileRequests;
     int avatarReads = 0;
@@ -69,6 +72,16 @@ struct MenuRecordingServices : OfflineMenuServices, CuePreferences
     {
         f.message = text;
         f.messageOk = std::move(ok);
+    }
+    void askYesNo(const QString &question, std::function<void()> yes, std::function<void()> no) override
+    {
+        f.question = question;
+        f.questionYes = std::move(yes);
+        f.questionNo = std::move(no);
+    }
+    void dismissQuestion(const QString &question) override
+    {
+        f.calls << QStringLiteral("dismiss:") + question;
     }
     void resetMatch() override { f.calls << QStringLiteral("reset"); }
     void disconnectPipeline() override { f.calls << QStringLiteral("disconnect"); }

@@ -156,6 +156,70 @@ private slots:
         MatchState::instance().setStartedGame(QString());
     }
 
+    void lostMatchIsOfferedBack_data()
+    {
+        QTest::addColumn<MatchState::Return>("step");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("whileOpen"); // the offer comes while the menu is on screen
+        using R = MatchState::Return;
+        QTest::newRow("lost mid-match, yes") << R::Offered << true << false;
+        QTest::newRow("lost mid-match, no") << R::Offered << false << false;
+        QTest::newRow("could not connect, yes again") << R::NoConnection << true << true;
+        QTest::newRow("could not connect, no") << R::NoConnection << false << true;
+    }
+    void lostMatchIsOfferedBack()
+    {
+        QFETCH(MatchState::Return, step);
+        QFETCH(bool, yes);
+        QFETCH(bool, whileOpen);
+        MenuFixture f;
+        f.cups = 0; // going back costs nothing: the seat was paid for
+        MatchState &match = MatchState::instance();
+        std::unique_ptr<MainMenuEventManager> page;
+        if (whileOpen)
+            page = openPage();
+        QVERIFY(f.question.isEmpty());
+        match.setReturn(step, QStringLiteral("Mensch"));
+        if (!whileOpen)
+            page = openPage();
+        const QString key = step == MatchState::Return::Offered ? QStringLiteral("ReturnToMatch")
+                                                                : QStringLiteral("ReturnToMatchNoConnection");
+        QCOMPARE(f.question, LocalizationManager::GetLocalizedValue(key));
+        QVERIFY(f.question != LocalizationManager::MissingTextString);
+        page.reset(); // the answer needs no page
+        if (yes) {
+            f.questionYes();
+            QCOMPARE(f.calls, (QStringList { "reset", "disconnect", "waiting", "setup" }));
+            QCOMPARE(f.handshakes.back().subRequest, Codes::REQUEST_PREPARE_MENSCH2_PLAYER);
+            QCOMPARE(match.returnStep(), MatchState::Return::Trying);
+            QCOMPARE(match.returnGame(), QStringLiteral("Mensch"));
+        } else {
+            f.questionNo();
+            QVERIFY(f.calls.isEmpty());
+            QCOMPARE(match.returnStep(), MatchState::Return::None);
+        }
+        // Asked once: a menu opened later asks nothing while the player is on the way back.
+        f.question.clear();
+        page = openPage();
+        QVERIFY(f.question.isEmpty());
+        match.setReturn(MatchState::Return::None);
+    }
+
+    void offerGoesOnceTheMatchHasEnded()
+    {
+        MenuFixture f;
+        auto page = openPage();
+        MatchState &match = MatchState::instance();
+        match.setReturn(MatchState::Return::Offered, QStringLiteral("Mensch"));
+        const QString question = f.question;
+        QVERIFY(!question.isEmpty());
+        match.matchRunning(QStringLiteral("Mensch")); // the account's refresh: it still runs
+        QCOMPARE(match.returnStep(), MatchState::Return::Offered);
+        match.matchRunning(QString());
+        QCOMPARE(match.returnStep(), MatchState::Return::None);
+        QCOMPARE(f.calls, QStringList { QStringLiteral("dismiss:") + question });
+    }
+
     void hintDismissedWithoutOkConnectsNothing()
     {
         MenuFixture f;

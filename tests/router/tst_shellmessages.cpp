@@ -9,6 +9,7 @@
 #include "protocol/Timings.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/router/SharedResources.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 #include "protocol/Service.h"
 
@@ -271,17 +272,38 @@ private slots:
         QTest::addColumn<QByteArray>("state");
         QTest::addColumn<QString>("ending");
         QTest::addColumn<bool>("told");
-        QTest::newRow("server gone mid-match") << QByteArray(R"({"state":3})") << "server" << true;
-        QTest::newRow("server gone in the lobby") << QByteArray(R"({"state":1})") << "server" << true;
-        QTest::newRow("the player leaves") << QByteArray(R"({"state":3})") << "client" << false;
-        QTest::newRow("closed after the result") << QByteArray(R"({"state":4})") << "server" << false;
-        QTest::newRow("offline game card") << QByteArray() << "refused" << true;
+        QTest::addColumn<bool>("goingBack"); // the pipeline was opened to go back to a match
+        QTest::addColumn<MatchState::Return>("offer"); // to go back, after the loss
+        using R = MatchState::Return;
+        QTest::newRow("server gone mid-match")
+            << QByteArray(R"({"state":3})") << "server" << true << false << R::Offered;
+        QTest::newRow("server gone while loading")
+            << QByteArray(R"({"state":2})") << "server" << true << false << R::Offered;
+        QTest::newRow("server gone in the lobby")
+            << QByteArray(R"({"state":1})") << "server" << true << false << R::None;
+        QTest::newRow("the player leaves")
+            << QByteArray(R"({"state":3})") << "client" << false << false << R::None;
+        QTest::newRow("closed after the result")
+            << QByteArray(R"({"state":4})") << "server" << false << false << R::None;
+        QTest::newRow("offline game card") << QByteArray() << "refused" << true << false << R::None;
+        QTest::newRow("going back, still offline")
+            << QByteArray() << "refused" << true << true << R::NoConnection;
+        QTest::newRow("going back, lost again mid-match")
+            << QByteArray(R"({"state":3})") << "server" << true << true << R::Offered;
+        QTest::newRow("going back, the match had ended")
+            << QByteArray(R"({"state":1})") << "server" << true << true << R::None;
     }
     void lossIsToldUnlessExpected()
     {
         QFETCH(QByteArray, state);
         QFETCH(QString, ending);
         QFETCH(bool, told);
+        QFETCH(bool, goingBack);
+        QFETCH(MatchState::Return, offer);
+        MatchState &match = MatchState::instance();
+        match.setStartedGame(QStringLiteral("DotsAndBoxes"));
+        match.setReturn(
+            goingBack ? MatchState::Return::Trying : MatchState::Return::None, match.startedGame());
         if (!state.isEmpty())
             push(state);
         calls.clear();
@@ -307,6 +329,11 @@ private slots:
                                   .arg(LocalizationManager::GetLocalizedValue(
                                       LocalizationManager::Keys::NoConnectionPleaseTryAgain));
         QCOMPARE(calls.contains(toast), told);
+        QCOMPARE(match.returnStep(), offer);
+        QCOMPARE(match.returnGame(),
+            offer == MatchState::Return::None ? QString() : QStringLiteral("DotsAndBoxes"));
+        match.setReturn(MatchState::Return::None);
+        match.setStartedGame(QString());
     }
 
     void undecodableMessageEndsTheMatch()

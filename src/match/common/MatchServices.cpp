@@ -163,6 +163,7 @@ void LiveMatchServices::write(const QByteArray &bytes)
 
 void LiveMatchServices::disconnect()
 {
+    APIs::leaveMatch();
     DataTransportDriver::Disconnect();
 }
 

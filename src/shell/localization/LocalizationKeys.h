@@ -32,6 +32,8 @@ struct LocalizationKeys
     static constexpr QLatin1String Winners { "Winners" };
     static constexpr QLatin1String Prizes { "Prizes" };
     static constexpr QLatin1String NoConnectionPleaseTryAgain { "NoConnectionPleaseTryAgain" };
+    static constexpr QLatin1String ReturnToMatch { "ReturnToMatch" };
+    static constexpr QLatin1String ReturnToMatchNoConnection { "ReturnToMatchNoConnection" };
     static constexpr QLatin1String EnteredPasswordIsTooShort { "EnteredPasswordIsTooShort" };
     static constexpr QLatin1String PasswordsDontMatch { "PasswordsDontMatch" };
     static constexpr QLatin1String PasswordMustContainDigitAndLetter { "PasswordMustContainDigitAndLetter" };
@@ -213,17 +215,17 @@ struct LocalizationKeys
     static constexpr std::array All { YOUR_TURN, NoVideoAdsAvailable, AndYourRank, Daily, Weekly, MyProfile,
         Lottery, Premium, SetPassword, changePicture, Bio, GoToStore, Email, PhoneNumber,
         WriteSomethingAboutYourself, YourEmail, YourPhoneNumber, DesignYourOwnCard, Winners, Prizes,
-        NoConnectionPleaseTryAgain, EnteredPasswordIsTooShort, PasswordsDontMatch,
-        PasswordMustContainDigitAndLetter, FriendsList, Participant, Tickets, YouHaveNotEnoughCoin, EULA,
-        RULES, LETS_PLAY, QuestionDesigner, Free, Coin, CoinWithoutFaCanvert, Cup, Cups, Update,
-        AllTicketsTillNow, ParticipantsTillNow, WinToGetTickets, DaysLeft, Farvardin, Ordibehesht, Khordad,
-        Tir, Mordad, Shahrivar, Mehr, Aban, Azar, Dey, Bahman, Esfand, YouWon, TryHarderNextTime, YouWonCoin,
-        YouWonScore, YouWonTicket, TryToWinNextTime, LeaderBoard, BattleBrains, DotsAndBoxes, TapFast,
-        GhanGhan, Palette, Mensch, Connect4, WordEater, QuizWars, TheMessageCantBeMoreThan20Characters,
-        ItsNotYourTurn, YouWillLoseIfYouLeave, ContinueTheGame, OkIWantToLeave, hintHeaderCoin,
-        hintHeaderScore, hintHeaderTicket, Score, Level, SentFriendRequest, FriendRequestReceived,
-        FriendsRelation, YouBlockedThisPerson, YouAreBlocked, ConfirmRemoveFriend, ConfirmBlockFriend,
-        SomethingWrongHappened, changePasswordSuccefully, NO_CONNECTION_STILL_TRYING,
+        NoConnectionPleaseTryAgain, ReturnToMatch, ReturnToMatchNoConnection, EnteredPasswordIsTooShort,
+        PasswordsDontMatch, PasswordMustContainDigitAndLetter, FriendsList, Participant, Tickets,
+        YouHaveNotEnoughCoin, EULA, RULES, LETS_PLAY, QuestionDesigner, Free, Coin, CoinWithoutFaCanvert, Cup,
+        Cups, Update, AllTicketsTillNow, ParticipantsTillNow, WinToGetTickets, DaysLeft, Farvardin,
+        Ordibehesht, Khordad, Tir, Mordad, Shahrivar, Mehr, Aban, Azar, Dey, Bahman, Esfand, YouWon,
+        TryHarderNextTime, YouWonCoin, YouWonScore, YouWonTicket, TryToWinNextTime, LeaderBoard, BattleBrains,
+        DotsAndBoxes, TapFast, GhanGhan, Palette, Mensch, Connect4, WordEater, QuizWars,
+        TheMessageCantBeMoreThan20Characters, ItsNotYourTurn, YouWillLoseIfYouLeave, ContinueTheGame,
+        OkIWantToLeave, hintHeaderCoin, hintHeaderScore, hintHeaderTicket, Score, Level, SentFriendRequest,
+        FriendRequestReceived, FriendsRelation, YouBlockedThisPerson, YouAreBlocked, ConfirmRemoveFriend,
+        ConfirmBlockFriend, SomethingWrongHappened, changePasswordSuccefully, NO_CONNECTION_STILL_TRYING,
         ChangesWereSavedSuccessfully, AreYouSure, Yes, No, UserWasKicked, UserWasTurnedToGhost,
         WarningSuccessfullySent, EnteredGamertagIsTooShort, WriteYourGamertagInEnglishLetters,
         YouHaventEnteredTheSex, YouHaventEnteredTheAge, AgeMustBeBetween1And100, ComingSoon, UnBlockUser,

@@ -138,6 +138,34 @@ void MainMenuEventManager::start()
     MatchState &match = MatchState::instance();
     if (match.takePlayAgain() && !match.startedGame().isEmpty())
         openGame(match.startedGame());
+    connect(&match, &MatchState::returnChanged, this, &MainMenuEventManager::offerReturn);
+    offerReturn();
+}
+
+void MainMenuEventManager::offerReturn()
+{
+    MatchState &match = MatchState::instance();
+    const MatchState::Return step = match.returnStep();
+    const GameInfo *game = GameCatalogue::byKey(match.returnGame());
+    if ((step != MatchState::Return::Offered && step != MatchState::Return::NoConnection) || !game) {
+        // The match has ended (or the player answered): a question still open goes.
+        if (step == MatchState::Return::None && !m_returnQuestion.isEmpty())
+            MenuServices::current().dismissQuestion(m_returnQuestion);
+        m_returnQuestion.clear();
+        return;
+    }
+    const QString question = L::GetLocalizedValue(
+        step == MatchState::Return::Offered ? L::Keys::ReturnToMatch : L::Keys::ReturnToMatchNoConnection);
+    m_returnQuestion = question;
+    // The dialog is shared and may outlive the page: the answers must not need this object.
+    const int prepareCode = game->prepareCode;
+    MenuServices::current().askYesNo(
+        question,
+        [prepareCode] {
+            MatchState::instance().setReturn(MatchState::Return::Trying);
+            connectWith(prepareCode);
+        },
+        [] { MatchState::instance().setReturn(MatchState::Return::None); });
 }
 
 void MainMenuEventManager::buildCards()
@@ -166,6 +194,11 @@ void MainMenuEventManager::scheduleRefresh(double seconds)
 {
     FrameClock::instance().after(seconds, this, [this] {
         refreshActivePlayers();
+        // While the question to go back stands, the account says whether the match still runs;
+        // once it has ended the question goes and the header shows what the match gave.
+        const MatchState::Return step = MatchState::instance().returnStep();
+        if (step == MatchState::Return::Offered || step == MatchState::Return::NoConnection)
+            MenuServices::current().refreshAccount();
         scheduleRefresh(kRefreshSeconds);
     });
 }

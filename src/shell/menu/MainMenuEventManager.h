@@ -106,6 +106,9 @@ private:
     void scheduleRefresh(double seconds);
     void onFrame();
     void startGame(const GameInfo &game);
+    // After a pipeline lost mid-match: asks whether to go back to it.
+    void offerReturn();
+    QString m_returnQuestion; // the question to go back, while it may be on screen
     static void connectWith(int prepareCode);
     void selectPage(const QString &page);
 

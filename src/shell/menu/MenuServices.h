@@ -64,6 +64,11 @@ public:
     // Dialogs and the system.
     virtual void showGoToStore() = 0;
     virtual void showMessage(const QString &message, std::function<void()> onOk) = 0;
+    // The kit's yes-or-no question with its localized labels.
+    virtual void askYesNo(const QString &question, std::function<void()> onYes, std::function<void()> onNo)
+        = 0;
+    // Closes the yes-or-no question if it is still this one.
+    virtual void dismissQuestion(const QString &question) = 0;
     virtual void showWaiting() = 0; // not cancelable, no action
     // Shows the shared main-menu dialog; false when there is none and the page's own menu panel
     // opens instead.
@@ -119,6 +124,8 @@ public:
     void checkAvatarHash(QObject *, int, std::optional<QByteArray>, std::function<void()>) override { }
     void showGoToStore() override { }
     void showMessage(const QString &, std::function<void()>) override { }
+    void askYesNo(const QString &, std::function<void()>, std::function<void()>) override { }
+    void dismissQuestion(const QString &) override { }
     void showWaiting() override { }
     bool showMainMenuDialog() override { return false; }
     void openUrl(const QString &url) override;

@@ -15,6 +15,7 @@
 #include "shell/router/ShellServices.h"
 #include "shell/utilities/ShellLogging.h"
 #include "startup/Config.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 
 namespace lumeno {
@@ -114,6 +115,11 @@ void SharedResources::HandleMessage(const QByteArray &bytes)
 void SharedResources::HandleState(int state)
 {
     lastLobbyState = state;
+    // The server answered a pipeline opened to go back: back in the match, or in a new lobby
+    // when that match has ended.
+    MatchState &match = MatchState::instance();
+    if (state != 0 && match.returnStep() == MatchState::Return::Trying)
+        match.setReturn(MatchState::Return::None);
     const QString page = GetPageForState(state);
     if (page != CURRENT_PAGE) {
         // "connect_four" has no "playground_" prefix and so sends no entrance event.
@@ -187,6 +193,16 @@ QCoro::Task<> SharedResources::onPipelineLost()
     const bool matchOver = lastLobbyState == Codes::LOBBY_STATE_GB_SHOW_WINNER
         || lastLobbyState == Codes::LOBBY_STATE_GB_FINISHED;
     const bool unexpected = !DataTransportDriver::LossWasRequested() && !matchOver;
+    // Lost while the match ran: the seat is kept, and the main menu offers to go back. A
+    // pipeline opened to go back that never reached the server leaves the offer standing.
+    const bool midMatch = lastLobbyState == Codes::LOBBY_STATE_GB_LOADING
+        || GameCatalogue::byPlayingState(lastLobbyState) != nullptr;
+    MatchState &match = MatchState::instance();
+    if (unexpected && midMatch && !match.startedGame().isEmpty())
+        match.setReturn(MatchState::Return::Offered, match.startedGame());
+    else if (match.returnStep() == MatchState::Return::Trying)
+        match.setReturn(
+            unexpected && lastLobbyState == 0 ? MatchState::Return::NoConnection : MatchState::Return::None);
     lastLobbyState = 0;
     if (ShellDialogs *dialogs = Service<ShellDialogs>::get()) {
         dialogs->dismissWaitingDialog();

@@ -42,6 +42,7 @@ QCoro::Task<ShellRequests::Reply> ApisShellRequests::getLotteryPrizes(int lotter
 
 void ApisShellRequests::DisconnectPipeline()
 {
+    APIs::leaveMatch();
     DataTransportDriver::Disconnect();
 }
 
