@@ -8,6 +8,7 @@
 #include "Percentile.h"
 #include "match/common/MatchServices.h"
 #include "match/common/ScriptedMatchServices.h"
+#include "protocol/Service.h"
 #include "protocol/FrameClock.h"
 
 #include <QCoreApplication>
@@ -45,9 +46,9 @@ public:
             if (m_listener == l)
                 m_listener = nullptr;
         };
-        MatchServices::install(&m_services);
+        Service<MatchServices>::install(&m_services);
     }
-    ~BenchPipeline() { MatchServices::install(nullptr); }
+    ~BenchPipeline() { Service<MatchServices>::install(nullptr); }
     BenchPipeline(const BenchPipeline &) = delete;
     BenchPipeline &operator=(const BenchPipeline &) = delete;
 

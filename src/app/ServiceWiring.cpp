@@ -253,6 +253,7 @@ void ServiceWiring::install(QGuiApplication &app)
     static ApisShellRequests shellRequests;
     static platform::DesktopLinkOpener links;
     static platform::InputMethodKeyboardHeight keyboard;
+    static LiveMatchServices match;
 
     // The network layer and the envelopes: read on worker threads too, so installed first.
     Service<NetEnvironmentSource>::install(&net);
@@ -271,7 +272,7 @@ void ServiceWiring::install(QGuiApplication &app)
     DialogKit::install(); // ShellDialogs
     Service<MenuServices>::install(&menu);
     ProfileDialog::install(); // PlayerCardDialog
-    MatchServices::useDefaults();
+    Service<MatchServices>::install(&match);
     Service<ShellRequests>::install(&shellRequests);
     Service<AccountAccess>::install(&AccountAccess::accountManager());
     Service<AssetCheck>::install(&AssetCheck::assetStore());
@@ -286,7 +287,7 @@ void ServiceWiring::install(QGuiApplication &app)
 
     requireServices<NetEnvironmentSource, EnvelopeDefaultsSource, DeviceDescriptionSource, CredentialSource,
         AppControl, ShellAccount, CuePreferences, PageSelector, ResourceEvents, PipelineControl, LocalizedTexts,
-        GameChatLink, ChatRoomStore, MainMenuPanel, ShellDialogs, MenuServices, MatchServices::Backend,
+        GameChatLink, ChatRoomStore, MainMenuPanel, ShellDialogs, MenuServices, MatchServices,
         PlayerCardDialog, ShellRequests, AccountAccess, AssetCheck, AppData, EconomyRequests, InterfaceLayers,
         PlayerRequests, FriendsRequests, ChatRoomSender, platform::LinkOpener, platform::KeyboardHeight>();
 }

@@ -46,7 +46,7 @@ public:
 
 // Installs itself as the match pages' services (recording every call) and as the cues'
 // preferences (everything on) for its lifetime.
-struct MatchFixture : MatchServices::Backend, CuePreferences
+struct MatchFixture : MatchServices, CuePreferences
 {
     using A = SharedResources::Audio;
 
@@ -75,7 +75,7 @@ struct MatchFixture : MatchServices::Backend, CuePreferences
 
     explicit MatchFixture(bool sharedQuitDialog = false)
         : sharedQuit(sharedQuitDialog)
-        , m_previous(MatchServices::installed())
+        , m_previous(Service<MatchServices>::find())
         , m_previousPreferences(
               Service<CuePreferences>::installed() ? Service<CuePreferences>::get() : nullptr)
     {
@@ -91,13 +91,13 @@ struct MatchFixture : MatchServices::Backend, CuePreferences
         SharedData::ResetData();
         MatchState::instance().setWinner(-1);
         MatchState::instance().setPosition(0);
-        MatchServices::install(this);
+        Service<MatchServices>::install(this);
     }
 
     ~MatchFixture() override
     {
         // A fixture made while another one lives (two pages at once) hands the services back.
-        MatchServices::install(m_previous);
+        Service<MatchServices>::install(m_previous);
         Service<CuePreferences>::install(m_previousPreferences);
         A::Bind({});
         Clock::setInstance(nullptr);
@@ -149,7 +149,7 @@ struct MatchFixture : MatchServices::Backend, CuePreferences
     }
 
 private:
-    MatchServices::Backend *m_previous;
+    MatchServices *m_previous;
     CuePreferences *m_previousPreferences;
 
 public:

@@ -1,6 +1,5 @@
 #include "BattleBrains.h"
 
-#include "match/common/MatchServices.h"
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
 #include "protocol/FrameClock.h"
@@ -38,7 +37,7 @@ BattleBrains::BattleBrains(QObject *parent)
     : GamePage(parent)
 {
     // The server sends the first question once the page is ready.
-    MatchServices::gameReady();
+    gameReady();
     if (SharedData::PowerUpPrice)
         m_pricePowerUpTube = SharedData::PowerUpPrice->value(kTubePriceKey, 0);
     // A lane whose seat has no player keeps an empty name.
@@ -104,7 +103,7 @@ void BattleBrains::apply(const BB_Data &data)
                 emit tubesChanged();
             }
         } else if (!data.message.isEmpty()) {
-            MatchServices::toast(data.message, kToastSeconds);
+            toast(data.message, kToastSeconds);
         }
         return;
     case Codes::GAME_REQUEST_BB_POWERUP_REMOVE_TUBE:
@@ -197,7 +196,7 @@ void BattleBrains::tapTube()
 {
     Audio::PlayTabButtonSound();
     if (SharedData::UserData::Coins <= m_pricePowerUpTube) {
-        MatchServices::toast(
+        toast(
             LocalizationManager::GetLocalizedValue(QStringLiteral("LowCoins")), kLowCoinsSeconds);
         return;
     }

@@ -1,6 +1,5 @@
 #include "ConnectFourPlayGround.h"
 
-#include "match/common/MatchServices.h"
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
 #include "protocol/FrameClock.h"
@@ -68,7 +67,7 @@ void ConnectFourPlayGround::tapColumn(int column)
 {
     Audio::PlayTabButtonSound();
     if (!myTurn()) {
-        MatchServices::toast(
+        toast(
             LocalizationManager::GetLocalizedValue(QStringLiteral("ItsNotYourTurn")), kNotYourTurnSeconds);
         return;
     }

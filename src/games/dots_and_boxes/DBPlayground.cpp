@@ -1,7 +1,6 @@
 #include "DBPlayground.h"
 
 #include "match/common/AvatarImages.h"
-#include "match/common/MatchServices.h"
 #include "protocol/Clock.h"
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
@@ -47,7 +46,7 @@ DBPlayground::DBPlayground(QObject *parent)
     m_dimension = SharedData::gameDimension;
     rebuild();
     // The server starts the first turn once the board stands.
-    MatchServices::gameReady();
+    gameReady();
     if (SharedData::playerIDs) {
         const QList<int> &ids = *SharedData::playerIDs;
         for (int seat = 0; seat < 2 && seat < ids.size(); ++seat)
@@ -309,7 +308,7 @@ void DBPlayground::tapCell(int row, int column)
 void DBPlayground::handleClick(int row, int column, ClickAction action)
 {
     if (!myTurn()) {
-        MatchServices::toast(LocalizationManager::GetLocalizedValue(QStringLiteral("ItsNotYourTurn")), 3.0);
+        toast(LocalizationManager::GetLocalizedValue(QStringLiteral("ItsNotYourTurn")), 3.0);
         return;
     }
     if (action == ClickAction::FILL_LINE) {
@@ -326,11 +325,11 @@ void DBPlayground::handleClick(int row, int column, ClickAction action)
 void DBPlayground::explosionPowerUp()
 {
     if (!myTurn()) {
-        MatchServices::toast(LocalizationManager::GetLocalizedValue(QStringLiteral("ItsNotYourTurn")), 3.0);
+        toast(LocalizationManager::GetLocalizedValue(QStringLiteral("ItsNotYourTurn")), 3.0);
         return;
     }
     if (bombsLeft() == 0) {
-        MatchServices::toast(bombsLeftText(), 3.0);
+        toast(bombsLeftText(), 3.0);
         return;
     }
     Audio::PlayTabButtonSound();

@@ -1,6 +1,5 @@
 #include "MenschEventManager.h"
 
-#include "match/common/MatchServices.h"
 #include "protocol/Codes.h"
 #include "protocol/DataClass.h"
 #include "protocol/Events.h"
@@ -53,7 +52,7 @@ MenschEventManager::MenschEventManager(QObject *parent)
         const QString tag = gamerTag(seat);
         m_names.append(tag.isEmpty() ? QString() : Utilities::SummarizeTheText(tag, kNameLimit));
     }
-    MatchServices::gameReady();
+    gameReady();
 }
 
 int MenschEventManager::localSeat() const
@@ -211,7 +210,7 @@ void MenschEventManager::changeTurn(int turn)
     if (myTurn()) {
         // Once per turn, and short: it must be gone before the next player's turn can come.
         if (!already)
-            MatchServices::toast(
+            toast(
                 LocalizationManager::GetLocalizedValue(QStringLiteral("YOUR_TURN")), kYourTurnToastSeconds);
         lightEnds(true);
         m_diceTappable = true;

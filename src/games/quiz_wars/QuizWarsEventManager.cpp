@@ -1,7 +1,6 @@
 #include "QuizWarsEventManager.h"
 
 #include "match/common/AvatarImages.h"
-#include "match/common/MatchServices.h"
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
 #include "protocol/FrameClock.h"
@@ -64,7 +63,7 @@ QuizWarsEventManager::QuizWarsEventManager(QObject *parent)
     : GamePage(parent)
 {
     // The server sends the first question once the page is open.
-    MatchServices::gameReady();
+    gameReady();
     // A clear board, no taps yet.
     for (int k = 0; k < kOptions; ++k) {
         m_markers[k] = Qt::transparent;
@@ -342,7 +341,7 @@ void QuizWarsEventManager::powerUpRemoveOptions()
 {
     Audio::PlayTabButtonSound();
     if (SharedData::UserData::Coins <= m_pricePowerUpRemoveOption) {
-        MatchServices::toast(
+        toast(
             LocalizationManager::GetLocalizedValue(QStringLiteral("LowCoins")), kLowCoinsSeconds);
         return;
     }
@@ -380,7 +379,7 @@ void QuizWarsEventManager::powerUpAnswer(const QW_Data &data)
         return;
     }
     if (!data.message.isNull())
-        MatchServices::toast(data.message, kRefusalSeconds);
+        toast(data.message, kRefusalSeconds);
 }
 
 void QuizWarsEventManager::onFrame(double dt)

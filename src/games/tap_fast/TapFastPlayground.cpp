@@ -1,6 +1,5 @@
 #include "TapFastPlayground.h"
 
-#include "match/common/MatchServices.h"
 #include "protocol/Codes.h"
 #include "protocol/Events.h"
 #include "protocol/FrameClock.h"
@@ -42,7 +41,7 @@ TapFastPlayground::TapFastPlayground(QObject *parent)
         [](int bound) { return int(QRandomGenerator::global()->bounded(bound)); });
 
     // The page is ready for the first number.
-    MatchServices::gameReady();
+    gameReady();
     m_hintText = LocalizationManager::GetLocalizedValue(QStringLiteral("HintTapFast"));
     if (SharedData::PowerUpPrice)
         m_price = SharedData::PowerUpPrice->value(kHintPriceKey, 0);
@@ -79,7 +78,7 @@ void TapFastPlayground::apply(const TF_Data &data)
         // Refused: the board leaves the hint's pressed look; the button stays used up.
         restoreAfterHint();
         if (!data.message.isEmpty())
-            MatchServices::toast(data.message, kRefusalSeconds);
+            toast(data.message, kRefusalSeconds);
         return;
     default:
         return;
@@ -145,7 +144,7 @@ void TapFastPlayground::hintPowerUp()
         return;
     Audio::PlayTabButtonSound();
     if (SharedData::UserData::Coins <= m_price) {
-        MatchServices::toast(
+        toast(
             LocalizationManager::GetLocalizedValue(QStringLiteral("LowCoins")), kLowCoinsSeconds);
         return;
     }

@@ -1,6 +1,7 @@
 #include "WordEaterPlayground.h"
 
 #include "match/common/MatchServices.h"
+#include "protocol/Service.h"
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
 
@@ -16,21 +17,25 @@ WordEaterPlayground::WordEaterPlayground(QObject *parent)
 void WordEaterPlayground::back()
 {
     SharedResources::Audio::PlayTabButtonSound();
-    // Reached without a match there is nothing to leave: straight back to the main menu.
-    if (!MatchServices::matchConnected()) {
-        MatchServices::toMainMenu();
+    if (leftWithoutMatch())
         return;
-    }
     askToQuit();
 }
 
 void WordEaterPlayground::leaveMatch()
 {
-    if (!MatchServices::matchConnected()) {
-        MatchServices::toMainMenu();
+    if (leftWithoutMatch())
         return;
-    }
     GamePage::leaveMatch();
+}
+
+bool WordEaterPlayground::leftWithoutMatch()
+{
+    MatchServices *match = Service<MatchServices>::get();
+    if (!match || match->matchConnected())
+        return false;
+    match->toMainMenu();
+    return true;
 }
 
 } // namespace lumeno

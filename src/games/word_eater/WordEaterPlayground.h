@@ -37,6 +37,10 @@ protected:
     }
 
 private:
+    // Reached without a match there is nothing to leave: the page goes straight to the main
+    // menu, and says so (true).
+    static bool leftWithoutMatch();
+
     QString m_title;
     QString m_comingSoon;
 };

@@ -3,6 +3,7 @@
 #include "match/common/MatchServices.h"
 #include "shell/router/SharedResources.h"
 #include "startup/SharedData.h"
+#include "protocol/Service.h"
 
 namespace lumeno {
 
@@ -29,7 +30,6 @@ void ChatBubbles::append(const Bubble &b)
 ChatSendDetector::ChatSendDetector(QObject *parent)
     : QObject(parent)
 {
-    MatchServices::ensure();
     SharedResources::AddBackOverlay(this, [this] { return closePanel(); });
 }
 
@@ -37,7 +37,8 @@ void ChatSendDetector::onTextEntered(const QString &text)
 {
     m_input = text;
     if (m_input.contains(QLatin1Char('\n')) || m_input.contains(QLatin1Char('\r'))) {
-        MatchServices::sendChat(m_input.trimmed());
+        if (MatchServices *match = Service<MatchServices>::get())
+            match->sendChat(m_input.trimmed());
         m_input.clear();
         emit editingFinished();
     }

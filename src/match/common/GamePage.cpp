@@ -17,9 +17,9 @@ GamePage::GamePage(QObject *parent, Messages messages)
     : QObject(parent)
     , m_messages(messages)
 {
-    MatchServices::ensure();
-    if (m_messages == Messages::Listen)
-        MatchServices::setListener(this);
+    MatchServices *match = Service<MatchServices>::get();
+    if (match && m_messages == Messages::Listen)
+        match->setListener(this);
     SharedResources::AddBackOverlay(this, [this] { return backKey(); });
     connect(&FrameClock::instance(), &FrameClock::frame, this, &GamePage::onFrame);
 }
@@ -28,8 +28,10 @@ GamePage::~GamePage()
 {
     // The next page is made before this one goes and has taken the pipeline by then: only a
     // page that is still the listener stops the listening.
-    if (m_messages == Messages::Listen)
-        MatchServices::clearListener(this);
+    if (m_messages != Messages::Listen)
+        return;
+    if (MatchServices *match = Service<MatchServices>::get())
+        match->clearListener(this);
 }
 
 void GamePage::back()
@@ -40,8 +42,9 @@ void GamePage::back()
 
 void GamePage::askToQuit()
 {
-    if (MatchServices::showQuitGame) {
-        MatchServices::showQuitGame();
+    MatchServices *match = Service<MatchServices>::get();
+    if (match && match->hasSharedQuitDialog()) {
+        match->showQuitGame();
         return;
     }
     setQuitDialog(true);
@@ -60,7 +63,20 @@ void GamePage::cancelQuit()
 
 void GamePage::leaveMatch()
 {
-    MatchServices::disconnect();
+    if (MatchServices *match = Service<MatchServices>::get())
+        match->disconnect();
+}
+
+void GamePage::toast(const QString &text, double seconds)
+{
+    if (MatchServices *match = Service<MatchServices>::get())
+        match->toast(text, seconds);
+}
+
+void GamePage::gameReady()
+{
+    if (MatchServices *match = Service<MatchServices>::get())
+        match->gameReady();
 }
 
 void GamePage::setQuitDialog(bool visible)
@@ -78,8 +94,11 @@ QString GamePage::gamerTag(int seat)
 
 void GamePage::fetchAvatar(int playerId, const QString &imageName, std::function<void(const QUrl &)> shown)
 {
+    MatchServices *match = Service<MatchServices>::get();
+    if (!match)
+        return;
     QPointer<GamePage> self(this);
-    MatchServices::pictureBytes(playerId, [self, playerId, imageName, shown](MatchServices::Bytes bytes) {
+    match->pictureBytes(playerId, [self, playerId, imageName, shown](MatchServices::Bytes bytes) {
         if (!self)
             return;
         if (!bytes || bytes->isEmpty()) {

@@ -15,6 +15,7 @@
 #include "match/common/MatchServices.h"
 #include "net/DataTransportDriver.h"
 #include "protocol/JsonHelper.h"
+#include "protocol/Service.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -82,8 +83,13 @@ protected:
     static void send(const Record &record)
     {
         if (const std::optional<QByteArray> bytes = JsonHelper::GetUtf8(record))
-            MatchServices::write(*bytes);
+            if (MatchServices *match = Service<MatchServices>::get())
+                match->write(*bytes);
     }
+    // The shell's toast over the page, for `seconds`.
+    static void toast(const QString &text, double seconds);
+    // Tells the server that the page is on screen and takes the match's messages.
+    static void gameReady();
     // The gamer tag of a seat, empty for a seat the match has no tag for.
     static QString gamerTag(int seat);
     // Fetches a player's picture, asking again until the server has one, keeps it in the avatar

@@ -28,7 +28,6 @@ void MatchPlayerCard::Show(int playerId, std::function<void()> closeDialogAction
         return;
     }
     m_closeAction = std::move(closeDialogAction);
-    MatchServices::ensure();
     m_visible = true;
     m_loading = true;
     m_playerId = playerId;
@@ -38,8 +37,11 @@ void MatchPlayerCard::Show(int playerId, std::function<void()> closeDialogAction
     m_score = 0;
     const int request = ++m_request;
     emit changed();
+    MatchServices *match = Service<MatchServices>::get();
+    if (!match)
+        return;
     QPointer<MatchPlayerCard> self(this);
-    MatchServices::profileData(playerId, [self, request](std::optional<AccountData> account) {
+    match->profileData(playerId, [self, request](std::optional<AccountData> account) {
         if (!self || request != self->m_request)
             return;
         self->m_loading = false;

@@ -1,10 +1,9 @@
 #pragma once
 // What the lobby, the result screens and the game pages ask of the layers around them: the
 // pipeline, the request catalogue, the shell's toast and quit dialog, the account refresh and
-// the asset store's avatar cache. One interface (MatchServices::Backend) installed once at
-// start (LiveMatchServices, by the app's wiring; tests install a recording fake); the pages
-// call the static functions, which forward to it. A page that calls one before anything was
-// installed is reported (fatal in debug builds).
+// the asset store's avatar cache. One interface, Service<MatchServices>, installed once at
+// start (LiveMatchServices, by the app's wiring; tests install a recording fake). A page that
+// asks for it before anything was installed is reported (fatal in debug builds).
 
 #include "net/DataTransportDriver.h"
 #include "protocol/records/AccountData.h"
@@ -17,100 +16,57 @@
 
 namespace lumeno {
 
-struct MatchServices
+class MatchServices
 {
+public:
+    static constexpr const char *kServiceName = "MatchServices";
+
     // A page or the lobby taking the pipeline's messages.
     using Listener = DataTransportDriver::IMessageReceivedListener;
     using Bytes = std::optional<QByteArray>;
     using BytesCallback = std::function<void(Bytes)>;
     using ProfileCallback = std::function<void(std::optional<AccountData>)>;
 
-    class Backend
-    {
-    public:
-        static constexpr const char *kServiceName = "MatchServices";
-        virtual ~Backend() = default;
-
-        // Pipeline.
-        virtual void setListener(Listener *listener) = 0; // secondary listener, or none
-        virtual void clearListener(Listener *listener) = 0;
-        virtual void write(const QByteArray &bytes) = 0;
-        virtual void disconnect() = 0;
-        virtual void lobbyReady() = 0; // APIs.BroadcastLobbyReadyMessage
-        virtual void gameReady() = 0; // APIs.BroadcastGameReadyMessage
-        virtual void sendChat(const QString &text) = 0; // APIs.broadcastChatMessage
-
-        // Shell.
-        virtual void toast(const QString &text, double seconds) = 0;
-        virtual void refreshAccount() = 0;
-        // False while there is no shared quit-game dialog, and the page asks itself.
-        virtual bool hasSharedQuitDialog() = 0;
-        virtual void showQuitGame() = 0;
-        // Whether a match pipeline is open (or opening); a page reached without one leaves
-        // straight to the main menu.
-        virtual bool matchConnected() { return true; }
-        virtual void toMainMenu() { }
-
-        // Asset store and requests (callbacks run on the main thread; no value when the
-        // exchange failed).
-        virtual void getAvatar(int userId, BytesCallback done) = 0;
-        virtual void checkAvatarHash(int userId, Bytes cached, std::function<void()> downloaded) = 0;
-        virtual void pictureHash(int userId, BytesCallback done) = 0;
-        virtual void pictureBytes(int userId, BytesCallback done) = 0;
-        virtual void profileData(int userId, ProfileCallback done) = 0;
-    };
+    virtual ~MatchServices() = default;
 
     // Pipeline. The page becomes the secondary listener; clearListener stops a page's
     // listening only while it is still the listener (the next page is made before the old one
     // goes, and has made itself the listener by then).
-    static void setListener(Listener *listener);
-    static void clearListener(Listener *listener);
-    static void write(const QByteArray &bytes);
-    static void disconnect();
-    static void lobbyReady();
-    static void gameReady();
-    static void sendChat(const QString &text);
+    virtual void setListener(Listener *listener) = 0;
+    virtual void clearListener(Listener *listener) = 0;
+    virtual void write(const QByteArray &bytes) = 0;
+    virtual void disconnect() = 0;
+    virtual void lobbyReady() = 0; // APIs.BroadcastLobbyReadyMessage
+    virtual void gameReady() = 0; // APIs.BroadcastGameReadyMessage
+    virtual void sendChat(const QString &text) = 0; // APIs.broadcastChatMessage
 
     // Shell.
-    static void toast(const QString &text, double seconds);
-    static void refreshAccount();
-    static bool matchConnected();
-    static void toMainMenu();
-    // The shared quit-game dialog: `if (MatchServices::showQuitGame) MatchServices::showQuitGame();`
-    // is false while the dialog kit has none, and the page asks itself.
-    struct SharedQuitDialog
-    {
-        explicit operator bool() const;
-        void operator()() const;
-    };
-    static constexpr SharedQuitDialog showQuitGame {};
+    virtual void toast(const QString &text, double seconds) = 0;
+    virtual void refreshAccount() = 0;
+    // False while there is no shared quit-game dialog, and the page asks itself.
+    virtual bool hasSharedQuitDialog() = 0;
+    virtual void showQuitGame() = 0;
+    // Whether a match pipeline is open (or opening); a page reached without one leaves
+    // straight to the main menu.
+    virtual bool matchConnected() { return true; }
+    virtual void toMainMenu() { }
 
     // Asset store: the cached avatar of a user (<data>/Avatars/<id>.jpg) and the check that
     // downloads it again when the server's digest differs, calling back after a new picture.
-    static void getAvatar(int userId, BytesCallback done);
-    static void checkAvatarHash(int userId, Bytes cached, std::function<void()> downloaded);
-
-    // Requests.
-    static void pictureHash(int userId, BytesCallback done);
-    static void pictureBytes(int userId, BytesCallback done);
-    static void profileData(int userId, ProfileCallback done);
-
-    // Installs the backend (not owned).
-    static void install(Backend *backend);
-    static Backend *installed();
-    // Installs the real layers (LiveMatchServices).
-    static void useDefaults();
-    // Reports a missing backend at the start of a page (fatal in debug builds).
-    static void ensure();
+    // Requests: a player's picture digest and bytes, the public profile. Callbacks run on the
+    // main thread, with no value when the exchange failed.
+    virtual void getAvatar(int userId, BytesCallback done) = 0;
+    virtual void checkAvatarHash(int userId, Bytes cached, std::function<void()> downloaded) = 0;
+    virtual void pictureHash(int userId, BytesCallback done) = 0;
+    virtual void pictureBytes(int userId, BytesCallback done) = 0;
+    virtual void profileData(int userId, ProfileCallback done) = 0;
 };
 
 // The real layers: the pipeline, the request catalogue, the asset store, and the shell's
 // dialogs and account through its services.
-class LiveMatchServices : public MatchServices::Backend
+class LiveMatchServices : public MatchServices
 {
 public:
-    static LiveMatchServices &instance();
-
     void setListener(MatchServices::Listener *listener) override;
     void clearListener(MatchServices::Listener *listener) override;
     void write(const QByteArray &bytes) override;

@@ -1,13 +1,14 @@
 #pragma once
 // The match pages' services as plain functions, each doing nothing until a test or benchmark
-// sets it: a fake installed as a whole (MatchServices::install(&services)) for runs that
+// sets it: a fake installed as a whole (Service<MatchServices>::install(&services)) for runs that
 // script the pipeline themselves.
 
 #include "MatchServices.h"
+#include "protocol/Service.h"
 
 namespace lumeno {
 
-class ScriptedMatchServices : public MatchServices::Backend
+class ScriptedMatchServices : public MatchServices
 {
 public:
     std::function<void(MatchServices::Listener *)> onSetListener = [](MatchServices::Listener *) {};

@@ -3,6 +3,7 @@
 #include "MatchServices.h"
 #include "protocol/Events.h"
 #include "protocol/FrameClock.h"
+#include "protocol/Service.h"
 #include "shell/utilities/Utilities.h"
 #include "startup/SharedData.h"
 
@@ -17,7 +18,10 @@ using Show = std::function<void(const QByteArray &)>;
 
 void download(QPointer<QObject> owner, int playerId, Show show)
 {
-    MatchServices::pictureBytes(playerId, [owner, playerId, show](MatchServices::Bytes bytes) {
+    MatchServices *match = Service<MatchServices>::get();
+    if (!match)
+        return;
+    match->pictureBytes(playerId, [owner, playerId, show](MatchServices::Bytes bytes) {
         if (!owner)
             return;
         if (!bytes || bytes->isEmpty()) {
@@ -42,7 +46,10 @@ void check(QPointer<QObject> owner, int playerId, Show show)
         return;
     }
     const QByteArray bytes = *cached;
-    MatchServices::pictureHash(playerId, [owner, playerId, show, bytes](MatchServices::Bytes digest) {
+    MatchServices *match = Service<MatchServices>::get();
+    if (!match)
+        return;
+    match->pictureHash(playerId, [owner, playerId, show, bytes](MatchServices::Bytes digest) {
         if (!owner)
             return;
         if (!digest) {
@@ -68,7 +75,6 @@ QString WinnerAvatar::cacheDir()
 
 void WinnerAvatar::fetch(QObject *owner, int playerId, std::function<void(const QByteArray &)> show)
 {
-    MatchServices::ensure();
     check(QPointer<QObject>(owner), playerId, std::move(show));
 }
 

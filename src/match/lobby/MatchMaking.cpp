@@ -9,6 +9,7 @@
 #include "protocol/Events.h"
 #include "protocol/FrameClock.h"
 #include "protocol/JsonHelper.h"
+#include "protocol/Service.h"
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/utilities/Utilities.h"
@@ -46,12 +47,13 @@ QString seatTag(int seat)
 MatchMaking::MatchMaking(QObject *parent)
     : QObject(parent)
 {
-    MatchServices::ensure();
     m_cup.setSigned(true);
     m_coin.setSigned(true);
     connect(&FrameClock::instance(), &FrameClock::frame, this, &MatchMaking::onFrame);
-    MatchServices::setListener(this);
-    MatchServices::lobbyReady();
+    if (MatchServices *match = Service<MatchServices>::get()) {
+        match->setListener(this);
+        match->lobbyReady();
+    }
     Audio::PlayJoinSound();
     m_playSound = true;
     m_lobbyName = SharedData::lobbyName;
@@ -63,7 +65,8 @@ MatchMaking::MatchMaking(QObject *parent)
 
 MatchMaking::~MatchMaking()
 {
-    MatchServices::clearListener(this);
+    if (MatchServices *match = Service<MatchServices>::get())
+        match->clearListener(this);
     Audio::stopWinnerSound();
     Audio::stopLoserSound();
 }
@@ -190,8 +193,11 @@ void MatchMaking::SetAvatarPicture(int userId, int position, bool thenCheck)
 {
     if (m_onceTime || position < 0 || position >= m_seats.size())
         return;
+    MatchServices *match = Service<MatchServices>::get();
+    if (!match)
+        return;
     QPointer<MatchMaking> self(this);
-    MatchServices::getAvatar(userId, [self, userId, position, thenCheck](MatchServices::Bytes bytes) {
+    match->getAvatar(userId, [self, userId, position, thenCheck](MatchServices::Bytes bytes) {
         if (!self)
             return;
         // A picture that arrives after its seat changed hands is not shown.
@@ -200,8 +206,10 @@ void MatchMaking::SetAvatarPicture(int userId, int position, bool thenCheck)
             if (!url.isEmpty())
                 self->m_seats.update(position, [&](SeatModel::Seat &s) { s.avatar = url; });
         }
-        if (thenCheck) {
-            MatchServices::checkAvatarHash(userId, bytes, [self, userId, position] {
+        if (!thenCheck)
+            return;
+        if (MatchServices *services = Service<MatchServices>::get()) {
+            services->checkAvatarHash(userId, bytes, [self, userId, position] {
                 if (self)
                     self->SetAvatarPicture(userId, position, false);
             });
@@ -220,7 +228,8 @@ void MatchMaking::tapSeat(int seat)
 void MatchMaking::back()
 {
     Audio::PlayTabButtonSound();
-    MatchServices::disconnect();
+    if (MatchServices *match = Service<MatchServices>::get())
+        match->disconnect();
 }
 
 bool MatchMaking::playAgainAvailable() const
@@ -335,7 +344,8 @@ void MatchMaking::showResult()
     m_cup.start(0, SharedData::GivenScore);
     m_coin.start(0, SharedData::GivenCoins);
     m_dialogGamerTag = Utilities::SummarizeTheText(seatTag(w), 7);
-    MatchServices::refreshAccount();
+    if (MatchServices *match = Service<MatchServices>::get())
+        match->refreshAccount();
     emit dialogChanged();
     FrameClock::instance().after(kDialogSeconds, this, [this, generation] {
         if (generation != m_dialogGeneration || !m_dialogVisible)

@@ -4,6 +4,7 @@
 #include "match/common/MatchServices.h"
 #include "match/common/WinnerAvatar.h"
 #include "protocol/Codes.h"
+#include "protocol/Service.h"
 #include "shell/audio/Audio.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/utilities/Utilities.h"
@@ -63,7 +64,6 @@ void WinnerPlayersModel::setAvatar(int seat, const QUrl &url)
 WinnerEventManager::WinnerEventManager(QObject *parent)
     : QObject(parent)
 {
-    MatchServices::ensure();
     m_playersText = LocalizationManager::GetLocalizedValue(QStringLiteral("Players"));
     Audio::PlayWinnerSound();
     if (!SharedData::playerIDs)
@@ -110,7 +110,8 @@ WinnerEventManager::WinnerEventManager(QObject *parent)
         m_score = LocalizationManager::GetLocalizedNumber(SharedData::LoserScore);
         m_tickets = LocalizationManager::GetLocalizedNumber(0);
     }
-    MatchServices::refreshAccount();
+    if (MatchServices *match = Service<MatchServices>::get())
+        match->refreshAccount();
 }
 
 WinnerEventManager::~WinnerEventManager() = default;
@@ -124,7 +125,8 @@ void WinnerEventManager::back()
 {
     Audio::PlayTabButtonSound();
     Audio::stopWinnerSound();
-    MatchServices::disconnect();
+    if (MatchServices *match = Service<MatchServices>::get())
+        match->disconnect();
     SharedResources::OnPageSelected(Config::PAGE_MAIN_MENU);
 }
 
