@@ -19,6 +19,10 @@
 // worker process per server core, pinned the same way: a member is admitted when its
 // "GET / HTTP/1.1" on a kept-alive connection has its answer, and the server CPU per admitted
 // connection is the workers' and the master's together.
+// With --postgres the server's store is a PostgreSQL cluster of the run's own instead of a
+// SQLite file: made with Debian's initdb in a temporary directory, its postmaster on a free
+// loopback port pinned to the server's cores (--postgres-cores), stopped at the end; as root
+// its tools run as the postgres user, which PostgreSQL requires.
 // With LUMENO_BENCH_METRICS=FILE the figures also go to FILE as "key=value" lines.
 //
 // Every push that takes longer than 20 ms is logged ("slow push: ...") with its game, lobby and
@@ -35,7 +39,7 @@
 //     [--addresses 16] [--pipelines N] [--hold-ms T] [--chat-lines K]
 //     [--exchanges M] [--concurrency C]
 //     [--players P] [--pace human|full] [--duration-s S] [--rss-every-s S]
-//     [--bot-wait-ms MS] [--keepalive-ms MS] [--db FILE] [--no-trace]
+//     [--bot-wait-ms MS] [--keepalive-ms MS] [--db FILE] [--postgres] [--postgres-cores 0,1] [--no-trace]
 //
 // Everything is bounded (at most 19,800 connections, at most two hours) and stays on the
 // machine: the server listens on 127.0.0.1 only.
@@ -54,6 +58,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +84,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pwd.h>
 #include <queue>
 #include <random>
 #include <sched.h>
@@ -340,6 +346,107 @@ double ownCpuSeconds()
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
+
+quint16 freePort();
+
+// A PostgreSQL cluster of the run's own, in a directory of its own, gone with the run.
+struct PrivatePostgres
+{
+    QTemporaryDir dir;
+    QProcess postmaster;
+    quint16 port = 0;
+
+    static QString binDir()
+    {
+        const QStringList versions
+            = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &v : versions) {
+            const QString bin = QStringLiteral("/usr/lib/postgresql/%1/bin").arg(v);
+            if (QFile::exists(bin + QStringLiteral("/initdb")))
+                return bin;
+        }
+        return {};
+    }
+    // PostgreSQL refuses to run as root: as root, as the postgres user.
+    static QStringList asPostgres(const QStringList &command)
+    {
+        return ::geteuid() == 0 ? QStringList { QStringLiteral("runuser"), QStringLiteral("-u"),
+                                      QStringLiteral("postgres"), QStringLiteral("--") }
+                + command
+                                : command;
+    }
+    static bool run(const QStringList &command)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList all = asPostgres(command);
+        p.start(all.first(), all.mid(1));
+        const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (!ok)
+            std::fprintf(stderr, "%s: %s\n", qPrintable(command.first()), p.readAll().constData());
+        return ok;
+    }
+    // The database's address, or empty when it could not be made.
+    QString start(const QString &cores)
+    {
+        const QString bin = binDir();
+        if (bin.isEmpty() || !dir.isValid()) {
+            std::fprintf(stderr, "no PostgreSQL under /usr/lib/postgresql\n");
+            return {};
+        }
+        const QString data = dir.filePath(QStringLiteral("pg"));
+        QDir().mkpath(data);
+        if (::geteuid() == 0) {
+            const passwd *pg = ::getpwnam("postgres");
+            if (!pg)
+                return {};
+            for (const QString &path : { dir.path(), data })
+                if (::chown(QFile::encodeName(path).constData(), pg->pw_uid, pg->pw_gid) != 0)
+                    return {};
+        }
+        if (!run({ bin + QStringLiteral("/initdb"), QStringLiteral("-D"), data, QStringLiteral("-A"),
+                QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("lumeno"),
+                QStringLiteral("--no-sync") }))
+            return {};
+        port = freePort();
+        postmaster.setProcessChannelMode(QProcess::MergedChannels);
+        postmaster.setStandardOutputFile(dir.filePath(QStringLiteral("postgres.log")));
+        const QStringList command = asPostgres({ QStringLiteral("taskset"), QStringLiteral("-c"), cores,
+            bin + QStringLiteral("/postgres"), QStringLiteral("-D"), data, QStringLiteral("-p"),
+            QString::number(port), QStringLiteral("-k"), dir.path(), QStringLiteral("-c"),
+            QStringLiteral("listen_addresses=127.0.0.1") });
+        postmaster.start(command.first(), command.mid(1));
+        if (!postmaster.waitForStarted(10000))
+            return {};
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && postmaster.state() == QProcess::Running) {
+            if (run({ bin + QStringLiteral("/pg_isready"), QStringLiteral("-q"), QStringLiteral("-h"),
+                    QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port) }))
+                break;
+            QThread::msleep(100);
+        }
+        if (!run({ bin + QStringLiteral("/createdb"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+                QStringLiteral("-p"), QString::number(port), QStringLiteral("-U"), QStringLiteral("lumeno"),
+                QStringLiteral("lumeno") }))
+            return {};
+        return QStringLiteral("postgresql://lumeno@127.0.0.1:%1/lumeno").arg(port);
+    }
+    ~PrivatePostgres()
+    {
+        if (postmaster.state() != QProcess::Running)
+            return;
+        // The postmaster runs under runuser: its own id is the first line of postmaster.pid. A
+        // fast shutdown, then an immediate one.
+        QFile pidFile(dir.filePath(QStringLiteral("pg/postmaster.pid")));
+        const pid_t pid = pidFile.open(QIODevice::ReadOnly) ? pid_t(pidFile.readLine().trimmed().toInt()) : 0;
+        ::kill(pid > 0 ? pid : pid_t(postmaster.processId()), SIGINT);
+        if (!postmaster.waitForFinished(30000)) {
+            ::kill(pid > 0 ? pid : pid_t(postmaster.processId()), SIGQUIT);
+            postmaster.waitForFinished(10000);
+        }
+    }
+};
 
 // A port nobody listens on now.
 quint16 freePort()
@@ -1441,9 +1548,21 @@ std::unordered_map<int, DbTotals> readTotals(const QString &dbPath, const std::v
 {
     std::unordered_map<int, DbTotals> out;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(dbPath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        const QUrl url(dbPath);
+        const bool postgres
+            = url.scheme() == QLatin1String("postgresql") || url.scheme() == QLatin1String("postgres");
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        if (postgres) {
+            db.setHostName(url.host());
+            db.setPort(url.port(5432));
+            db.setUserName(url.userName());
+            db.setPassword(url.password());
+            db.setDatabaseName(url.path().mid(1));
+        } else {
+            db.setDatabaseName(dbPath);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        }
         if (db.open()) {
             QSqlQuery q(db);
             q.exec(QStringLiteral(
@@ -1508,7 +1627,18 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir dir;
-    const QString dbPath = argString(args, "--db", dir.filePath(QStringLiteral("load.db")));
+    PrivatePostgres postgres;
+    QString dbPath = argString(args, "--db", dir.filePath(QStringLiteral("load.db")));
+    if (args.contains(QStringLiteral("--postgres")) && !echo) {
+        dbPath = postgres.start(argString(args, "--postgres-cores", serverCores));
+        if (dbPath.isEmpty()) {
+            std::fprintf(stderr, "the private PostgreSQL did not start\n");
+            return 1;
+        }
+        std::printf("store: PostgreSQL on 127.0.0.1:%u, pinned to cores %s\n", postgres.port,
+            qPrintable(argString(args, "--postgres-cores", serverCores)));
+        metric("postgres", 1);
+    }
     ServerProcess server;
     QStringList serverArgs = echo
         ? QStringList { QStringLiteral("--echo-server") }
