@@ -465,7 +465,9 @@ void TestServerLimits::limitPerAddressBehindAProxy()
         QVERIFY(!closedWithin(p->socket(), 20));
     // A place that frees is taken again.
     kept.erase(kept.begin());
-    QTRY_VERIFY_WITH_TIMEOUT(guestFrom(f.port(), proxy, proxiedFrom("192.0.2.7")).has_value(), 3000);
+    // Once the server has seen it go (a refused attempt before then would wait out its read).
+    QTRY_VERIFY_WITH_TIMEOUT(f.server.connectionCount() <= int(kept.size()), 10000);
+    QVERIFY(guestFrom(f.port(), proxy, proxiedFrom("192.0.2.7")).has_value());
 }
 
 void TestServerLimits::databasePasswordIsRedacted_data()
