@@ -283,6 +283,10 @@ protected:
             if (refunded > 0)
                 qCInfo(lcServer) << "gave back" << refunded
                                  << "entry fees of matches the last run left unfinished";
+            for (const ServerOptions::KeptData &kept : ctx.options.keptData) {
+                if (kept.load)
+                    kept.load(store);
+            }
             {
                 ServerOptions withRights = *ctx.settings();
                 for (const QString &line : SettingsFile::bindRights(withRights, store))
@@ -327,7 +331,9 @@ protected:
                 if (cluster)
                     cluster->stop();
                 ctx.cluster = nullptr;
-                // What the hub queued for the database is written before the hub goes.
+                // What the hub queued for the database is written before the hub goes, with
+                // what the games keep.
+                hub.saveKeptData();
                 writer.stop();
                 ctx.hub = nullptr;
                 ctx.writer = nullptr;

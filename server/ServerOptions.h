@@ -20,6 +20,7 @@ namespace lumeno::server {
 
 class Avatars;
 class GameEngine;
+class Store;
 using EngineFactory = std::function<std::unique_ptr<GameEngine>()>;
 
 // A text an operator writes for players, in English and Persian; a language without its own
@@ -225,6 +226,15 @@ struct ServerOptions
 
     // Game engines by game key; games without an engine are not offered.
     QMap<QString, EngineFactory> engines;
+    // What a game keeps in the store beside its matches: read once when the server starts,
+    // and what changed since written every minute and when the server stops (false: the
+    // write failed and the game keeps what it did not write for the next time).
+    struct KeptData
+    {
+        std::function<void(Store &)> load;
+        std::function<bool(Store &)> save;
+    };
+    QList<KeptData> keptData;
 
     // The settings file read at start and on every reload (empty: none), and what the command
     // line sets, applied over the file each time so that it keeps winning.

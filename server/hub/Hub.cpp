@@ -74,6 +74,9 @@ Hub::Hub(ServerContext &server, Store &store, StoreWriter &writer, QObject *pare
     connect(&m_pruneTimer, &QTimer::timeout, this, &Hub::pruneScores);
     m_pruneTimer.start(int(m_pruneJob.periodMs()));
     connect(&m_matchTimer, &QTimer::timeout, this, &Hub::matchWaitingLobbies);
+    connect(&m_keepTimer, &QTimer::timeout, this, &Hub::saveKeptData);
+    if (!server.options.keptData.isEmpty())
+        m_keepTimer.start(60 * 1000);
     // Once the server serves: a node of a hub has made the job table by then.
     QMetaObject::invokeMethod(this, &Hub::pruneScores, Qt::QueuedConnection);
     const auto running = store.runningLottery();
@@ -615,6 +618,18 @@ void Hub::lobbyOpenChanged(Lobby *lobby, bool open)
         // Players of this game asking on other nodes no longer come here.
         if (queue.empty() && m_server.cluster)
             m_server.cluster->gatherClosed(lobby->gameKey());
+    }
+}
+
+void Hub::saveKeptData()
+{
+    for (const ServerOptions::KeptData &kept : m_server.options.keptData) {
+        if (!kept.save)
+            continue;
+        write([save = kept.save](Store &store) {
+            if (!save(store))
+                qCWarning(lcServer) << "what a game keeps could not be stored; it is tried again later";
+        });
     }
 }
 

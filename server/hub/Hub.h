@@ -88,6 +88,9 @@ public:
     void refundFee(const FeeKey &key);
     const PipeInfo *pipe(quint64 id) const;
 
+    // Hands what the games keep in the store (ServerOptions::keptData) to the writer.
+    void saveKeptData();
+
     int lobbyCount() const { return int(m_lobbies.size()); }
     int gatheringCount(const QString &gameKey) const;
 
@@ -194,6 +197,7 @@ private:
     QTimer m_pruneTimer; // score events older than the longest leaderboard go
     QTimer m_matchTimer; // gathering lobbies looked at again while their windows widen
     HubJob m_pruneJob; // once an hour across the hub
+    QTimer m_keepTimer; // what the games keep goes to the store every minute
 };
 
 } // namespace lumeno::server

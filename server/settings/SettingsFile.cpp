@@ -129,6 +129,7 @@ QStringList SettingsFile::keepRestartValues(const ServerOptions &running, Server
     }
     // What the embedding program gave and no file holds.
     next.engines = running.engines;
+    next.keptData = running.keptData;
     next.fastPasswordHashing = running.fastPasswordHashing;
     next.tracePushes = running.tracePushes;
     return changed;

@@ -85,6 +85,12 @@ const char *const kSchemaV4[] = {
     "credited INTEGER NOT NULL DEFAULT 0)",
 };
 
+// How people answer each Quiz Wars question, so its difficulty outlives the process.
+const char *const kSchemaV5[] = {
+    "CREATE TABLE question_stats (question TEXT PRIMARY KEY, asked INTEGER NOT NULL, answered_right INTEGER "
+    "NOT NULL)",
+};
+
 } // namespace
 
 Store::Store(const QString &database, const QString &connectionName)
@@ -255,6 +261,11 @@ int Store::migrate()
         if (!apply(kSchemaV4))
             return 0;
         version = 4;
+    }
+    if (version < 5) {
+        if (!apply(kSchemaV5))
+            return 0;
+        version = 5;
     }
     if (version != found
         && (!runPlain(QStringLiteral("DELETE FROM schema_version"))

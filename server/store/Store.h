@@ -157,6 +157,13 @@ struct FeeKey
     quint64 pipe = 0;
 };
 
+// How often a question was put to people and answered right, summed over every node.
+struct QuestionCount
+{
+    int asked = 0;
+    int right = 0;
+};
+
 // A player's rating in one game (Glicko-2; see rating/Glicko2.h). A player who has not played
 // the game yet has the initial one.
 struct RatingRow
@@ -199,7 +206,7 @@ public:
 
     // Creates or upgrades the schema; returns the version in force.
     int migrate();
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
 
     // Transactions: IMMEDIATE on SQLite, so two writers never deadlock on a lock upgrade.
     bool begin();
@@ -285,6 +292,11 @@ public:
     // player has none yet; false only when the read failed.
     bool readRating(int accountId, const QString &gameKey, RatingRow &out);
     bool putRating(const RatingRow &row);
+
+    // How people have answered the Quiz Wars questions, by question text (StoreQuestions.cpp).
+    // addQuestionCounts() adds `more` to what is stored, in one transaction.
+    std::optional<QHash<QString, QuestionCount>> questionCounts();
+    bool addQuestionCounts(const QHash<QString, QuestionCount> &more);
 
     // Entry fees (StoreEntryFees.cpp).
     // Spends fee.cups (after the due recharge) and records the fee, in one transaction; false

@@ -336,6 +336,21 @@ private slots:
         }
     }
 
+    // Every node adds its own answers to a question's counts: they sum.
+    void questionCountsOfTwoNodesAdd()
+    {
+        Store one(url(), QStringLiteral("pg-questions-1")), two(url(), QStringLiteral("pg-questions-2"));
+        QVERIFY(one.isOpen() && two.isOpen());
+        QCOMPARE(one.migrate(), Store::kSchemaVersion);
+        const QString q = QStringLiteral("Which river flows through Tehran?");
+        QVERIFY(one.addQuestionCounts({ { q, { 3, 1 } } }));
+        QVERIFY(two.addQuestionCounts({ { q, { 2, 2 } } }));
+        const auto stored = one.questionCounts();
+        QVERIFY(stored);
+        QCOMPARE(stored->value(q).asked, 5);
+        QCOMPARE(stored->value(q).right, 3);
+    }
+
     // A test killed with SIGKILL runs no clean-up of its own: its cluster must stop anyway.
     void clusterStopsWithAKilledTest()
     {

@@ -1,15 +1,19 @@
 // Quiz Wars on the real server: a Persian and an English player with two bots, each asked in
 // their own language, the power-up charged in the store, and a player whose pipeline drops
-// mid-match while a bot answers on in their seat to the result.
+// mid-match while a bot answers on in their seat to the result; how hard each question was
+// found is kept in the store across restarts.
 
+#include "QuestionStats.h"
 #include "QuizWarsEngine.h"
 #include "ServerFixture.h"
 #include "protocol/records/QW_Data.h"
+#include "store/Store.h"
 
 #include <QRegularExpression>
 
 using namespace lumeno;
 using namespace lumeno::test;
+using lumeno::server::QuestionStats;
 using lumeno::server::QuizWarsEngine;
 
 namespace {
@@ -34,6 +38,7 @@ class TestQuizWarsServer : public QObject
 
 private slots:
     void languagesPowerUpAndADroppedPlayer();
+    void questionDifficultyOutlivesTheProcess();
 };
 
 void TestQuizWarsServer::languagesPowerUpAndADroppedPlayer()
@@ -153,6 +158,39 @@ void TestQuizWarsServer::languagesPowerUpAndADroppedPlayer()
     QVERIFY2(
         winner == Codes::WINNER_DRAW || (winner >= 0 && winner < 4), qPrintable(QString::number(winner)));
     QCOMPARE(f.state(fa).coins, 90);
+}
+
+
+void TestQuizWarsServer::questionDifficultyOutlivesTheProcess()
+{
+    ServerFixture f;
+    QuestionStats stats;
+    QuizWarsEngine::registerWith(f.options, { .stats = &stats });
+    const QString capital = QStringLiteral("What is the capital of Iran?");
+    const auto easiness = [](int right, int asked) {
+        return (right + QuestionStats::kPriorEasiness * QuestionStats::kPriorWeight)
+            / (asked + QuestionStats::kPriorWeight);
+    };
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    for (bool right : { true, false, false })
+        stats.record(capital, right);
+    // Stopping writes what was answered; a new process knows nothing until the store tells it.
+    f.server.stop();
+    stats.load({});
+    QCOMPARE(stats.easiness(capital), QuestionStats::kPriorEasiness);
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    QCOMPARE(stats.easiness(capital), easiness(1, 3));
+    // Answers given after the start are added once, whatever the restarts.
+    stats.record(capital, true);
+    f.restart();
+    f.restart();
+    QCOMPARE(stats.easiness(capital), easiness(2, 4));
+    f.server.stop();
+    server::Store store(f.dbPath(), QStringLiteral("test-question-reader"));
+    const auto stored = store.questionCounts();
+    QVERIFY(stored);
+    QCOMPARE(stored->value(capital).asked, 4);
+    QCOMPARE(stored->value(capital).right, 2);
 }
 
 QTEST_GUILESS_MAIN(TestQuizWarsServer)

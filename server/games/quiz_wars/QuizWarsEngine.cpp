@@ -62,6 +62,8 @@ void QuizWarsEngine::registerWith(ServerOptions &server, Options options)
         options.questions = qMin(questions, 100);
     server.engines.insert(
         catalogueRow().keyString(), [options] { return std::make_unique<QuizWarsEngine>(options); });
+    // How hard the questions are outlives the process.
+    server.keptData.append((options.stats ? *options.stats : QuestionStats::shared()).kept());
 }
 
 int QuizWarsEngine::seatCount() const
