@@ -81,20 +81,20 @@ void TestQuizWarsServer::languagesPowerUpAndADroppedPlayer()
         p->sendGameRequest(Codes::GAME_REQUEST_GB_GAME_READY_MESSAGE);
     }
 
-    // The first question: the options, then the text, each in the player's language.
+    // The first question: the options, then the text, each in the player's language (told by
+    // the text: some questions' options read alike in both, such as H2O).
     const QRegularExpression persian(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
     for (Pipe *p : { &pfa, &pen }) {
         const Heard options = readUntil(*p, [](const DataClass &, const QW_Data &g) {
             return isGame(g, Codes::GAME_REQUEST_QW_SHOW_OPTIONS);
         });
         QVERIFY(!options.games.isEmpty() && options.games.last().question);
-        QCOMPARE(options.games.last().question->option1.contains(persian), p == &pfa);
+        const Heard text = readUntil(*p,
+            [](const DataClass &, const QW_Data &g) { return isGame(g, Codes::GAME_REQUEST_QW_SET_QUESTION); });
+        QVERIFY(!text.games.isEmpty());
+        QCOMPARE(text.games.last().question->questionText.contains(persian), p == &pfa);
+        QVERIFY(!text.games.last().question->providerName.isEmpty());
     }
-    const Heard text = readUntil(pfa,
-        [](const DataClass &, const QW_Data &g) { return isGame(g, Codes::GAME_REQUEST_QW_SET_QUESTION); });
-    QVERIFY(!text.games.isEmpty());
-    QVERIFY(text.games.last().question->questionText.contains(persian));
-    QVERIFY(!text.games.last().question->providerName.isEmpty());
 
     // The Persian player buys the power-up: charged once in the store, removed for them alone.
     QW_Data remove;
