@@ -37,8 +37,14 @@ function(lumeno_add_qml_module target)
     endforeach()
 
     string(REPLACE "." "/" uri_path ${M_URI})
+    # The fuzz build drives the pages' C++ only: its QML is not compiled ahead of time.
+    set(no_cachegen)
+    if(LUMENO_FUZZ)
+        set(no_cachegen NO_CACHEGEN)
+    endif()
     qt_add_library(${target} STATIC)
     qt_add_qml_module(${target}
+        ${no_cachegen}
         URI ${M_URI}
         VERSION 1.0
         RESOURCE_PREFIX /qt/qml

@@ -150,6 +150,16 @@ QString ServerTexts::lobbyName(QStringView gameKey, int lobbyId, QStringView cod
     return gameName(gameKey, code) + QStringLiteral(" #") + number(lobbyId, code);
 }
 
+QString ServerTexts::clipped(const QString &text, qsizetype max)
+{
+    if (text.size() <= max)
+        return text;
+    qsizetype n = qMax<qsizetype>(0, max);
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
 QString ServerTexts::chatRoomActivity()
 {
     return QString::fromLatin1(kChatRoomActivity);

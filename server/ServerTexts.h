@@ -89,6 +89,10 @@ public:
     static QString chatRoomActivity();
     static QString activity(QStringView activityKey, QStringView code);
 
+    // At most `max` UTF-16 units of `text`, never half a character: a pair of surrogates the
+    // bound would split goes whole.
+    static QString clipped(const QString &text, qsizetype max);
+
     // Every text id, for checks over the whole table.
     static int count();
 };

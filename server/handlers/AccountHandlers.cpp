@@ -4,6 +4,7 @@
 #include "handlers/Router.h"
 
 #include "Secrets.h"
+#include "ServerTexts.h"
 #include "protocol/Codes.h"
 
 #include <QJsonDocument>
@@ -152,7 +153,7 @@ void authenticateSession(RequestContext &ctx, DataClass &r)
 
 QString bounded(const QString &text, int max)
 {
-    return text.left(max);
+    return ServerTexts::clipped(text, max);
 }
 
 void clientInfo(RequestContext &ctx, DataClass &r)

@@ -376,7 +376,7 @@ void Hub::chatMessage(Pipe &p, const QByteArray &body)
         return;
     QString text
         = in->newMessage && !in->newMessage->message.isEmpty() ? in->newMessage->message : in->message;
-    text = text.trimmed().left(300);
+    text = ServerTexts::clipped(text.trimmed(), 300);
     if (text.isEmpty())
         return;
     if (muted(p.info.id)) {

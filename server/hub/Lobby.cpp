@@ -600,7 +600,7 @@ void Lobby::onMessage(int seat, const QByteArray &body)
 
 void Lobby::relayChat(int seat, const QString &text)
 {
-    const QString line = text.trimmed().left(200);
+    const QString line = ServerTexts::clipped(text.trimmed(), 200);
     if (line.isEmpty())
         return;
     const Seat &s = m_seats[seat];
