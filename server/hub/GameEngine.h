@@ -59,6 +59,13 @@ public:
         Q_UNUSED(coins)
         done(false);
     }
+    // Gives back `coins` that spendCoins took from the player at `seat` for something the engine
+    // then could not deliver (the question closed, or the match ended, while the store worked).
+    virtual void refundCoins(int seat, int coins)
+    {
+        Q_UNUSED(seat)
+        Q_UNUSED(coins)
+    }
 
     // The strength dial of the bot at `seat`, from 0 (a beginner) to 1 (a strong player): set
     // from the ratings of the people at the table, or from the player's own for a bot that took

@@ -943,10 +943,32 @@ void Lobby::spendCoins(int seat, int coins, std::function<void(bool paid)> done)
             Transaction tx(store);
             return tx && store.spendCoins(user, coins) && tx.commit();
         },
-        [hub, id, done = std::move(done)](bool paid) {
-            if (hub->lobby(id))
+        [hub, id, user, coins, done = std::move(done)](bool paid) {
+            if (hub->lobby(id)) {
                 done(paid);
+                return;
+            }
+            // The match is gone: what it took buys nothing any more.
+            if (paid)
+                returnCoins(*hub, user, coins);
         });
+}
+
+void Lobby::refundCoins(int seat, int coins)
+{
+    if (seat < 0 || seat >= m_seats.size() || coins <= 0 || m_seats[seat].userId == 0)
+        return;
+    returnCoins(m_hub, m_seats[seat].userId, coins);
+}
+
+void Lobby::returnCoins(Hub &hub, int userId, int coins)
+{
+    hub.write([userId, coins](Store &store) {
+        Transaction tx(store);
+        if (!tx || !store.returnCoins(userId, coins) || !tx.commit())
+            qCWarning(lcServer) << "coins of a power-up not delivered could not be given back to account"
+                                << userId;
+    });
 }
 
 void Lobby::close()

@@ -94,6 +94,7 @@ public:
     void scheduleBotMove(int seat, int ms = -1) override;
     void finish(int winnerSeat) override;
     void spendCoins(int seat, int coins, std::function<void(bool paid)> done) override;
+    void refundCoins(int seat, int coins) override;
     double botStrength(int seat) const override;
     quint32 random(quint32 bound) override;
     qint64 nowMs() const override;
@@ -124,6 +125,8 @@ private:
         bool reached() const { return person() && pipe != 0 && live; }
     };
 
+    // Gives back coins spent on something the match did not deliver.
+    static void returnCoins(Hub &hub, int userId, int coins);
     int lobbyState() const;
     int loadingPercent() const;
     void sendSettings(int seat);

@@ -242,6 +242,9 @@ public:
     bool rechargeCups(AccountRow &row, const CupRule &rule, qint64 now);
     // Spends coins (false when too few); inside the caller's transaction.
     bool spendCoins(int id, int amount);
+    // Undoes spendCoins (the coins come back and no longer count as spent); inside the
+    // caller's transaction.
+    bool returnCoins(int id, int amount);
     bool addCups(int id, int amount);
     bool creditCoins(int id, int amount);
     bool setPremiumUntil(int id, qint64 until);

@@ -57,6 +57,14 @@ bool Store::spendCoins(int id, int amount)
         == 1;
 }
 
+bool Store::returnCoins(int id, int amount)
+{
+    return affected(QStringLiteral("UPDATE accounts SET coins = coins + ?, coins_spent_total = "
+                                   "coins_spent_total - ? WHERE id = ?"),
+               amount, amount, id)
+        == 1;
+}
+
 bool Store::addCups(int id, int amount)
 {
     return affected(QStringLiteral("UPDATE accounts SET cups = cups + ? WHERE id = ?"), amount, id) == 1;

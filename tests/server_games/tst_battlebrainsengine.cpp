@@ -70,6 +70,7 @@ struct Context : FakeMatchContext
         else
             pendingCharges.append(pay);
     }
+    void refundCoins(int seat, int amount) override { coins[seat] += amount; }
     QList<BB_Data> to(int seat) const
     {
         QList<BB_Data> out;
@@ -241,6 +242,7 @@ private slots:
     void tubeTimesOut();
     void tubeRefusalInThePlayersLanguage();
     void tubeBeingPaidForIsNotSoldTwice();
+    void tubePaidAfterTheRaceEndedIsGivenBack();
     void firstToTheFinishWins();
     void garbageChangesNothing_data();
     void garbageChangesNothing();
@@ -557,6 +559,20 @@ void TestBattleBrainsEngine::tubeBeingPaidForIsNotSoldTwice()
     m.ctx.pendingCharges.takeFirst()();
     QVERIFY(m.engine.rules().tube(1));
     QCOMPARE(m.ctx.coins[1], 90);
+}
+
+// The store takes the coins after another lane has won: the tube buys nothing and the coins
+// come back.
+void TestBattleBrainsEngine::tubePaidAfterTheRaceEndedIsGivenBack()
+{
+    Match m;
+    m.ctx.storeAnswersAtOnce = false;
+    m.buyTube(2);
+    m.right(1, 20);
+    QCOMPARE(m.ctx.finishedWith, 1);
+    m.ctx.pendingCharges.takeFirst()();
+    QVERIFY(!m.engine.rules().tube(2));
+    QCOMPARE(m.ctx.coins[2], 100);
 }
 
 void TestBattleBrainsEngine::firstToTheFinishWins()

@@ -90,6 +90,7 @@ struct Context : FakeMatchContext
             coins[seat] -= amount;
         done(paid);
     }
+    void refundCoins(int seat, int amount) override { coins[seat] += amount; }
     QList<QW_Data> to(int seat) const
     {
         QList<QW_Data> out;
@@ -438,7 +439,7 @@ void TestQuizWarsEngine::powerUpForOnePlayer()
 }
 
 // The store answers after the question the removal was bought for has closed and the next one
-// opened: nothing is removed from the new question.
+// opened: nothing is removed from the new question, and the coins come back.
 void TestQuizWarsEngine::removalPaidAfterItsQuestionClosed()
 {
     Match m;
@@ -454,6 +455,7 @@ void TestQuizWarsEngine::removalPaidAfterItsQuestionClosed()
     QCOMPARE(answer.response, Codes::RESPONSE_NOK);
     QVERIFY(!answer.removeOptions);
     QVERIFY(m.engine.removed(1).isEmpty());
+    QCOMPARE(m.ctx.coins[1], 100);
     // The new question can still be bought for.
     m.engine.onPlayerMessage(m.ctx, 1, removeBody());
     QCOMPARE(m.ctx.to(1).last().response, Codes::RESPONSE_OK);

@@ -171,8 +171,11 @@ void BattleBrainsEngine::buyTube(MatchContext &ctx, int seat)
     m_tubePending[seat] = true;
     ctx.spendCoins(seat, m_options.tubePrice, [this, &ctx, seat](bool paid) {
         m_tubePending[seat] = false;
-        if (m_over)
+        if (m_over) {
+            if (paid)
+                ctx.refundCoins(seat, m_options.tubePrice);
             return;
+        }
         if (paid)
             grantTube(ctx, seat);
         else

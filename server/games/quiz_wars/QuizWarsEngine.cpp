@@ -301,7 +301,8 @@ void QuizWarsEngine::removeOptions(MatchContext &ctx, int seat)
             return;
         }
         if (question != m_question || !questionOpen()) {
-            // The question closed while the store took the coins.
+            // The question closed while the store took the coins: they come back.
+            ctx.refundCoins(seat, m_options.removePrice);
             answerRemoval(ctx, seat,
                 text(language, "The question closed before the options could be removed.",
                     "سؤال پیش از حذف گزینه‌ها تمام شد."));
