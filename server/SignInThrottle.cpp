@@ -42,9 +42,20 @@ qint64 SignInThrottle::delayAfter(const Policy &policy, int failures)
     return qMin(delay, policy.maxDelayMs);
 }
 
-std::array<SignInThrottle::Key, 3> SignInThrottle::keys(const QString &tag, const QByteArray &address) const
+QByteArray SignInThrottle::group(const QByteArray &address)
+{
+    if (address.size() != 16)
+        return address;
+    static const char mapped[12] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '\xff', '\xff' };
+    if (address.startsWith(QByteArrayView(mapped, sizeof mapped)))
+        return address.mid(12); // an IPv4 address written as IPv6 is that IPv4 address
+    return address.left(8);
+}
+
+std::array<SignInThrottle::Key, 3> SignInThrottle::keys(const QString &tag, const QByteArray &raw) const
 {
     const QByteArray folded = tag.toCaseFolded().toUtf8();
+    const QByteArray address = group(raw);
     return { Key { "p" + folded + '\0' + address, &m_policies.tagFromAddress },
         Key { "a" + address, &m_policies.address }, Key { "t" + folded, &m_policies.tag } };
 }

@@ -10,6 +10,10 @@
 // every tag), then in arrival order, so the owner from an address that has not been guessing
 // is next once the current turn is over, however many guesses wait. Thread-safe; the time is
 // always passed in (monotonic milliseconds).
+//
+// An address is its raw bytes: 4 for IPv4, 16 for IPv6. One IPv6 host is usually handed a whole
+// /64 network, so every address of a /64 counts as one address; an IPv4 address written as IPv6
+// (::ffff:a.b.c.d) counts as that IPv4 address.
 
 #include <QByteArray>
 #include <QHash>
@@ -66,6 +70,8 @@ public:
     int waiting(const QString &tag) const;
 
     int trackedKeys() const;
+    // The address the throttle counts for `address`: the /64 of an IPv6 address.
+    static QByteArray group(const QByteArray &address);
 
 private:
     struct Entry

@@ -5,6 +5,9 @@
 #include "ServerFixture.h"
 #include "SignInThrottle.h"
 
+#include <QHostAddress>
+#include <QtEndian>
+
 #include <memory>
 #include <sys/socket.h>
 #include <vector>
@@ -14,6 +17,21 @@ using namespace lumeno::test;
 using server::SignInThrottle;
 
 namespace {
+
+// An address as the server reads it off a socket (4 or 16 raw bytes), or a name's bytes.
+QByteArray addressBytes(const QString &text)
+{
+    const QHostAddress a(text);
+    if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+        const quint32 v4 = qToBigEndian(a.toIPv4Address());
+        return QByteArray(reinterpret_cast<const char *>(&v4), 4);
+    }
+    if (a.protocol() == QAbstractSocket::IPv6Protocol) {
+        const Q_IPV6ADDR v6 = a.toIPv6Address();
+        return QByteArray(reinterpret_cast<const char *>(&v6), 16);
+    }
+    return text.toUtf8();
+}
 
 std::unique_ptr<QTcpSocket> sendFrom(quint16 port, const QString &from, const DataClass &request)
 {
@@ -112,6 +130,20 @@ void TestServerSignIn::throttleDelays_data()
     sprayElsewhere << "elsewhere-ok Mine x";
     QTest::newRow("a success elsewhere does not clear the address")
         << sprayElsewhere << "Omid x" << 0LL << 4000LL;
+    QStringList sprayFromOneNetwork;
+    for (int i = 1; i <= 12; ++i)
+        sprayFromOneNetwork << QStringLiteral("fail 1 Tag%1 2001:db8:1:2::%2").arg(i).arg(i, 0, 16);
+    QTest::newRow("an IPv6 /64 is one address")
+        << sprayFromOneNetwork << "Omid 2001:db8:1:2:ab:cd:ef:1" << 0LL << 4000LL;
+    QTest::newRow("the next /64 is another address")
+        << sprayFromOneNetwork << "Omid 2001:db8:1:3::1" << 0LL << 0LL;
+    QStringList sprayMapped;
+    for (int i = 1; i <= 12; ++i)
+        sprayMapped << QStringLiteral("fail 1 Tag%1 ::ffff:10.0.0.%1").arg(i);
+    QTest::newRow("IPv4 addresses written as IPv6 stay apart")
+        << sprayMapped << "Omid ::ffff:10.0.0.99" << 0LL << 0LL;
+    QTest::newRow("and count as their IPv4 address")
+        << QStringList { "fail 12 Tag ::ffff:10.0.0.1" } << "Omid 10.0.0.1" << 0LL << 4000LL;
     QTest::newRow("forgotten after a quiet quarter hour")
         << QStringList { "fail 9 Sara x" } << "Sara x" << quarterHour + 1 << 0LL;
 }
@@ -127,23 +159,23 @@ void TestServerSignIn::throttleDelays()
         const QStringList w = step.split(QLatin1Char(' '));
         if (w[0] == QLatin1String("fail")) {
             for (int i = 0; i < w[1].toInt(); ++i) {
-                throttle.begin(w[2], w[3].toUtf8(), 0);
-                throttle.end(w[2], w[3].toUtf8(), false, 0);
+                throttle.begin(w[2], addressBytes(w[3]), 0);
+                throttle.end(w[2], addressBytes(w[3]), false, 0);
             }
         } else if (w[0] == QLatin1String("ok")) {
-            throttle.begin(w[1], w[2].toUtf8(), 0);
-            throttle.end(w[1], w[2].toUtf8(), true, 0);
+            throttle.begin(w[1], addressBytes(w[2]), 0);
+            throttle.end(w[1], addressBytes(w[2]), true, 0);
         } else if (w[0] == QLatin1String("elsewhere-fail")) {
             for (int i = 0; i < w[1].toInt(); ++i)
-                throttle.learn(w[2], w[3].toUtf8(), false, 0);
+                throttle.learn(w[2], addressBytes(w[3]), false, 0);
         } else if (w[0] == QLatin1String("elsewhere-ok")) {
-            throttle.learn(w[1], w[2].toUtf8(), true, 0);
+            throttle.learn(w[1], addressBytes(w[2]), true, 0);
         } else {
-            throttle.begin(w[1], w[2].toUtf8(), 0);
+            throttle.begin(w[1], addressBytes(w[2]), 0);
         }
     }
     const QStringList p = probe.split(QLatin1Char(' '));
-    QCOMPARE(qMax<qint64>(0, throttle.readyAt(p[0], p[1].toUtf8(), at) - at), wait);
+    QCOMPARE(qMax<qint64>(0, throttle.readyAt(p[0], addressBytes(p[1]), at) - at), wait);
 }
 
 void TestServerSignIn::turnsGoToTheCleanestAddressFirst_data()
