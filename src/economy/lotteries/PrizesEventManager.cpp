@@ -12,6 +12,8 @@
 #include "startup/SharedData.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace lumeno {
@@ -20,10 +22,68 @@ namespace {
 
 using L = LocalizationManager;
 
+// The process's one countdown thread. A new countdown ends the running one first, a panel that
+// goes ends it, and the last one ends when the process does: its token is taken, its wait cut
+// short and the thread joined, so it never outlives the clock and the dispatcher it uses.
+class CountdownThread
+{
+public:
+    ~CountdownThread() { stop(); }
+
+    // Runs `run` with the token it holds.
+    void start(std::function<void(qint64 token)> run)
+    {
+        stop();
+        qint64 token = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            token = ++PrizesEventManager::CountdownToken();
+            m_running = token;
+        }
+        m_thread = std::thread(std::move(run), token);
+    }
+
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            ++PrizesEventManager::CountdownToken();
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    // On the countdown's thread: `ms`, or less when the countdown is ended meanwhile.
+    void wait(int ms)
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(ms),
+            [this] { return PrizesEventManager::CountdownToken().load() != m_running; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    qint64 m_running = 0;
+};
+
+CountdownThread &countdownThread()
+{
+    static CountdownThread thread;
+    return thread;
+}
+
+PrizesEventManager::Sleep defaultSleep()
+{
+    return [](int ms) { countdownThread().wait(ms); };
+}
+
 PrizesEventManager::Sleep &sleeper()
 {
-    static PrizesEventManager::Sleep sleep
-        = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    static PrizesEventManager::Sleep sleep = defaultSleep();
     return sleep;
 }
 
@@ -37,8 +97,7 @@ std::atomic<qint64> &PrizesEventManager::CountdownToken()
 
 void PrizesEventManager::setSleep(Sleep sleep)
 {
-    sleeper() = sleep ? std::move(sleep)
-                      : [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    sleeper() = sleep ? std::move(sleep) : defaultSleep();
 }
 
 PrizesEventManager::PrizesEventManager(QObject *parent)
@@ -51,8 +110,8 @@ PrizesEventManager::PrizesEventManager(QObject *parent)
 
 PrizesEventManager::~PrizesEventManager()
 {
-    // The running countdown no longer holds the token: it ends at its next tick.
-    ++CountdownToken();
+    // The running countdown no longer holds the token: it ends now.
+    countdownThread().stop();
 }
 
 void PrizesEventManager::componentComplete()
@@ -124,10 +183,10 @@ void PrizesEventManager::SetRunningLottery(const std::optional<DataClass> &reply
 
 void PrizesEventManager::setTimer(qint64 time)
 {
-    const qint64 token = ++CountdownToken();
     QPointer<PrizesEventManager> panel(this);
     Sleep sleep = sleeper();
-    std::thread([time, token, panel, sleep] { RunCountdown(time, token, panel, sleep); }).detach();
+    countdownThread().start(
+        [time, panel, sleep](qint64 token) { RunCountdown(time, token, panel, sleep); });
 }
 
 void PrizesEventManager::RunCountdown(
