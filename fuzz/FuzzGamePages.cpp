@@ -63,7 +63,7 @@ void prepareMatch(int page, int mySeat)
 struct Page
 {
     virtual ~Page() = default;
-    virtual MatchListener *listener() = 0;
+    virtual MatchServices::Listener *listener() = 0;
     virtual void tap(int k) = 0;
     virtual void button(int k) = 0;
     virtual void settle() { }
@@ -74,7 +74,7 @@ template <typename P>
 struct PageOf : Page
 {
     std::unique_ptr<P> page = std::make_unique<P>();
-    MatchListener *listener() override { return page.get(); }
+    MatchServices::Listener *listener() override { return page.get(); }
 };
 
 struct DotsAndBoxes : PageOf<DBPlayground>

@@ -17,6 +17,7 @@
 #include "store/Store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
@@ -117,7 +118,10 @@ private:
     template <typename Tune>
     static ServerOptions options(Tune tune)
     {
-        static QTemporaryDir dir;
+        // In memory where the system has a memory file system: the store's commits wait on no disk.
+        static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                ? QStringLiteral("/dev/shm/lumeno-fuzz-XXXXXX")
+                : QDir::tempPath() + QStringLiteral("/lumeno-fuzz-XXXXXX"));
         static int generation = 0;
         ServerOptions o;
         o.db = dir.filePath(QStringLiteral("fuzz-%1.sqlite").arg(++generation));
