@@ -5,8 +5,8 @@
 // is lost, 11 the seat says its lobby page is open (even low bits) or its game page is
 // (odd). Every entry costs one cup. Properties: however the players come, talk and go, each fee
 // is settled exactly once: when every pipeline is gone no fee is left recorded and no lobby
-// is left open, and when no match ever began every player has exactly the cups they started
-// with; no account's cups or coins go below zero.
+// still gathers (a match that began plays on with bots), and when no match ever began every
+// player has exactly the cups they started with; no account's cups or coins go below zero.
 
 #include "FuzzCheck.h"
 #include "HubWorld.h"
@@ -166,7 +166,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         hub.detached(s.pipe);
     w.settle();
 
-    FUZZ_CHECK(hub.lobbyCount() == 0, "a lobby stays open with no player left");
+    for (int id : lobbies) {
+        const Lobby *l = hub.lobby(id);
+        FUZZ_CHECK(!l || l->phase() != Lobby::Phase::Gathering, "a lobby gathers on with no player left");
+    }
     FUZZ_CHECK(store.entryFees(w.context().options.nodeId).isEmpty(),
         "an entry fee is left unsettled once every player is gone");
     for (int i = 0; i < HubWorld::kAccounts; ++i) {
