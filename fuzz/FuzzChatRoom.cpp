@@ -73,7 +73,7 @@ QString said(const QByteArray &body)
         return {};
     const QString text
         = in->newMessage && !in->newMessage->message.isEmpty() ? in->newMessage->message : in->message;
-    return ServerTexts::clipped(text.trimmed(), 300);
+    return ServerTexts::clipped(text.trimmed(), 300).trimmed();
 }
 
 } // namespace

@@ -376,7 +376,7 @@ void Hub::chatMessage(Pipe &p, const QByteArray &body)
         return;
     QString text
         = in->newMessage && !in->newMessage->message.isEmpty() ? in->newMessage->message : in->message;
-    text = ServerTexts::clipped(text.trimmed(), 300);
+    text = ServerTexts::clipped(text.trimmed(), 300).trimmed(); // a cut may end in a space
     if (text.isEmpty())
         return;
     if (muted(p.info.id)) {

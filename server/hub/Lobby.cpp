@@ -600,7 +600,7 @@ void Lobby::onMessage(int seat, const QByteArray &body)
 
 void Lobby::relayChat(int seat, const QString &text)
 {
-    const QString line = ServerTexts::clipped(text.trimmed(), 200);
+    const QString line = ServerTexts::clipped(text.trimmed(), 200).trimmed(); // a cut may end in a space
     if (line.isEmpty())
         return;
     const Seat &s = m_seats[seat];
