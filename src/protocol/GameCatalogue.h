@@ -34,7 +34,7 @@ struct GameInfo
     const char *titleKey = nullptr; // text key of its name
     const char *hintKey = nullptr; // text key of the rules shown before the first match
     const char *openHintKey = nullptr; // preference set once the rules were accepted
-    const char *music = nullptr; // the audio cue slot that plays on its page, or nullptr
+    const char *music = nullptr; // the looping clip its page plays (assets/sounds/<music>.wav), or nullptr
     GameBackAction back = GameBackAction::Nothing;
     int menuCard = -1; // position of its card in the main menu's game panel, -1 for none
     const char *cardArt = nullptr; // picture name of its card (qrc:/lumeno/art/<name>.svg)
@@ -66,7 +66,7 @@ public:
             .titleKey = "BattleBrains",
             .hintKey = "HintBW",
             .openHintKey = "OpenHintBW",
-            .music = "BackgroundBB",
+            .music = "music_battle_brains",
             .back = GameBackAction::QuitGameDialog,
             .menuCard = 4,
             .cardArt = "game_battle_brains",
@@ -86,7 +86,7 @@ public:
             .titleKey = "DotsAndBoxes",
             .hintKey = "HintDB",
             .openHintKey = "OpenHintDB",
-            .music = "BackgroundDB",
+            .music = "music_dots_and_boxes",
             .back = GameBackAction::QuitGameDialog,
             .menuCard = 0,
             .cardArt = "game_dots_and_boxes",
@@ -106,7 +106,7 @@ public:
             .titleKey = "TapFast",
             .hintKey = "HintTF",
             .openHintKey = "OpenHintTF",
-            .music = "BackgroundTF",
+            .music = "music_tap_fast",
             .back = GameBackAction::QuitGameDialog,
             .menuCard = 3,
             .cardArt = "game_tap_fast",
@@ -126,7 +126,7 @@ public:
             .titleKey = "QuizWars",
             .hintKey = "HintQw",
             .openHintKey = "OpenHintQW",
-            .music = "BackgroundQW",
+            .music = "music_quiz_wars",
             .back = GameBackAction::QuitGameDialog,
             .menuCard = 5,
             .cardArt = "game_quiz_wars",
@@ -194,6 +194,27 @@ public:
 
     static constexpr std::span<const GameInfo> all() { return kGames; }
     static constexpr int count() { return static_cast<int>(kGames.size()); }
+
+    // How many games have page music; each has a music slot of its own, in row order.
+    static constexpr int musicCount()
+    {
+        int count = 0;
+        for (const GameInfo &game : kGames)
+            count += game.music ? 1 : 0;
+        return count;
+    }
+    // A game's music slot among those (0 for the first row with music), or -1 for a game
+    // without music; usable in constant expressions.
+    static constexpr int musicIndexOf(std::string_view key)
+    {
+        int index = 0;
+        for (const GameInfo &game : kGames) {
+            if (key == game.key)
+                return game.music ? index : -1;
+            index += game.music ? 1 : 0;
+        }
+        return -1;
+    }
 
     // The row's position (its fee slot), or -1; usable in constant expressions.
     static constexpr int indexOf(std::string_view key)

@@ -40,7 +40,7 @@ struct RecordingPlayer : CuePlayer
 
 const char *kSlotNames[]
     = { "click", "join", "winner", "db", "menuMusic", "endLoading", "tab", "fill", "correct", "incorrect",
-          "drowning", "explosion", "bombTimer", "bbMusic", "tfMusic", "qwMusic", "dbMusic", "loser" };
+          "drowning", "explosion", "bombTimer", "loser", "bbMusic", "dbMusic", "tfMusic", "qwMusic" };
 
 void step(int frames = 1, double dt = 1.0 / 60)
 {

@@ -72,15 +72,15 @@ void A::OnPageSelected(const QString &from, const QString &to)
             PlayBackGroundMainMenuMusic();
     } else if (to == Config::PAGE_MATCHMAKING) {
         PauseBackgroundMainMenuMusic();
-    } else if (const GameInfo *game = GameCatalogue::byPage(to); game && game->music) {
-        PlayMusic(game->music);
+    } else if (const GameInfo *game = GameCatalogue::byPage(to)) {
+        PlayMusic(*game);
     }
 
     if (from == Config::PAGE_MATCHMAKING) {
         stopWinnerSound();
         stopLoserSound();
-    } else if (const GameInfo *game = GameCatalogue::byPage(from); game && game->music) {
-        StopMusic(game->music);
+    } else if (const GameInfo *game = GameCatalogue::byPage(from)) {
+        StopMusic(*game);
     }
 }
 
@@ -198,37 +198,22 @@ void A::StopBackGroundDb()
     stop(BackgroundDB, Gate::Music);
 }
 
-std::optional<A::Slot> A::SlotNamed(const char *slotName)
+std::optional<A::Slot> A::MusicSlotOf(const GameInfo &game)
 {
-    struct Named
-    {
-        const char *name;
-        Slot slot;
-    };
-    // The slots a game's page can play as its music.
-    static constexpr Named kMusic[] = {
-        { "BackgroundBB", BackgroundBB },
-        { "BackgroundTF", BackgroundTF },
-        { "BackgroundQW", BackgroundQW },
-        { "BackgroundDB", BackgroundDB },
-    };
-    if (!slotName)
+    if (!game.music)
         return std::nullopt;
-    for (const Named &n : kMusic)
-        if (qstrcmp(n.name, slotName) == 0)
-            return n.slot;
-    return std::nullopt;
+    return MusicSlot(game.key);
 }
 
-void A::PlayMusic(const char *slotName)
+void A::PlayMusic(const GameInfo &game)
 {
-    if (const std::optional<Slot> slot = SlotNamed(slotName))
+    if (const std::optional<Slot> slot = MusicSlotOf(game))
         play(*slot, Gate::Music);
 }
 
-void A::StopMusic(const char *slotName)
+void A::StopMusic(const GameInfo &game)
 {
-    if (const std::optional<Slot> slot = SlotNamed(slotName))
+    if (const std::optional<Slot> slot = MusicSlotOf(game))
         stop(*slot, Gate::Music);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// The eighteen cue slots of the shell and one operation per cue, gated by the sound and music
-// settings. The players are made by the app (or a recording fake in tests) and outlive pages.
+// The shell's cue slots, a music slot for each game with music, and one operation per cue,
+// gated by the sound and music settings. The players are made by the app (or a recording fake
+// in tests) and outlive pages.
 // The cues follow the router's page switches themselves: the music of the page entered starts,
 // the sounds of the page left stop.
 
+#include "protocol/GameCatalogue.h"
 #include "shell/router/SharedResources.h"
 
 #include <QString>
@@ -36,7 +38,9 @@ public:
 class SharedResources::Audio
 {
 public:
-    enum Slot {
+    // The shell's own cues, then one music slot for each game whose catalogue row has music
+    // (in row order): a new game brings its music slot with its row.
+    enum Slot : int {
         ClickSound,
         JoinSound,
         WinnerSound,
@@ -50,13 +54,24 @@ public:
         DrowningSound,
         explosionSound,
         bombTimerSound,
-        BackgroundBB,
-        BackgroundTF,
-        BackgroundQW,
-        BackgroundDB,
         LoserSound,
-        SlotCount
+        GameMusic, // the first game's music slot
     };
+    static constexpr int SlotCount = GameMusic + GameCatalogue::musicCount();
+
+    // The music slot of a game's row, for a game that has music.
+    static constexpr Slot MusicSlot(std::string_view gameKey)
+    {
+        return static_cast<Slot>(GameMusic + GameCatalogue::musicIndexOf(gameKey));
+    }
+    static constexpr Slot BackgroundBB
+        = Slot(GameMusic + GameCatalogue::musicIndexOf(WireNames::GAME_NAME_BATTLE_BRAINS));
+    static constexpr Slot BackgroundTF
+        = Slot(GameMusic + GameCatalogue::musicIndexOf(WireNames::GAME_NAME_TAP_FAST));
+    static constexpr Slot BackgroundQW
+        = Slot(GameMusic + GameCatalogue::musicIndexOf(WireNames::GAME_NAME_QUIZWARS));
+    static constexpr Slot BackgroundDB
+        = Slot(GameMusic + GameCatalogue::musicIndexOf(WireNames::GAME_NAME_DOTS_AND_BOXES));
 
     // Assigns the players in slot order (player 0 to the click cue), and from then on follows
     // the router's page switches.
@@ -95,11 +110,16 @@ public:
     static void StopBackGroundQw();
     static void StopBackGroundDb();
 
-    // A game's page music by its slot name (the game catalogue's `music`, "BackgroundDB");
-    // a name that is no slot does nothing.
-    static void PlayMusic(const char *slotName);
-    static void StopMusic(const char *slotName);
-    static std::optional<Slot> SlotNamed(const char *slotName);
+    // A game's page music, by its catalogue row; a game without music has none to play.
+    static void PlayMusic(const GameInfo &game);
+    static void StopMusic(const GameInfo &game);
+    static std::optional<Slot> MusicSlotOf(const GameInfo &game);
 };
+
+// The named music slots are games with music.
+static_assert(SharedResources::Audio::BackgroundBB >= SharedResources::Audio::GameMusic
+    && SharedResources::Audio::BackgroundTF >= SharedResources::Audio::GameMusic
+    && SharedResources::Audio::BackgroundQW >= SharedResources::Audio::GameMusic
+    && SharedResources::Audio::BackgroundDB >= SharedResources::Audio::GameMusic);
 
 } // namespace lumeno

@@ -1,5 +1,7 @@
 #include "shell/audio/QtCuePlayer.h"
 
+#include "protocol/GameCatalogue.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
@@ -17,8 +19,8 @@ struct Clip
     bool loop;
     float volume;
 };
-// One entry per slot, in slot order.
-constexpr Clip kClips[A::SlotCount] = {
+// The shell's own cues, one entry per slot up to the games' music, in slot order.
+constexpr Clip kClips[A::GameMusic] = {
     { "click", false, 0.7f }, // ClickSound
     { "join", false, 0.8f }, // JoinSound
     { "winner", false, 0.9f }, // WinnerSound
@@ -32,12 +34,21 @@ constexpr Clip kClips[A::SlotCount] = {
     { "drowning", false, 0.8f }, // DrowningSound
     { "explosion", false, 0.9f }, // explosionSound
     { "bomb_timer", true, 0.7f }, // bombTimerSound
-    { "music_battle_brains", true, 0.45f }, // BackgroundBB
-    { "music_tap_fast", true, 0.45f }, // BackgroundTF
-    { "music_quiz_wars", true, 0.45f }, // BackgroundQW
-    { "music_dots_and_boxes", true, 0.45f }, // BackgroundDB
     { "loser", false, 0.9f }, // LoserSound
 };
+// A game's page music: its row's clip, looping.
+constexpr float kGameMusicVolume = 0.45f;
+
+// The clip of a slot: the shell's own, or the music of the game whose slot it is.
+Clip clipOf(A::Slot slot)
+{
+    if (slot < A::GameMusic)
+        return kClips[slot];
+    for (const GameInfo &game : GameCatalogue::all())
+        if (game.music && A::MusicSlot(game.key) == slot)
+            return { game.music, true, kGameMusicVolume };
+    return { "", false, 0.0f };
+}
 } // namespace
 
 bool QtCuePlayer::HasAudioOutput()
@@ -113,12 +124,12 @@ bool QtCuePlayer::isPlaying() const
 
 QUrl AudioSetup::ClipFor(A::Slot slot)
 {
-    return QUrl(QStringLiteral("qrc:/lumeno/sounds/%1.wav").arg(QLatin1String(kClips[slot].file)));
+    return QUrl(QStringLiteral("qrc:/lumeno/sounds/%1.wav").arg(QLatin1String(clipOf(slot).file)));
 }
 
 bool AudioSetup::Loops(A::Slot slot)
 {
-    return kClips[slot].loop;
+    return clipOf(slot).loop;
 }
 
 void AudioSetup::install(QObject *owner)
@@ -126,9 +137,10 @@ void AudioSetup::install(QObject *owner)
     std::array<CuePlayer *, A::SlotCount> players {};
     for (int i = 0; i < A::SlotCount; ++i) {
         const auto slot = static_cast<A::Slot>(i);
-        const bool music = QLatin1String(kClips[i].file).startsWith(QLatin1String("music_"));
+        const Clip clip = clipOf(slot);
+        const bool music = QLatin1String(clip.file).startsWith(QLatin1String("music_"));
         players[i] = new QtCuePlayer(music ? QtCuePlayer::Kind::Music : QtCuePlayer::Kind::Effect,
-            ClipFor(slot), kClips[i].loop, kClips[i].volume, owner);
+            ClipFor(slot), clip.loop, clip.volume, owner);
     }
     A::Bind(players);
 }

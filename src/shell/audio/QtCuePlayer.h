@@ -46,8 +46,8 @@ private:
     QAudioOutput *m_output = nullptr;
 };
 
-// The eighteen players of the shell in slot order, bound to the cue slots, with the
-// preference reader of the account. Called once at start.
+// One player a cue slot (the shell's cues, then the games' music), bound in slot order, with
+// the preference reader of the account. Called once at start.
 class AudioSetup
 {
 public:

@@ -1,5 +1,5 @@
 #pragma once
-// Makes the eighteen cue players of the run (owned by `owner`). The app calls install() once,
+// Makes the cue players of the run, one a slot (owned by `owner`). The app calls install() once,
 // after the application object exists and before the first page.
 //
 // Two environment variables help to look at pages without a server (screenshots):

@@ -91,7 +91,7 @@ QCoro::Task<> MemoryAccount::RefreshAccountInfo()
 namespace {
 const char *kCueNames[]
     = { "click", "join", "winner", "db", "menuMusic", "endLoading", "tab", "fill", "correct", "incorrect",
-          "drowning", "explosion", "bombTimer", "bbMusic", "tfMusic", "qwMusic", "dbMusic", "loser" };
+          "drowning", "explosion", "bombTimer", "loser", "bbMusic", "dbMusic", "tfMusic", "qwMusic" };
 } // namespace
 
 void CueLog::Player::play()

@@ -124,7 +124,7 @@ public:
     int deletions = 0;
 };
 
-// The eighteen cue players, logging "play tab", "stop menuMusic"…; the preference reader
+// The cue players, one a slot, logging "play tab", "stop menuMusic"…; the preference reader
 // answers from `sound` and `music`.
 class CueLog : public CuePreferences
 {
