@@ -4,6 +4,7 @@
 #include "Logging.h"
 #include "PushTrace.h"
 #include "StorePool.h"
+#include "cluster/ClusterLink.h"
 #include "handlers/Router.h"
 #include "hub/Hub.h"
 #include "protocol/Clock.h"
@@ -81,10 +82,43 @@ void FrameConnection::handleFrame(const QByteArray &body)
         return;
     }
     if (m_mode == Mode::Pipe && !isIdleChatter(body)) {
+        if (m_carry == Carry::Direct) {
+            if (ClusterLink *cluster = m_worker.server().cluster)
+                cluster->fromPipe(m_host, m_pipe, body);
+            return;
+        }
+        if (m_carry == Carry::Fencing) {
+            m_fenced.append(body);
+            return;
+        }
         Hub *hub = m_worker.server().hub;
         const quint64 pipe = m_pipe;
         hub->post([hub, pipe, body, readNs = m_readNs] { hub->message(pipe, body, readNs); });
     }
+}
+
+void FrameConnection::carryTo(const QString &host)
+{
+    if (m_mode != Mode::Pipe || m_carry != Carry::Hub)
+        return;
+    m_carry = Carry::Fencing;
+    m_host = host;
+    // What this thread handed the hub before now is ahead of this in the hub's queue.
+    Hub *hub = m_worker.server().hub;
+    IoWorker *worker = &m_worker;
+    const quint64 pipe = m_pipe;
+    hub->post([worker, pipe] { worker->post([worker, pipe] { worker->carryReady(pipe); }); });
+}
+
+void FrameConnection::carryReady()
+{
+    if (m_carry != Carry::Fencing)
+        return;
+    m_carry = Carry::Direct;
+    ClusterLink *cluster = m_worker.server().cluster;
+    for (const QByteArray &body : std::exchange(m_fenced, {}))
+        if (cluster)
+            cluster->fromPipe(m_host, m_pipe, body);
 }
 
 void FrameConnection::handleFirst(const QByteArray &body)
@@ -259,6 +293,9 @@ void FrameConnection::onClosed()
     const quint64 pipe = m_pipe;
     if (pipe != 0) {
         Hub *hub = m_worker.server().hub;
+        // Messages still waiting for the hub's go-ahead follow the earlier ones through it.
+        for (const QByteArray &body : std::exchange(m_fenced, {}))
+            hub->post([hub, pipe, body] { hub->message(pipe, body); });
         hub->post([hub, pipe] { hub->detached(pipe); });
     }
     m_worker.forgetPipe(this);

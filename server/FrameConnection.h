@@ -28,6 +28,11 @@ public:
     void setKeepAlive(const QByteArray &frame) { m_keepAlive = frame; }
     void closeGracefully();
     void sweep(qint64 now) override;
+    // A pipeline whose match lives on another node of the hub: once the hub has passed on what
+    // it was sent so far (carryReady), its messages go to that node from this thread, without
+    // a stop on the hub's thread; until then they wait here, in order.
+    void carryTo(const QString &host);
+    void carryReady();
 
     // Membership of the chat room, kept by the worker for its fan-out.
     int roomSlot = -1;
@@ -55,6 +60,10 @@ private:
     PartialFrameClock m_partial;
     qint64 m_closingSince = 0;
     QByteArray m_keepAlive;
+    enum class Carry { Hub, Fencing, Direct };
+    Carry m_carry = Carry::Hub;
+    QString m_host; // the match's node while carried
+    QList<QByteArray> m_fenced; // messages read while the hub passes on the earlier ones
 };
 
 } // namespace lumeno::server

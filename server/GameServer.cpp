@@ -393,6 +393,7 @@ private:
         if (ok)
             exec();
         context = nullptr;
+        ctx.pipeOwners.shut(); // no frame from another node is handed to an ending I/O thread
         operatorListener.stop();
         // A hashing job or a store job in progress hands its result to an I/O thread: they end first.
         ctx.hashing.stop();

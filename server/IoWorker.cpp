@@ -193,6 +193,18 @@ void IoWorker::closePipe(quint64 pipe)
         c->closeGracefully();
 }
 
+void IoWorker::carryTo(quint64 pipe, const QString &host)
+{
+    if (FrameConnection *c = m_pipes.value(pipe))
+        c->carryTo(host);
+}
+
+void IoWorker::carryReady(quint64 pipe)
+{
+    if (FrameConnection *c = m_pipes.value(pipe))
+        c->carryReady();
+}
+
 void IoWorker::joinRoom(quint64 pipe, const QList<QByteArray> &frames)
 {
     FrameConnection *c = m_pipes.value(pipe);
@@ -244,14 +256,19 @@ void IoWorker::leaveRoom(FrameConnection *conn)
 void IoWorker::registerPipe(quint64 id, FrameConnection *conn)
 {
     m_pipes.insert(id, conn);
+    if (m_server.options.clustered())
+        m_server.pipeOwners.set(id, this);
     m_server.metrics.pipelineOpened();
 }
 
 void IoWorker::forgetPipe(FrameConnection *conn)
 {
     leaveRoom(conn);
-    if (conn->pipe() != 0 && m_pipes.remove(conn->pipe()) > 0)
+    if (conn->pipe() != 0 && m_pipes.remove(conn->pipe()) > 0) {
+        if (m_server.options.clustered())
+            m_server.pipeOwners.clear(conn->pipe());
         m_server.metrics.pipelineClosed();
+    }
 }
 
 void IoWorker::retire(Connection *conn)

@@ -51,6 +51,9 @@ public:
         const QVector<quint64> &pipes, const QByteArray &frame, const QByteArray &traceHead);
     void setKeepAlive(quint64 pipe, const QByteArray &frame);
     void closePipe(quint64 pipe);
+    // A pipeline carried to its match's node `host` (FrameConnection::carryTo).
+    void carryTo(quint64 pipe, const QString &host);
+    void carryReady(quint64 pipe);
     // Sends the greeting frames, then counts the pipeline as a member of the chat room.
     void joinRoom(quint64 pipe, const QList<QByteArray> &frames);
     void roomBroadcast(const QByteArray &frame);

@@ -5,6 +5,8 @@
 #include "protocol/GameCatalogue.h"
 #include "settings/SettingsFile.h"
 
+#include <QVarLengthArray>
+
 #include <sys/resource.h>
 
 namespace lumeno::server {
@@ -292,6 +294,53 @@ void ConnectionLimits::release(const QByteArray &address, bool counted)
         if (it != s.counts.end() && --*it <= 0)
             s.counts.erase(it);
     }
+}
+
+void PipeOwners::set(quint64 pipe, IoWorker *worker)
+{
+    Shard &s = m_shards[size_t(pipe % kShards)];
+    std::unique_lock lock(s.mutex);
+    s.owners.insert(pipe, worker);
+}
+
+void PipeOwners::clear(quint64 pipe)
+{
+    Shard &s = m_shards[size_t(pipe % kShards)];
+    std::unique_lock lock(s.mutex);
+    s.owners.remove(pipe);
+}
+
+void PipeOwners::dispatch(
+    const QList<quint64> &pipes, const std::function<void(IoWorker *, QVector<quint64> &&)> &deliver) const
+{
+    std::shared_lock life(m_life);
+    if (m_shut)
+        return;
+    QVarLengthArray<QPair<IoWorker *, QVector<quint64>>, 4> groups;
+    for (quint64 pipe : pipes) {
+        IoWorker *w = nullptr;
+        {
+            const Shard &s = m_shards[size_t(pipe % kShards)];
+            std::shared_lock lock(s.mutex);
+            w = s.owners.value(pipe);
+        }
+        if (!w)
+            continue;
+        qsizetype g = 0;
+        while (g < groups.size() && groups[g].first != w)
+            ++g;
+        if (g == groups.size())
+            groups.append({ w, {} });
+        groups[g].second.append(pipe);
+    }
+    for (auto &g : groups)
+        deliver(g.first, std::move(g.second));
+}
+
+void PipeOwners::shut()
+{
+    std::unique_lock life(m_life);
+    m_shut = true;
 }
 
 const QStringList &ServerContext::gameKeys()

@@ -17,9 +17,11 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -126,6 +128,33 @@ private:
     std::array<Shard, kShards> m_shards;
 };
 
+// Which I/O thread holds each pipeline, for a node of a hub: the frames another node sends to
+// this node's pipelines go from the thread that reads them off Redis straight to the pipeline's
+// I/O thread, without a stop on the hub's thread. Thread-safe; read far more than written.
+class PipeOwners
+{
+public:
+    void set(quint64 pipe, IoWorker *worker);
+    void clear(quint64 pipe);
+    // Hands `pipes` to `deliver`, once per I/O thread that holds some of them; nothing once
+    // shut (the threads may be ending then).
+    void dispatch(const QList<quint64> &pipes,
+        const std::function<void(IoWorker *, QVector<quint64> &&)> &deliver) const;
+    // Before the I/O threads end: a dispatch in progress finishes first.
+    void shut();
+
+private:
+    mutable std::shared_mutex m_life;
+    bool m_shut = false;
+    static constexpr int kShards = 16;
+    struct alignas(64) Shard
+    {
+        mutable std::shared_mutex mutex;
+        QHash<quint64, IoWorker *> owners;
+    };
+    std::array<Shard, kShards> m_shards;
+};
+
 class Store;
 
 struct ServerContext
@@ -169,6 +198,8 @@ struct ServerContext
     std::atomic<int> connectionCounter { 0 };
     // Every I/O thread, for the hub's fan-out (fixed once the server is serving).
     std::vector<IoWorker *> workers;
+    // Kept only on a node of a hub (options.clustered()).
+    PipeOwners pipeOwners;
     // The link to the other nodes of a hub of several; none on a server of its own.
     ClusterLink *cluster = nullptr;
     // Signed-in players across the hub, as the shared count last said (-1: not known yet).

@@ -16,7 +16,7 @@
 //
 // lumeno-cluster-bench [--nodes 3] [--held 6000] [--members 10000] [--lines 5] [--pairs 150]
 //     [--dropped 600] [--settle-pairs 40] [--base-port 27000] [--node-cores "0,1 2,3 4,5"]
-//     [--load-cores 6,7] [--script PATH] [--build DIR]
+//     [--redis-cores LIST] [--load-cores 6,7] [--script PATH] [--build DIR]
 // With LUMENO_BENCH_METRICS=FILE the figures also go to FILE as "key=value" lines.
 
 #include "../common/Metrics.h"
@@ -311,6 +311,7 @@ struct Hub
     int base = 27000;
     int nodes = 3;
     QString nodeCores;
+    QString redisCores; // none: Redis runs where the system puts it
 
     int gamePort(int node) const { return base + 1 + node; }
     int front() const { return base + 345; }
@@ -328,9 +329,11 @@ struct Hub
         env.insert(QStringLiteral("CLUSTER_DIR"), dir);
         env.insert(QStringLiteral("BASE_PORT"), QString::number(base));
         env.insert(QStringLiteral("NODE_CORES"), nodeCores);
+        env.insert(QStringLiteral("REDIS_CORES"), redisCores);
         env.insert(QStringLiteral("NODE_ARGS"),
-            QStringLiteral("--bot-wait-ms 60000 --result-show-ms 200 --keepalive-ms 5000 --node-lease-ms 3000 "
-                           "--max-per-address 0"));
+            QStringLiteral(
+                "--bot-wait-ms 60000 --result-show-ms 200 --keepalive-ms 5000 --node-lease-ms 3000 "
+                "--max-per-address 0"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start(script, args);
@@ -356,7 +359,9 @@ double admit(Loop &loop, std::vector<Conn *> &members, const std::vector<Account
             if (++greeted[size_t(conn.tag)] == 2)
                 ++ready;
         };
-        loop.send(c, framed(sessionOf(accounts[size_t(i) % accounts.size()], Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER)));
+        loop.send(c,
+            framed(
+                sessionOf(accounts[size_t(i) % accounts.size()], Codes::REQUEST_PREPARE_CHAT_ROOM_PLAYER)));
         members.push_back(c);
         if (i % 500 == 499)
             loop.runUntil([] { return false; }, 1); // let the nodes breathe between bursts
@@ -491,7 +496,8 @@ void wirePlayer(Loop &loop, Player &p)
 
 // Seats two players one after the other (the first one's node hosts the match); true once both
 // have their settings.
-bool seatPair(Loop &loop, Player &a, Player &b, const Account &accA, const Account &accB, int portA, int portB)
+bool seatPair(
+    Loop &loop, Player &a, Player &b, const Account &accA, const Account &accB, int portA, int portB)
 {
     for (auto [p, acc, port] : { std::tuple { &a, &accA, portA }, std::tuple { &b, &accB, portB } }) {
         p->conn = loop.connect(port);
@@ -518,11 +524,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString root = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../..")).absolutePath();
+    const QString root
+        = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../..")).absolutePath();
     Hub hub;
     hub.nodes = std::clamp(arg(args, "--nodes", QStringLiteral("3")).toInt(), 2, 8);
     hub.base = arg(args, "--base-port", QStringLiteral("27000")).toInt();
     hub.nodeCores = arg(args, "--node-cores", QStringLiteral("0,1 2,3 4,5"));
+    hub.redisCores = arg(args, "--redis-cores", QString());
     hub.build = arg(args, "--build", root);
     const QString source = QStringLiteral(LUMENO_SOURCE_DIR);
     hub.script = arg(args, "--script", source + QStringLiteral("/scripts/cluster"));
@@ -575,8 +583,8 @@ int main(int argc, char *argv[])
             std::vector<Conn *> members;
             std::vector<int> greeted;
             const int count = held * spread;
-            const double ms = admit(loop, members, accounts, count,
-                [&](int i) { return hub.gamePort(i % spread); }, greeted);
+            const double ms = admit(
+                loop, members, accounts, count, [&](int i) { return hub.gamePort(i % spread); }, greeted);
             std::vector<double> cpu0;
             for (int n = 0; n < spread; ++n)
                 cpu0.push_back(cpuSeconds(hub.pid(n)));
@@ -603,8 +611,8 @@ int main(int argc, char *argv[])
         Loop loop;
         std::vector<Conn *> members;
         std::vector<int> greeted;
-        const double ms = admit(loop, members, accounts, memberCount,
-            [&](int i) { return hub.gamePort(i % spread); }, greeted);
+        const double ms = admit(
+            loop, members, accounts, memberCount, [&](int i) { return hub.gamePort(i % spread); }, greeted);
         if (ms < 0) {
             std::fprintf(stderr, "chat members were not admitted\n");
             return 1;
@@ -623,8 +631,8 @@ int main(int argc, char *argv[])
         }
         std::printf("chat: a line to %d members on %d node(s): first %.1f ms, median %.1f ms, last %.1f ms "
                     "(medians of %d lines; worst last %.1f ms; fewest members reached %d)\n",
-            memberCount, spread, percentile(firsts, 50), percentile(medians, 50), percentile(lasts, 50), lines,
-            percentile(lasts, 100), heard);
+            memberCount, spread, percentile(firsts, 50), percentile(medians, 50), percentile(lasts, 50),
+            lines, percentile(lasts, 100), heard);
         const std::string key = spread == 1 ? "chat_one_node" : "chat_all_nodes";
         metric(key + "_last_ms", percentile(lasts, 50));
         metric(key + "_worst_last_ms", percentile(lasts, 100));
@@ -638,8 +646,9 @@ int main(int argc, char *argv[])
             f = redisPublish(loop, hub.redis(), memberCount, payloadForRedis);
             lasts.push_back(f.last);
         }
-        std::printf("chat peer: Redis's PUBLISH to %d subscribers: last %.1f ms (median of %d), median member "
-                    "%.1f ms\n",
+        std::printf(
+            "chat peer: Redis's PUBLISH to %d subscribers: last %.1f ms (median of %d), median member "
+            "%.1f ms\n",
             memberCount, percentile(lasts, 50), lines, f.median);
         metric("chat_redis_publish_last_ms", percentile(lasts, 50));
     }
@@ -672,9 +681,10 @@ int main(int argc, char *argv[])
                 return true;
             },
             120000);
-        std::printf("push: %d pairs seated; one node: %zu moves, p50 %.2f ms, p99 %.2f ms; two nodes, player on "
-                    "the match's node: %zu moves, p50 %.2f ms, p99 %.2f ms; player carried from another node: "
-                    "%zu moves, p50 %.2f ms, p99 %.2f ms\n",
+        std::printf(
+            "push: %d pairs seated; one node: %zu moves, p50 %.2f ms, p99 %.2f ms; two nodes, player on "
+            "the match's node: %zu moves, p50 %.2f ms, p99 %.2f ms; player carried from another node: "
+            "%zu moves, p50 %.2f ms, p99 %.2f ms\n",
             seated, local.size(), percentile(local, 50), percentile(local, 99), hostSide.size(),
             percentile(hostSide, 50), percentile(hostSide, 99), carried.size(), percentile(carried, 50),
             percentile(carried, 99));
@@ -708,7 +718,8 @@ int main(int argc, char *argv[])
         // Players between matches, on pipelines through HAProxy.
         std::vector<Conn *> members;
         std::vector<int> greeted;
-        admit(loop, members, accounts, dropped, [&](int) { return hub.front(); }, greeted);
+        admit(
+            loop, members, accounts, dropped, [&](int) { return hub.front(); }, greeted);
         const qint64 victimPid = hub.pid(victim);
         std::vector<double> back;
         int droppedCount = 0;
@@ -734,7 +745,8 @@ int main(int argc, char *argv[])
         db.open();
         auto feesLeft = [&db] {
             QSqlQuery q(db);
-            return q.exec(QStringLiteral("SELECT COUNT(*) FROM entry_fees")) && q.next() ? q.value(0).toInt() : -1;
+            return q.exec(QStringLiteral("SELECT COUNT(*) FROM entry_fees")) && q.next() ? q.value(0).toInt()
+                                                                                         : -1;
         };
         const int feesBefore = feesLeft();
         t0 = nowMs();

@@ -1,5 +1,6 @@
 #include "cluster/ClusterLink.h"
 
+#include "IoWorker.h"
 #include "Logging.h"
 #include "ServerContext.h"
 #include "StoreWriter.h"
@@ -196,7 +197,22 @@ void ClusterLink::received(const QByteArray &channel, const QByteArray &payload)
     auto m = ClusterMessage::decode(payload);
     if (!m || m->from == m_node || m_stopping)
         return;
+    if (m->kind == ClusterMessage::ToPipes) {
+        // Frames from a match's node for this node's pipelines go to their I/O threads at once:
+        // the hub has nothing to add to them. They keep their order: what the same node sends
+        // next through the hub (a keep-alive, a close) reaches the I/O thread after them.
+        deliverDirectly(m->pipes, m->body);
+        return;
+    }
     m_hub->post([this, msg = std::move(*m)] { handle(msg); });
+}
+
+// On the subscriber's thread.
+void ClusterLink::deliverDirectly(const QList<quint64> &pipes, const QByteArray &frame)
+{
+    m_server.pipeOwners.dispatch(pipes, [&frame](IoWorker *w, QVector<quint64> &&ids) {
+        w->post([w, ids = std::move(ids), frame] { w->sendToMany(ids, frame); });
+    });
 }
 
 void ClusterLink::sayHello()
@@ -272,7 +288,7 @@ void ClusterLink::handle(const ClusterMessage &m)
             m_hub->carriedDetached(m.from, m.pipes[0]);
         return;
     case ClusterMessage::ToPipes:
-        m_hub->deliver(m.pipes, m.body);
+        deliverDirectly(m.pipes, m.body); // taken on the subscriber's thread already
         return;
     case ClusterMessage::KeepAlive:
         if (!m.pipes.isEmpty())

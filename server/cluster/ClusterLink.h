@@ -79,6 +79,7 @@ public:
 private:
     void received(const QByteArray &channel, const QByteArray &payload);
     void handle(const ClusterMessage &m);
+    void deliverDirectly(const QList<quint64> &pipes, const QByteArray &frame);
     // One message about some pipelines (and perhaps a body) to one node's channel.
     void sendAboutPipes(const QString &node, ClusterMessage::Kind kind, const QList<quint64> &pipes,
         const QByteArray &body = {});

@@ -172,8 +172,11 @@ void Hub::placed(quint64 id, const QString &host)
         cluster->attach(host, it->info);
         it->info.cupsPaid = 0; // the match's node gives it back if the player leaves before the match
     }
+    IoWorker *carrier = it->host.isEmpty() ? nullptr : it->info.worker;
     for (const QByteArray &body : early)
         message(id, body);
+    if (carrier) // from now on the player's messages go to the match's node from their I/O thread
+        carrier->post([carrier, id, host] { carrier->carryTo(id, host); });
 }
 
 void Hub::presenceJoin(const Pipe &p, const QString &activity, const QString &gameKey)
@@ -231,27 +234,6 @@ void Hub::carriedDetached(const QString &node, quint64 originPipe)
 {
     if (const quint64 id = m_carried.value({ node, originPipe }))
         detached(id);
-}
-
-void Hub::deliver(const QList<quint64> &pipes, const QByteArray &frame)
-{
-    QVarLengthArray<QPair<IoWorker *, QVector<quint64>>, 4> groups;
-    for (quint64 pipe : pipes) {
-        auto it = m_pipes.constFind(pipe);
-        if (it == m_pipes.cend() || !it->info.worker)
-            continue;
-        IoWorker *w = it->info.worker;
-        qsizetype g = 0;
-        while (g < groups.size() && groups[g].first != w)
-            ++g;
-        if (g == groups.size())
-            groups.append({ w, {} });
-        groups[g].second.append(pipe);
-    }
-    for (auto &g : groups) {
-        IoWorker *w = g.first;
-        w->post([w, ids = std::move(g.second), frame] { w->sendToMany(ids, frame); });
-    }
 }
 
 void Hub::deliverKeepAlive(quint64 pipe, const QByteArray &frame)

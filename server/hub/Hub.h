@@ -108,8 +108,8 @@ public:
     void carriedAttach(const PipeInfo &info);
     void carriedMessage(const QString &node, quint64 originPipe, const QByteArray &body);
     void carriedDetached(const QString &node, quint64 originPipe);
-    // On the node that holds the sockets: what the match's node sends them (whole frames).
-    void deliver(const QList<quint64> &pipes, const QByteArray &frame);
+    // On the node that holds the sockets: what the match's node sends them besides their
+    // frames (which ClusterLink hands to the I/O threads itself).
     void deliverKeepAlive(quint64 pipe, const QByteArray &frame);
     void deliverClose(quint64 pipe);
     void remoteChat(const ChatRow &row, const QByteArray &frame);

@@ -199,7 +199,7 @@ class TestServerCluster : public QObject
     static constexpr int kPerAddress = 6;
     // HAProxy connects to the nodes from this address, which they trust to name the player's;
     // the test's own connections to a node come from 127.0.0.1, as a player's would.
-    static constexpr const char *kProxySource = "127.0.0.9";
+    static constexpr const char *kProxySource = "127.0.0.254";
     QTemporaryDir m_dir;
     QString m_pgBin;
     Cluster m_postgres;
