@@ -169,7 +169,8 @@ private slots:
         QProcess server;
         server.setProcessChannelMode(QProcess::MergedChannels);
         server.start(QStringLiteral(LUMENO_SERVER_PATH),
-            { "--port", "0", "--http-port", "0", "--db", dir.filePath(QStringLiteral("s.db")) });
+            { "--port", "0", "--http-port", "0", "--operator-port", "0", "--db",
+                dir.filePath(QStringLiteral("s.db")) });
         QVERIFY(server.waitForStarted());
         QByteArray out;
         const QRegularExpression listening(QStringLiteral("game port (\\d+),"));
