@@ -767,6 +767,10 @@ void Hub::localWarn(int userId, const QString &text)
 void Hub::localKick(int userId)
 {
     for (quint64 pipe : m_byUser.values(userId)) {
+        // Removed from the match: the seat is not kept for a pipeline that comes back.
+        auto it = m_pipes.constFind(pipe);
+        if (Lobby *l = it != m_pipes.cend() ? m_lobbies.value(it->lobbyId) : nullptr)
+            l->giveUp(it->seat);
         toast(pipe, Text::Removed);
         closePipe(pipe);
     }

@@ -526,7 +526,11 @@ void Lobby::catchUp(int seat)
     Seat &s = m_seats[seat];
     s.live = true;
     s.gameReady = true;
-    m_hub.sendBatch(s.pipe, s.sent);
+    DataClass caughtUp = base();
+    caughtUp.gameRequest = Codes::GAME_REQUEST_GB_CAUGHT_UP;
+    QList<QByteArray> replay = s.sent;
+    replay.append(encode(caughtUp));
+    m_hub.sendBatch(s.pipe, replay);
     if (m_phase == Phase::WaitingReady)
         maybeStart();
     handBackDue();
@@ -578,12 +582,8 @@ void Lobby::onMessage(int seat, const QByteArray &body)
         return;
     case Codes::GAME_REQUEST_GB_REMOVE_PLAYER:
         // The player leaves the match of their own will (the quit dialog) and closes the
-        // pipeline: the seat is not kept for them, and their next pipeline finds a new match.
-        if ((m_phase == Phase::WaitingReady || m_phase == Phase::Playing) && m_seats[seat].person()
-            && !m_seats[seat].gaveUp) {
-            m_seats[seat].gaveUp = true;
-            m_hub.server().matchSeats.release(m_seats[seat].userId, m_gameKey, m_id);
-        }
+        // pipeline: their next pipeline finds a new match.
+        giveUp(seat);
         return;
     case Codes::GAME_REQUEST_GB_SEND_MESSAGE:
         relayChat(seat, head->message);
@@ -596,6 +596,17 @@ void Lobby::onMessage(int seat, const QByteArray &body)
         }
         return;
     }
+}
+
+void Lobby::giveUp(int seat)
+{
+    if (seat < 0 || seat >= m_seats.size())
+        return;
+    Seat &s = m_seats[seat];
+    if ((m_phase != Phase::WaitingReady && m_phase != Phase::Playing) || !s.person() || s.gaveUp)
+        return;
+    s.gaveUp = true;
+    m_hub.server().matchSeats.release(s.userId, m_gameKey, m_id);
 }
 
 void Lobby::relayChat(int seat, const QString &text)

@@ -62,6 +62,9 @@ public:
     // (0 when the bot played it); the hub closes it: the newer pipeline wins.
     int rejoin(const PipeInfo &info, quint64 *replaced);
     void onMessage(int seat, const QByteArray &body);
+    // The person at `seat` leaves for good (they said so, or a moderator removed them): the
+    // seat is not kept for them to come back to.
+    void giveUp(int seat);
     // `pipe` was the seat's pipeline; a pipeline the seat no longer has changes nothing.
     void onLost(int seat, quint64 pipe);
     DataClass base() const;

@@ -50,6 +50,9 @@ struct Codes
     static constexpr int GAME_REQUEST_GB_CANCEL_TIMER = 109;
     static constexpr int GAME_REQUEST_GB_SEND_INGAME_MESSAGE = 110;
     static constexpr int GAME_REQUEST_GB_CHANGE_TURN = 111;
+    // Server to client, to a pipeline that came back to its match: what the seat was sent
+    // before has all been sent again; what follows is live.
+    static constexpr int GAME_REQUEST_GB_CAUGHT_UP = 112;
     static constexpr int GAME_REQUEST_CR_SET_LAST_MESSAGES = 200;
 
     // Game requests of Dots and Boxes

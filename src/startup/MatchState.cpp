@@ -62,6 +62,7 @@ void MatchState::takeSettings(GameSettings gs)
 void MatchState::reset()
 {
     m_team = -1;
+    setCatchingUp(false);
     {
         const QSignalBlocker quiet(this); // one announcement, below
         takeSettings(GameSettings {});
@@ -184,6 +185,14 @@ void MatchState::setReturn(Return step, const QString &gameKey)
     m_return = step;
     m_returnGame = game;
     emit returnChanged();
+}
+
+void MatchState::setCatchingUp(bool catchingUp)
+{
+    if (m_catchingUp == catchingUp)
+        return;
+    m_catchingUp = catchingUp;
+    emit catchingUpChanged();
 }
 
 void MatchState::matchRunning(const QString &gameKey)

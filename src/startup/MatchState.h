@@ -74,6 +74,11 @@ public:
     // none): an offer for a match that has ended is gone.
     void matchRunning(const QString &gameKey);
     Return returnStep() const { return m_return; }
+    // The game's page is being handed again what its seat was sent before the pipeline came
+    // back: set by the settings of a return, cleared when the server says the page is caught
+    // up (or the match state is reset).
+    void setCatchingUp(bool catchingUp);
+    bool catchingUp() const { return m_catchingUp; }
     const QString &returnGame() const { return m_returnGame; }
 
     const int &lobbyId() const { return m_lobbyId; }
@@ -117,6 +122,7 @@ signals:
     void nextGameChanged();
     // The offer to go back to a running match changed.
     void returnChanged();
+    void catchingUpChanged();
 
 private:
     MatchState() = default;
@@ -150,6 +156,7 @@ private:
     QString m_startedGame;
     bool m_playAgain = false;
     Return m_return = Return::None;
+    bool m_catchingUp = false;
     QString m_returnGame;
 };
 

@@ -117,6 +117,7 @@ private slots:
     void wholeMatchesAgainstTheBot_data();
     void wholeMatchesAgainstTheBot();
     void drawnMatch();
+    void caughtUpDiscsLieInPlaceAtOnce();
 };
 
 void TestConnectFourPair::wholeMatchesAgainstTheBot_data()
@@ -192,6 +193,28 @@ void TestConnectFourPair::drawnMatch()
     for (int c = 0; c < 6; ++c)
         for (int r = 0; r < 6; ++r)
             QVERIFY(!p.page->board()->cell(c, r).green);
+}
+
+void TestConnectFourPair::caughtUpDiscsLieInPlaceAtOnce()
+{
+    // A page opened on a match it came back to: what it is handed again is on the board
+    // without a frame passing, then the match plays on as before.
+    Pair p(2, false);
+    MatchState::instance().setCatchingUp(true);
+    for (int column : { 0, 1, 0, 1 }) {
+        const int seat = p.engine.rules().currentTurn();
+        C4_data d;
+        d.gameRequest = Codes::GAME_REQUEST_C4_FILL_COLUMN;
+        d.fillColumn = column;
+        p.engine.onPlayerMessage(p.wire, seat, *JsonHelper::GetUtf8(d));
+        p.page->waitForDecoding();
+    }
+    QVERIFY(p.agrees());
+    MatchState::instance().setCatchingUp(false);
+    p.tap(2);
+    p.opponent(3);
+    QVERIFY(p.agrees());
+    QCOMPARE(p.engine.rules().discs(), 6);
 }
 
 QTEST_MAIN(TestConnectFourPair)

@@ -6,12 +6,12 @@
 #include "protocol/Frame.h"
 #include "protocol/FrameClock.h"
 #include "protocol/JsonHelper.h"
+#include "protocol/Service.h"
 #include "protocol/Timings.h"
 #include "shell/localization/LocalizationManager.h"
 #include "shell/router/SharedResources.h"
 #include "startup/MatchState.h"
 #include "startup/SharedData.h"
-#include "protocol/Service.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -334,6 +334,21 @@ private slots:
             offer == MatchState::Return::None ? QString() : QStringLiteral("DotsAndBoxes"));
         match.setReturn(MatchState::Return::None);
         match.setStartedGame(QString());
+    }
+
+    void aReturnCatchesUpUntilTheServerSaysItHas()
+    {
+        MatchState &match = MatchState::instance();
+        // Settings in the lobby are a new match: nothing to catch up on.
+        push(R"({"request":2000,"state":1,"gameSettings":{"playerIDs":[1,2]}})");
+        QVERIFY(!match.catchingUp());
+        // Settings in a game's playing state answer a pipeline that went back to its match.
+        push(R"({"request":2000,"response":100,"state":103,"gameSettings":{"playerIDs":[1,2]}})");
+        QVERIFY(match.catchingUp());
+        push(R"({"gameRequest":111,"state":103})");
+        QVERIFY(match.catchingUp());
+        push(R"({"gameRequest":112,"state":103})");
+        QVERIFY(!match.catchingUp());
     }
 
     void undecodableMessageEndsTheMatch()

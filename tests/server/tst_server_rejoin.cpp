@@ -3,7 +3,8 @@
 // settings, then exactly what the other person heard of the match (every message of the race
 // goes to both), and scores on its own once the bot has handed the seat back; one fee per seat,
 // the award once. A player who comes back after the match ended gets a new lobby and a toast
-// saying so, in their language; one who left of their own will finds a new match.
+// saying so, in their language; one who left of their own will, or was removed by an
+// administrator, finds a new match.
 
 #include "RaceEngine.h"
 #include "ServerContext.h"
@@ -96,6 +97,10 @@ QList<QByteArray> untilClosed(Pipe &p, int *winner)
             *winner = d.gameSettings->winner;
             continue;
         }
+        if (d.gameRequest == Codes::GAME_REQUEST_GB_CAUGHT_UP) {
+            out.append(QByteArray("caught up"));
+            continue;
+        }
         out.append(body);
         if (d.state == Codes::LOBBY_STATE_GB_FINISHED)
             return out;
@@ -129,7 +134,8 @@ private slots:
     void seatComesBackCaughtUp();
     void matchOverMeanwhile_data();
     void matchOverMeanwhile();
-    void playerWhoQuitFindsANewMatch();
+    void playerWhoLeftForGoodFindsANewMatch_data();
+    void playerWhoLeftForGoodFindsANewMatch();
 };
 
 void TestServerRejoin::seatComesBackCaughtUp_data()
@@ -197,8 +203,14 @@ void TestServerRejoin::seatComesBackCaughtUp()
     const QList<QByteArray> restB = untilClosed(pb, &winnerB);
     QCOMPARE(winnerA, seatA);
     QCOMPARE(winnerB, seatA);
-    // a heard the whole match, as b did: what b heard before a came back, and after.
-    QCOMPARE(restA, heardB + restB);
+    // a heard the whole match, as b did: what b heard before a came back, and after; the end
+    // of what was sent again is marked once, after everything b had heard by the return.
+    const qsizetype mark = restA.indexOf(QByteArray("caught up"));
+    QVERIFY(mark >= heardB.size());
+    QCOMPARE(restA.count(QByteArray("caught up")), 1);
+    QList<QByteArray> heardByA = restA;
+    heardByA.removeAt(mark);
+    QCOMPARE(heardByA, heardB + restB);
     // The bot in a's seat scored what b saw, and a's own points counted from there.
     int pointsA = 0;
     for (const QByteArray &body : restA) {
@@ -272,10 +284,21 @@ void TestServerRejoin::matchOverMeanwhile()
         QVERIFY(!head(body).toast);
 }
 
-void TestServerRejoin::playerWhoQuitFindsANewMatch()
+void TestServerRejoin::playerWhoLeftForGoodFindsANewMatch_data()
 {
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("left through the quit dialog") << false;
+    QTest::newRow("removed by an administrator") << true;
+}
+
+void TestServerRejoin::playerWhoLeftForGoodFindsANewMatch()
+{
+    QFETCH(bool, removed);
     ServerFixture f;
+    f.options.admins = { QStringLiteral("Boss") };
     start(f);
+    const Account boss = f.member(QStringLiteral("Boss"));
+    QVERIFY(f.bindRights());
     const Account a = f.guest();
     const Account b = f.guest();
     const int cups = f.state(a).tickets;
@@ -286,9 +309,16 @@ void TestServerRejoin::playerWhoQuitFindsANewMatch()
     QList<QByteArray> heard;
     QVERIFY(untilPlaying(pa, heard));
     QVERIFY(untilPlaying(pb, heard));
-    // The quit dialog: the leave message, then the pipeline closes.
-    pa.sendGameRequest(Codes::GAME_REQUEST_GB_REMOVE_PLAYER);
-    pa.close();
+    if (removed) {
+        DataClass kick = session(boss, Codes::REQUEST_REMOVE_PLAYER);
+        kick.report.emplace().userID = a.id;
+        QCOMPARE(exchange(f.port(), kick)->response, Codes::RESPONSE_OK);
+        QVERIFY(pa.waitClosed(3000));
+    } else {
+        // The quit dialog: the leave message, then the pipeline closes.
+        pa.sendGameRequest(Codes::GAME_REQUEST_GB_REMOVE_PLAYER);
+        pa.close();
+    }
 
     Pipe again;
     QVERIFY(again.open(f.port(), session(a, Codes::REQUEST_PREPARE_DOTS_AND_BOXES_PLAYER)));

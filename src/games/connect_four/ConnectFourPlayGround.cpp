@@ -202,6 +202,11 @@ void ConnectFourPlayGround::stepCountdowns(double now)
 
 void ConnectFourPlayGround::InstantiateCell(int seat, int column, int row)
 {
+    if (catchingUp()) {
+        // A disc of the match this page came back to lies in its cell at once.
+        m_board.putDisc(column, row, seat, m_board.positionOf(column, row).y());
+        return;
+    }
     // From the top row's height of its column, down to its own cell.
     m_board.putDisc(column, row, seat, m_board.positionOf(0, 0).y());
     m_falling.erase(std::remove_if(m_falling.begin(), m_falling.end(),

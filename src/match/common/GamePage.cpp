@@ -7,6 +7,7 @@
 #include "shell/audio/Audio.h"
 #include "shell/router/SharedResources.h"
 #include "shell/utilities/Utilities.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 
 #include <QPointer>
@@ -21,6 +22,12 @@ GamePage::GamePage(QObject *parent, Messages messages)
     if (match && m_messages == Messages::Listen)
         match->setListener(this);
     SharedResources::AddBackOverlay(this, [this] { return backKey(); });
+    // A page opened on a match it comes back to catches up first (MatchState follows the
+    // server's word that it has).
+    MatchState &state = MatchState::instance();
+    m_catchingUp = state.catchingUp();
+    connect(&state, &MatchState::catchingUpChanged, this,
+        [this] { setCatchingUp(MatchState::instance().catchingUp()); });
     connect(&FrameClock::instance(), &FrameClock::frame, this, &GamePage::onFrame);
 }
 

@@ -10,7 +10,9 @@
 //
 // catchingUp() marks the messages a page is handed to catch up on a match it comes back to:
 // each belongs on the board at once, so a page asks it before what only animates or sounds
-// (blinks, falls, flights, cues). Nothing sets it yet.
+// (blinks, falls, flights, cues). It is set while the match state says so: from the settings
+// that answer a pipeline gone back to its match until the server's word that the page is caught
+// up; the audio cues stay silent meanwhile.
 
 #include "match/common/MatchServices.h"
 #include "net/DataTransportDriver.h"
@@ -79,8 +81,7 @@ protected:
 
     // Writes a record on the match's pipeline (a record that cannot be encoded is logged and
     // nothing is sent).
-    template <class Record>
-    static void send(const Record &record)
+    template <class Record> static void send(const Record &record)
     {
         if (const std::optional<QByteArray> bytes = JsonHelper::GetUtf8(record))
             if (MatchServices *match = Service<MatchServices>::get())

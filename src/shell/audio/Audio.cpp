@@ -3,6 +3,7 @@
 #include "protocol/GameCatalogue.h"
 #include "protocol/Service.h"
 #include "startup/Config.h"
+#include "startup/MatchState.h"
 #include "startup/SharedData.h"
 
 namespace lumeno {
@@ -43,6 +44,11 @@ bool open(Gate gate)
 
 void play(A::Slot slot, Gate gate)
 {
+    // A page catching up on a match it came back to applies what it missed in silence; its
+    // music plays.
+    const bool music = gate == Gate::Music || gate == Gate::SoundAndMusic;
+    if (!music && MatchState::instance().catchingUp())
+        return;
     if (CuePlayer *p = g_players[slot]; p && open(gate))
         p->play();
 }

@@ -94,7 +94,13 @@ void SharedResources::HandleMessage(const QByteArray &bytes)
         if (data.request == Codes::REQUEST_SYNC_GAME_SETTINGS && data.gameSettings) {
             data.gameSettings->winner = -1;
             SharedData::SetData(std::move(*data.gameSettings));
+            // Settings in a game's playing state answer a pipeline that went back to its match:
+            // the page that opens is handed what it missed first.
+            if (GameCatalogue::byPlayingState(data.state))
+                MatchState::instance().setCatchingUp(true);
         }
+        if (data.gameRequest == Codes::GAME_REQUEST_GB_CAUGHT_UP)
+            MatchState::instance().setCatchingUp(false);
         if (data.request == Codes::REQUEST_SYNC_GAME_WINNER && data.gameSettings) {
             SharedData::SetResult(
                 data.gameSettings->winner, data.gameSettings->givenScore, data.gameSettings->givenCoins);
