@@ -1,5 +1,6 @@
 // The app from a first start, offscreen, with the reference server inside it.
 
+#include <string_view>
 #include "AppDriver.h"
 
 #include <QImage>
@@ -105,6 +106,27 @@ private slots:
             QVERIFY2(app.waitForPage(QStringLiteral("main_menu")), qPrintable(app.log()));
             QTRY_VERIFY_WITH_TIMEOUT(app.texts().contains(QString::fromUtf8(lang.title)), 8000);
             app.screenshot(QLatin1String(lang.shot));
+
+            // At the narrowest window the game panel's title keeps clear of the coins and cups chips.
+            QCOMPARE(app.send({ { "cmd", "resize" }, { "w", 320 }, { "h", 560 } }).value("w").toInt(), 320);
+            QVERIFY(app.click(QStringLiteral("PlayButton")));
+            QVERIFY(app.waitForVisible(QStringLiteral("gamesTitle")));
+            QTest::qWait(400); // the panel's slide ends
+            const QJsonObject title = app.find(QStringLiteral("gamesTitle"));
+            const QJsonObject chips = app.find(QStringLiteral("gamesChips"));
+            const bool rtl = lang.button == std::string_view("buttonFa");
+            const double titleStart = title.value("x").toDouble();
+            const double titleEnd = titleStart + title.value("w").toDouble();
+            const double coinsStart = chips.value("x").toDouble();
+            const double coinsEnd = coinsStart + chips.value("w").toDouble();
+            QVERIFY2(rtl ? titleStart >= coinsEnd : titleEnd <= coinsStart,
+                qPrintable(QStringLiteral("title %1..%2, coins %3..%4")
+                        .arg(titleStart).arg(titleEnd).arg(coinsStart).arg(coinsEnd)));
+            app.screenshot(QStringLiteral("game-panel-320-") + QLatin1String(lang.button));
+            QVERIFY(app.click(QStringLiteral("homeButton")));
+            app.send({ { "cmd", "resize" }, { "w", 360 }, { "h", 640 } });
+            QVERIFY(app.waitForVisible(QStringLiteral("settingsButton")));
+            QTest::qWait(400);
         }
         app.quit();
 

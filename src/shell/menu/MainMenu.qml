@@ -186,14 +186,28 @@ Rectangle {
                 background: Rectangle { radius: 20; color: homeButton.down ? Theme.stroke : Theme.surfaceRaised }
                 contentItem: LText { text: Lang.rtl ? "→" : "←"; font.pixelSize: Theme.fontTitle; font.bold: true }
             }
+            // Centred on the panel while it fits between the back button and the chips; on a
+            // narrow window it keeps to that gap and shrinks instead of running under the chips.
+            // The two sides swap in right-to-left, so the gap is taken from where they are.
             LText {
-                anchors.centerIn: parent
+                objectName: "gamesTitle"
+                readonly property real gapStart: Math.min(homeButton.x + homeButton.width, chips.x + chips.width) + Theme.gap
+                readonly property real gapEnd: Math.max(homeButton.x, chips.x) - Theme.gap
+                readonly property bool centred: Math.min(parent.width / 2 - gapStart, gapEnd - parent.width / 2)
+                    >= implicitWidth / 2
+                anchors.verticalCenter: parent.verticalCenter
+                x: centred ? (parent.width - width) / 2 : gapStart
+                width: centred ? implicitWidth : Math.max(0, gapEnd - gapStart)
                 text: Lang.text("Start")
                 font.pixelSize: Theme.fontTitle
                 font.bold: true
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Theme.fontBody
             }
             // The player's coins and cups over the cards.
             Row {
+                id: chips
+                objectName: "gamesChips"
                 anchors.right: parent.right
                 anchors.rightMargin: Theme.gapM
                 anchors.verticalCenter: parent.verticalCenter
