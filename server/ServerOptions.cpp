@@ -46,6 +46,18 @@ QMap<QString, int> ServerOptions::defaultEntryFees()
     return fees;
 }
 
+QMap<QString, int> ServerOptions::defaultDecidingMovePauses()
+{
+    return {
+        { QStringLiteral("TapFast"), 1000 }, // the last number found lights up
+        { QStringLiteral("DotsAndBoxes"), 1800 }, // the last line blinks for 1.4 s, then its box fills
+        { QStringLiteral("BattleBrains"), 2000 }, // the winner runs onto the finish and its star shows
+        { QStringLiteral("Connect4"), 2000 }, // the last disc falls into place, the winning line turns green
+        { QStringLiteral("Mensch"), 1500 }, // the winning path is drawn before; a moment to see the last pawn home
+        { QStringLiteral("QuizWars"), 0 }, // the last question's right option has had its own time
+    };
+}
+
 QList<ProductOffer> ServerOptions::defaultProducts()
 {
     QList<ProductOffer> products {

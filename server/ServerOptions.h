@@ -155,6 +155,17 @@ struct ServerOptions
     QString adVideoLink = QStringLiteral("/media/store-ad.webm"); // empty: no in-house video
     // Cups a match costs, by game key (a game not listed costs nothing).
     QMap<QString, int> entryFees = defaultEntryFees();
+    // The games' own numbers. A lobby's engine takes those of the settings in force when the
+    // lobby opens (GameEngine::configure): the match settings advertise them and the match
+    // charges them to its end, whatever a reload changes meanwhile. Prices are in coins.
+    int tapFastHintPrice = 10;
+    int dotsAndBoxesBombPrice = 10;
+    int dotsAndBoxesBombsPerPlayer = 2; // per match: a bomb takes a box, so a bound lets a match end
+    int battleBrainsTubePrice = 10;
+    int quizWarsRemovePrice = 10;
+    // How long the last move stays on screen before the result, by game key, in milliseconds
+    // (a game not listed keeps its engine's own pause, GameEngine::lastMovePauseMs).
+    QMap<QString, int> decidingMovePauseMs = defaultDecidingMovePauses();
     QList<ProductOffer> products = defaultProducts();
     // Avatar pictures: a folder of N.png files; empty: the pictures the server ships.
     QString avatarsDirectory;
@@ -242,6 +253,7 @@ struct ServerOptions
     std::function<void(ServerOptions &)> commandLine;
 
     static QMap<QString, int> defaultEntryFees();
+    static QMap<QString, int> defaultDecidingMovePauses();
     static QList<ProductOffer> defaultProducts();
     static QList<PrizeOffer> defaultPrizes();
 

@@ -13,6 +13,8 @@
 
 namespace lumeno::server {
 
+struct ServerOptions;
+
 class MatchContext
 {
 public:
@@ -140,7 +142,12 @@ public:
     virtual void onSeatHandedBack(MatchContext &, int) { }
     // How long the board stays on screen after the deciding move before the result replaces
     // it: the time the page takes to draw that move (its last animation) and a moment to see it.
+    // The built-in games' pauses are settings (ServerOptions::decidingMovePauseMs); this one is
+    // for a game the settings do not list.
     virtual int lastMovePauseMs() const { return 0; }
+    // Takes the game's own numbers (prices, bounds) from the settings in force when its lobby
+    // opens; the match keeps them to its end.
+    virtual void configure(const ServerOptions &) { }
     // The order the finished match produced, one rank per seat (0 first, equal ranks level),
     // for the ratings. By default the winner is first and everyone else level behind; a draw
     // leaves everyone level. A game of more than two players overrides this with its order.

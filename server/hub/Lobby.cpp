@@ -31,6 +31,7 @@ Lobby::Lobby(Hub &hub, int id, const QString &gameKey, std::unique_ptr<GameEngin
     , m_gameKey(gameKey)
     , m_engine(std::move(engine))
 {
+    m_engine->configure(m_options);
     m_seats.resize(qBound(1, m_engine->seatCount(), 25));
     m_botTimer = new QTimer(this);
     m_botTimer->setSingleShot(true);
@@ -886,8 +887,8 @@ void Lobby::finish(int winnerSeat)
     const QList<FeeKey> fees = m_fees.values();
     m_fees.clear();
     const qint64 now = nowMs();
-    const qint64 resultDue = now
-        + qint64(qMax(0, m_engine->lastMovePauseMs())) * qBound(0, m_options.lastMovePausePercent, 100) / 100;
+    const int pauseMs = m_options.decidingMovePauseMs.value(m_gameKey, m_engine->lastMovePauseMs());
+    const qint64 resultDue = now + qint64(qMax(0, pauseMs)) * qBound(0, m_options.lastMovePausePercent, 100) / 100;
     Hub *hub = &m_hub;
     const int id = m_id;
     const QList<RatedSeat> rated = ratedSeats(m_engine->ranks(m_winner));

@@ -448,6 +448,23 @@ SettingKey botStrength()
         });
 }
 
+// The pause after a game's deciding move, in milliseconds.
+SettingKey decidingMovePause(const char *game)
+{
+    const QString key = QString::fromLatin1(game);
+    return SettingKey { QStringLiteral("games.%1.deciding_move_pause_ms").arg(key), false,
+        [key](const toml::node &n, ServerOptions &o, SettingsProblems &p, const QString &k) {
+            if (const auto v = readInteger(n, p, k, 0, 60000))
+                o.decidingMovePauseMs.insert(key, int(*v));
+        },
+        [key](const ServerOptions &a, const ServerOptions &b) {
+            return a.decidingMovePauseMs.value(key, -1) == b.decidingMovePauseMs.value(key, -1);
+        },
+        [key](const ServerOptions &from, ServerOptions &to) {
+            to.decidingMovePauseMs.insert(key, from.decidingMovePauseMs.value(key));
+        } };
+}
+
 constexpr qint64 kMinute = 60000;
 constexpr qint64 kHour = 60 * kMinute;
 constexpr qint64 kDay = 24 * kHour;
@@ -517,6 +534,19 @@ const std::vector<SettingKey> &settingKeys()
         number("matches.rating_window", &ServerOptions::ratingWindow, 0, 10000),
         number("matches.rating_window_widest", &ServerOptions::ratingWindowWidest, 0, 10000),
         entryFees(),
+
+        // The games' own numbers, under their game keys.
+        number("games.TapFast.hint_price", &ServerOptions::tapFastHintPrice, 0, kBig),
+        decidingMovePause("TapFast"),
+        number("games.DotsAndBoxes.bomb_price", &ServerOptions::dotsAndBoxesBombPrice, 0, kBig),
+        number("games.DotsAndBoxes.bombs_per_player", &ServerOptions::dotsAndBoxesBombsPerPlayer, 0, 100),
+        decidingMovePause("DotsAndBoxes"),
+        number("games.BattleBrains.tube_price", &ServerOptions::battleBrainsTubePrice, 0, kBig),
+        decidingMovePause("BattleBrains"),
+        number("games.QuizWars.remove_price", &ServerOptions::quizWarsRemovePrice, 0, kBig),
+        decidingMovePause("QuizWars"),
+        decidingMovePause("Connect4"),
+        decidingMovePause("Mensch"),
 
         number("store.premium_days", &ServerOptions::premiumDurationMs, 1, 3650, kDay),
         products(),

@@ -291,8 +291,9 @@ void TestServerLobby::resultWaitsForTheDecidingMove()
     QFETCH(int, percent);
     QFETCH(int, pauseMs);
     f->options.engines.insert(
-        Config::GAME_NAME_DOTS_AND_BOXES, [] { return std::make_unique<RaceEngine>(2, 60000, 400); });
+        Config::GAME_NAME_DOTS_AND_BOXES, [] { return std::make_unique<RaceEngine>(2, 60000); });
     f->options.botWaitMs = 30;
+    f->options.decidingMovePauseMs.insert(Config::GAME_NAME_DOTS_AND_BOXES, 400); // the game's, from the settings
     f->options.lastMovePausePercent = percent;
     startServer();
     const Account a = f->guest();

@@ -125,6 +125,14 @@ void TestServerSettings::goodFiles_data()
                                                << "0.25";
     QTest::newRow("the strong end as a whole number") << QByteArray("[matches]\nbot_strength = 1\n") << "bots"
                                                       << "1";
+    QTest::newRow("a power-up's price") << QByteArray("[games.QuizWars]\nremove_price = 25\n") << "games"
+                                        << "10 10 2 10 25";
+    QTest::newRow("free bombs, more of them")
+        << QByteArray("[games.DotsAndBoxes]\nbomb_price = 0\nbombs_per_player = 5\n") << "games"
+        << "10 0 5 10 10";
+    QTest::newRow("one game's pause, the others stay")
+        << QByteArray("[games.Mensch]\ndeciding_move_pause_ms = 400\n") << "pauses"
+        << "Mensch=400 TapFast=1000";
     QTest::newRow("rights by id and by tag")
         << QByteArray("[accounts]\nadmins = [12, \"Boss\"]\n") << "admins"
         << "12|Boss";
@@ -160,6 +168,17 @@ void TestServerSettings::goodFiles()
             got += QStringLiteral("%1:%2:%3:%4").arg(p.sku, p.category).arg(p.coins).arg(p.price);
     } else if (what == QLatin1String("bots")) {
         got = QString::number(o.botStrength);
+    } else if (what == QLatin1String("games")) {
+        got = QStringLiteral("%1 %2 %3 %4 %5")
+                  .arg(o.tapFastHintPrice)
+                  .arg(o.dotsAndBoxesBombPrice)
+                  .arg(o.dotsAndBoxesBombsPerPlayer)
+                  .arg(o.battleBrainsTubePrice)
+                  .arg(o.quizWarsRemovePrice);
+    } else if (what == QLatin1String("pauses")) {
+        got = QStringLiteral("Mensch=%1 TapFast=%2")
+                  .arg(o.decidingMovePauseMs.value(QStringLiteral("Mensch")))
+                  .arg(o.decidingMovePauseMs.value(QStringLiteral("TapFast")));
     } else if (what == QLatin1String("proxies")) {
         got = o.trustedProxies.join(QLatin1Char(','));
     } else if (what == QLatin1String("admins")) {
@@ -198,6 +217,26 @@ void TestServerSettings::wrongFiles_data()
     QTest::newRow("fee of an unknown game")
         << QByteArray("[matches.entry_fee]\nChess = 2\n") << 2 << "matches.entry_fee.Chess"
         << "no game";
+    QTest::newRow("negative price") << QByteArray("[games.TapFast]\nhint_price = -5\n") << 2
+                                    << "games.TapFast.hint_price"
+                                    << "from 0 to";
+    QTest::newRow("price as a text") << QByteArray("[games.BattleBrains]\n\ntube_price = \"ten\"\n") << 3
+                                     << "games.BattleBrains.tube_price"
+                                     << "whole number";
+    QTest::newRow("bombs beyond the bound")
+        << QByteArray("[games.DotsAndBoxes]\nbombs_per_player = 1000\n") << 2
+        << "games.DotsAndBoxes.bombs_per_player"
+        << "from 0 to 100";
+    QTest::newRow("a minute's pause and more")
+        << QByteArray("[games.Connect4]\ndeciding_move_pause_ms = 90000\n") << 2
+        << "games.Connect4.deciding_move_pause_ms"
+        << "from 0 to 60000";
+    QTest::newRow("a price in another game")
+        << QByteArray("[games.Connect4]\nbomb_price = 3\n") << 2 << "games.Connect4.bomb_price"
+        << "unknown key";
+    QTest::newRow("a game without numbers") << QByteArray("[games.Chess]\nhint_price = 3\n") << 1
+                                            << "games.Chess"
+                                            << "unknown key";
     QTest::newRow("product of no category")
         << QByteArray("[[store.products]]\nsku = \"x\"\nname = \"X\"\ncategory = \"gift\"\n") << 4
         << "store.products[1].category"

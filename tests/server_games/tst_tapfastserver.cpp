@@ -1,11 +1,16 @@
 // Tap Fast on the real server: two people and two bots on one board, the hint charged in the
 // store, progress heard by the other player, and a player whose pipeline drops mid-match while
-// a bot races on in their seat to the result.
+// a bot races on in their seat to the result. The hint's price comes from the settings file: a
+// reload changes it for matches that begin after it, not for the one running.
 
 #include "ServerFixture.h"
 #include "ServerTexts.h"
 #include "TapFastEngine.h"
 #include "protocol/records/TF_Data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace lumeno;
 using namespace lumeno::test;
@@ -30,6 +35,44 @@ void tap(Pipe &p, int number)
     p.send(*JsonHelper::GetUtf8(d));
 }
 
+// Opens a Tap Fast lobby for `account`, waits for the match to begin and says the page is ready;
+// returns the hint's price the match settings advertised (-1: no settings came).
+int enterMatch(ServerFixture &f, Pipe &p, const Account &account)
+{
+    if (!p.open(f.port(), session(account, Codes::REQUEST_PREPARE_TAP_FAST_PLAYER)))
+        return -1;
+    p.sendGameRequest(Codes::GAME_REQUEST_GB_LOBBY_READY_MESSAGE);
+    int price = -1;
+    readUntil(p, [&](const DataClass &d, const TF_Data &) {
+        if (d.request == Codes::REQUEST_SYNC_GAME_SETTINGS && d.gameSettings && d.gameSettings->powerUpPrice)
+            price = d.gameSettings->powerUpPrice->value(TapFastEngine::kHintPriceKey, -1);
+        return d.state == Codes::LOBBY_STATE_TF_PLAYING;
+    });
+    p.sendGameRequest(Codes::GAME_REQUEST_GB_GAME_READY_MESSAGE);
+    return price;
+}
+
+// Asks for the hint and returns whether it was granted.
+bool buyHint(Pipe &p)
+{
+    TF_Data hint;
+    hint.gameRequest = Codes::GAME_REQUEST_TF_HINT_POWERUP;
+    p.send(*JsonHelper::GetUtf8(hint));
+    int response = 0;
+    readUntil(p, [&](const DataClass &, const TF_Data &g) {
+        if (g.gameRequest == Codes::GAME_REQUEST_TF_HINT_POWERUP)
+            response = g.response;
+        return response != 0;
+    });
+    return response == Codes::RESPONSE_OK;
+}
+
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
 } // namespace
 
 class TestTapFastServer : public QObject
@@ -38,6 +81,7 @@ class TestTapFastServer : public QObject
 
 private slots:
     void hintChargedAndADroppedPlayersSeatRacesOn();
+    void reloadedHintPriceForNewMatchesOnly();
 };
 
 void TestTapFastServer::hintChargedAndADroppedPlayersSeatRacesOn()
@@ -140,3 +184,31 @@ void TestTapFastServer::hintChargedAndADroppedPlayersSeatRacesOn()
 
 QTEST_GUILESS_MAIN(TestTapFastServer)
 #include "tst_tapfastserver.moc"
+
+void TestTapFastServer::reloadedHintPriceForNewMatchesOnly()
+{
+    ServerFixture f;
+    f.options.botWaitMs = 30;
+    TapFastEngine::registerWith(f.options);
+    const QString path = QFileInfo(f.dbPath()).dir().filePath(QStringLiteral("settings.toml"));
+    QVERIFY(writeFile(path, "[games.TapFast]\nhint_price = 15\n"));
+    f.options.settingsFile = path;
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+
+    const Account a = f.guest();
+    Pipe pa;
+    QCOMPARE(enterMatch(f, pa, a), 15);
+
+    QVERIFY(writeFile(path, "[games.TapFast]\nhint_price = 40\n"));
+    const auto reloaded = f.server.reloadSettings();
+    QVERIFY2(reloaded.applied, qPrintable(reloaded.summary()));
+
+    // The running match charges the price it advertised; one that begins now the new one.
+    QVERIFY(buyHint(pa));
+    QTRY_COMPARE(f.state(a).coins, 85);
+    const Account b = f.guest();
+    Pipe pb;
+    QCOMPARE(enterMatch(f, pb, b), 40);
+    QVERIFY(buyHint(pb));
+    QTRY_COMPARE(f.state(b).coins, 60);
+}

@@ -71,6 +71,11 @@ const BattleBrainsQuestions::Problem &BattleBrainsEngine::current(int seat) cons
     return m_problems[m_rules.answered(seat) % m_problems.size()];
 }
 
+void BattleBrainsEngine::configure(const ServerOptions &s)
+{
+    m_options.tubePrice = s.battleBrainsTubePrice;
+}
+
 void BattleBrainsEngine::fillSettings(GameSettings &settings)
 {
     fillSeatSettings(settings, -1, QString());

@@ -59,6 +59,8 @@ public:
 
     int seatCount() const override;
     int playingState() const override;
+    // The prices (and bounds) of the settings in force when the lobby opens.
+    void configure(const ServerOptions &s) override;
     void fillSettings(GameSettings &settings) override;
     void fillSeatSettings(GameSettings &settings, int seat, const QString &language) override;
     void start(MatchContext &ctx) override;
@@ -66,8 +68,6 @@ public:
     void onTimer(MatchContext &ctx, int timerId) override;
     void botMove(MatchContext &ctx, int seat) override;
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
-    // The winner runs onto the finish and its star shows.
-    int lastMovePauseMs() const override { return 2000; }
     // The winner, then the others by how far their lanes got.
     QVector<int> ranks(int winnerSeat) const override;
     // A race: a player quicker than one bot is mostly quicker than all, though less surely

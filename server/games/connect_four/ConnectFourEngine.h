@@ -44,8 +44,6 @@ public:
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
     // The bot hands a seat back when the turn is not that seat's.
     int seatOnTurn() const override { return m_over ? -1 : m_rules.currentTurn(); }
-    // The last disc falls into place, then the winning line turns green.
-    int lastMovePauseMs() const override { return 2000; }
 
 private:
     void beginTurn(MatchContext &ctx);

@@ -62,6 +62,12 @@ int DotsAndBoxesEngine::playingState() const
     return catalogueRow().playingState;
 }
 
+void DotsAndBoxesEngine::configure(const ServerOptions &s)
+{
+    m_options.bombPrice = s.dotsAndBoxesBombPrice;
+    m_options.bombsPerPlayer = s.dotsAndBoxesBombsPerPlayer;
+}
+
 void DotsAndBoxesEngine::fillSettings(GameSettings &settings)
 {
     settings.gameDimension = m_rules.dimension();

@@ -46,6 +46,8 @@ public:
 
     int seatCount() const override;
     int playingState() const override;
+    // The prices (and bounds) of the settings in force when the lobby opens.
+    void configure(const ServerOptions &s) override;
     void fillSettings(GameSettings &settings) override;
     void start(MatchContext &ctx) override;
     void onPlayerMessage(MatchContext &ctx, int seat, const QByteArray &body) override;
@@ -54,8 +56,6 @@ public:
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
     // The bot hands a seat back when the turn is not that seat's.
     int seatOnTurn() const override { return m_over ? -1 : m_rules.currentTurn(); }
-    // The last line blinks for 1.4 s, then its box fills.
-    int lastMovePauseMs() const override { return 1800; }
 
     // Sends a chat line to both seats as a game message with `message` and `position`.
     void relayChat(MatchContext &ctx, int seat, const QString &text);

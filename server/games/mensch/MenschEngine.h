@@ -78,8 +78,6 @@ public:
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
     // The bot hands a seat back when the turn is not that seat's.
     int seatOnTurn() const override { return m_phase == Over ? -1 : m_turn; }
-    // The winning path is drawn before the result is due; a moment to see the last pawn home.
-    int lastMovePauseMs() const override { return 1500; }
     // The winner, then the others by pawns on their end squares and then by how far their pawns
     // went.
     QVector<int> ranks(int winnerSeat) const override;

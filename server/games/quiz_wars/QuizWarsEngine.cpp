@@ -81,6 +81,11 @@ const QuestionBank &QuizWarsEngine::bank() const
     return m_options.bank ? *m_options.bank : QuestionBank::builtIn();
 }
 
+void QuizWarsEngine::configure(const ServerOptions &s)
+{
+    m_options.removePrice = s.quizWarsRemovePrice;
+}
+
 void QuizWarsEngine::fillSettings(GameSettings &settings)
 {
     settings.powerUpPrice = QMap<QString, int> { { kRemovePriceKey, m_options.removePrice } };

@@ -80,6 +80,8 @@ public:
 
     int seatCount() const override;
     int playingState() const override;
+    // The prices (and bounds) of the settings in force when the lobby opens.
+    void configure(const ServerOptions &s) override;
     void fillSettings(GameSettings &settings) override;
     void start(MatchContext &ctx) override;
     void onPlayerMessage(MatchContext &ctx, int seat, const QByteArray &body) override;

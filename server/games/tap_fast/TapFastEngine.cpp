@@ -69,6 +69,11 @@ int TapFastEngine::playingState() const
     return catalogueRow().playingState;
 }
 
+void TapFastEngine::configure(const ServerOptions &s)
+{
+    m_options.hintPrice = s.tapFastHintPrice;
+}
+
 void TapFastEngine::fillSettings(GameSettings &settings)
 {
     // Every player races on the same board.

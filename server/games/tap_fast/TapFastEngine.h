@@ -51,14 +51,14 @@ public:
 
     int seatCount() const override;
     int playingState() const override;
+    // The prices (and bounds) of the settings in force when the lobby opens.
+    void configure(const ServerOptions &s) override;
     void fillSettings(GameSettings &settings) override;
     void start(MatchContext &ctx) override;
     void onPlayerMessage(MatchContext &ctx, int seat, const QByteArray &body) override;
     void onTimer(MatchContext &, int) override { }
     void botMove(MatchContext &ctx, int seat) override;
     void onSeatTakenByBot(MatchContext &ctx, int seat) override;
-    // The last number found lights up.
-    int lastMovePauseMs() const override { return 1000; }
     // The winner, then the others by how far they got.
     QVector<int> ranks(int winnerSeat) const override;
     // A race: a player quicker than one bot is mostly quicker than all.
