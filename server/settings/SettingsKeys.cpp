@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include <array>
+#include <optional>
 
 namespace lumeno::server {
 
@@ -142,23 +143,38 @@ SettingKey address(const char *path, QHostAddress ServerOptions::*member)
         });
 }
 
+// A list of texts, each read as a text and then checked by `problem` (an empty answer: fine); the
+// first fault is reported where it stands and the list is not taken.
+template <class Check>
+std::optional<QStringList> readTextList(
+    const toml::node &n, SettingsProblems &p, const QString &k, const QString &mustBe, Check problem)
+{
+    const toml::array *a = n.as_array();
+    if (!a) {
+        p.add(n, k, mustBe);
+        return std::nullopt;
+    }
+    QStringList out;
+    for (const toml::node &item : *a) {
+        const auto v = readString(item, p, k);
+        if (!v)
+            return std::nullopt;
+        if (const QString fault = problem(*v); !fault.isEmpty()) {
+            p.add(item, k, fault);
+            return std::nullopt;
+        }
+        out.append(*v);
+    }
+    return out;
+}
+
 SettingKey textList(const char *path, QStringList ServerOptions::*member)
 {
     return row(path, member, false,
         [member](const toml::node &n, ServerOptions &o, SettingsProblems &p, const QString &k) {
-            const toml::array *a = n.as_array();
-            if (!a) {
-                p.add(n, k, QStringLiteral("must be a list of texts, [\"...\", ...]"));
-                return;
-            }
-            QStringList out;
-            for (const toml::node &item : *a) {
-                const auto v = readString(item, p, k);
-                if (!v)
-                    return;
-                out.append(*v);
-            }
-            o.*member = out;
+            if (auto list = readTextList(n, p, k, QStringLiteral("must be a list of texts, [\"...\", ...]"),
+                    [](const QString &) { return QString(); }))
+                o.*member = *list;
         });
 }
 
@@ -167,23 +183,18 @@ SettingKey addressList(const char *path, QStringList ServerOptions::*member)
 {
     return row(path, member, true,
         [member](const toml::node &n, ServerOptions &o, SettingsProblems &p, const QString &k) {
-            const toml::array *a = n.as_array();
-            if (!a) {
-                p.add(n, k, QStringLiteral("must be a list of addresses or networks, [\"10.0.0.5\", ...]"));
+            auto list = readTextList(n, p, k,
+                QStringLiteral("must be a list of addresses or networks, [\"10.0.0.5\", ...]"),
+                [](const QString &v) {
+                    return ProxyTrust::invalidEntries({ v }).isEmpty()
+                        ? QString()
+                        : QStringLiteral("%1 is neither an IP address nor a network").arg(v);
+                });
+            if (!list)
                 return;
-            }
-            QStringList out;
-            for (const toml::node &item : *a) {
-                const auto v = readString(item, p, k);
-                if (!v)
-                    return;
-                if (!ProxyTrust::invalidEntries({ *v }).isEmpty()) {
-                    p.add(item, k, QStringLiteral("%1 is neither an IP address nor a network").arg(*v));
-                    return;
-                }
-                out.append(v->trimmed());
-            }
-            o.*member = out;
+            for (QString &address : *list)
+                address = address.trimmed();
+            o.*member = *list;
         });
 }
 
